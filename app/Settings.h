@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+namespace orvane {
+
+// The sixteen values of "JotPad.INI", in the order of its lines.
+struct SettingsRecord
+{
+    qint16 mainLeft = 0;
+    qint16 mainTop = 0;
+    qint16 mainWidth = 300;
+    qint16 mainHeight = 500;
+    bool style3D = true;
+    qint32 textColor = 0;          // Windows colour: red in the lowest byte
+    qint32 noteColor = 65535;
+    quint8 textColorIndex = 0;
+    quint8 noteColorIndex = 14;
+    quint8 scrollBarMode = 1;      // 0 none, 1 vertical, 2 horizontal, 3 both
+    QString fontName = QStringLiteral("MS Sans Serif");
+    qint8 fontSize = 12;
+    bool bold = true;
+    bool italic = false;
+    bool showHints = true;
+    bool dateTime = true;
+
+    static SettingsRecord defaultsWithoutFile() { return {}; }
+    static SettingsRecord defaultsForBadLines();
+
+    bool operator==(const SettingsRecord &) const = default;
+};
+
+inline constexpr const char *SettingsFileName = "JotPad.INI";
+
+// The reading rules of the file: per line, a value that does not convert takes
+// the default for a bad line; lines past the end read as empty.
+SettingsRecord ParseSettings(const QByteArray &content);
+// Sixteen lines, each ended by CR LF.
+QByteArray FormatSettings(const SettingsRecord &record);
+
+// programDir ends with "/". Without a settings file, the defaults without file.
+SettingsRecord LoadSettings(const QString &programDir);
+// Writes the whole file atomically; false when it cannot be created, written or closed.
+bool SaveSettings(const QString &programDir, const SettingsRecord &record);
+
+} // namespace orvane

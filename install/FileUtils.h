@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace orvane {
+
+class DriveLayer;
+
+inline constexpr qint32 CopyBufferSize = 8192;
+
+// Attribute bits as MS-DOS numbers them.
+enum FileAttribute : quint16 {
+    faReadOnly = 0x01,
+    faHidden = 0x02,
+    faSysFile = 0x04,
+    faVolumeID = 0x08,
+    faDirectory = 0x10,
+    faArchive = 0x20,
+};
+
+// Copies Source to Dest (a directory or the full destination name), keeping the
+// source's modification time. True only when every byte was read and written.
+bool CopyFileTo(const QString &source, const QString &dest);
+// Attributes mapped from the file system: read-only = no owner write permission,
+// directory = attribute 16, archive for every plain file.
+quint16 FileAttributesOf(const QString &path, bool *ok = nullptr);
+bool HasAttributes(const QString &path, quint16 mask);
+// Makes a file "archive only": owner-writable again. False when it does not exist.
+bool SetArchiveOnly(const QString &path);
+// Whether the medium holding path is a CD-ROM (the path-based form of the drive test).
+bool IsCDROMDrive(const DriveLayer &drives, const QString &path);
+
+inline qint32 IIfLong(bool cond, qint32 a, qint32 b) { return cond ? a : b; }
+inline QString IIfStr(bool cond, const QString &a, const QString &b) { return cond ? a : b; }
+inline qint32 MinLong(qint32 a, qint32 b) { return a < b ? a : b; }
+
+// "1.___" .. "4.___": sample notes of the distribution set.
+QString SampleNoteFileName(int n);
+inline constexpr int SampleNoteCount = 4;
+
+// The eight names of the distribution set, in their fixed order.
+const QStringList &DistributionFileList();
+
+} // namespace orvane

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "notes/NoteFile.h"
+#include "notes/NoteTable.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace orvane {
+
+// The note files of the program directory: loading at start-up, the delete
+// renumbering while the program runs, and the shutdown writer. On a read-only
+// medium (a CD-ROM) it deletes and writes nothing.
+//
+// Never destroys what it did not load: a file it would overwrite or delete that
+// was not loaded in this run is moved aside under a name outside the numbering.
+class NoteStore
+{
+public:
+    NoteStore(QString programDir, bool readOnlyMedium);
+
+    const QString &programDir() const { return m_dir; }
+    bool readOnlyMedium() const { return m_readOnly; }
+
+    // Numbers 1, 2, ... whose file exists, stopping at the first gap and at 100.
+    int countNoteFiles() const;
+    // Reads note file n; a success marks n as loaded in this run.
+    NoteParse load(int n, DateTime now);
+
+    // Delete command: removes file n and moves files n+1..last one number down.
+    void deleteAndRenumber(int n, int lastNumber);
+    // Delete All: removes files 1..count.
+    void deleteAll(int count);
+
+    // Shutdown. beginSave, then writeNote for each used slot in slot order (the
+    // table's next file number counts the files written), then commitSave.
+    // writeNote stages the file; nothing replaces an old note file until commitSave.
+    void beginSave();
+    bool writeNote(NoteTable &table, int slot);
+    // Puts the staged files in place. After a failed writeNote the notes from the
+    // failing one on keep their previous files, renumbered to follow without a gap.
+    bool commitSave();
+
+    // Files moved aside so far (full paths), for tests and messages.
+    QStringList movedAside() const { return m_movedAside; }
+
+private:
+    QString m_dir;
+    bool m_readOnly;
+    QSet<int> m_loaded;
+    QStringList m_movedAside;
+    // staging state is the implementation's
+    struct Staged { int number; QString tempPath; int fromSlot; };
+    QList<Staged> m_staged;
+    bool m_saveFailed = false;
+    int m_failedSlot = 0;
+    int m_lastSlot = 0;
+};
+
+} // namespace orvane

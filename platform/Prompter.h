@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+
+namespace orvane {
+
+enum class MessageKind { Information, Error, Confirmation, Warning };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesCancel };
+enum class MessageAnswer { Ok, Cancel, Yes, No };
+
+// Modal message boxes and the input box. The program asks through this, so that
+// tests can script the answers and read back what was shown.
+class Prompter
+{
+public:
+    virtual ~Prompter() = default;
+    virtual MessageAnswer message(MessageKind kind, const QString &text,
+                                  MessageButtons buttons = MessageButtons::Ok,
+                                  const QString &caption = QString()) = 0;
+    // Empty when the user cancels.
+    virtual std::optional<QString> inputBox(const QString &caption, const QString &prompt,
+                                            const QString &proposal) = 0;
+};
+
+// Real modal boxes (QMessageBox, QInputDialog); captions default to the application title.
+class DialogPrompter final : public Prompter
+{
+public:
+    explicit DialogPrompter(QWidget *parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget *parent) { m_parent = parent; }
+    MessageAnswer message(MessageKind kind, const QString &text, MessageButtons buttons,
+                          const QString &caption) override;
+    std::optional<QString> inputBox(const QString &caption, const QString &prompt,
+                                    const QString &proposal) override;
+
+private:
+    QPointer<QWidget> m_parent;
+};
+
+// For tests: answers from a queue, records every text it was shown.
+class ScriptedPrompter final : public Prompter
+{
+public:
+    struct Shown {
+        MessageKind kind;
+        QString text;
+        MessageButtons buttons;
+    };
+
+    void queueAnswer(MessageAnswer a) { m_answers.append(a); }
+    // An empty optional answers the input box with Cancel.
+    void queueInput(std::optional<QString> entry) { m_inputs.append(entry); }
+
+    MessageAnswer message(MessageKind kind, const QString &text, MessageButtons buttons,
+                          const QString &caption) override;
+    std::optional<QString> inputBox(const QString &caption, const QString &prompt,
+                                    const QString &proposal) override;
+
+    QList<Shown> messages;          // every message box, in order
+    QStringList inputProposals;     // the proposal of every input box, in order
+    QStringList inputPrompts;
+
+private:
+    QList<MessageAnswer> m_answers;
+    QList<std::optional<QString>> m_inputs;
+};
+
+} // namespace orvane

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs the Debian 12 packages the program, its tests and its tools need.
+set -e
+PACKAGES="cmake g++ ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
+  clang libclang-rt-dev
+  xvfb xauth openbox xdotool wmctrl x11-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi
+  cups cups-client cups-bsd poppler-utils dunst libnotify-bin desktop-file-utils
+  mtools dosfstools fusefat fuseiso fuse3 genisoimage
+  fonts-dejavu-core fonts-liberation locales"
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
