@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QFrame;
+class QWidget;
+
+namespace orvane {
+
+// Builds the table of characters the encoded about texts index; once at start.
+void BuildAboutTable();
+// Two-digit decimal codes into text: one reserved code is a line break, the rest
+// index the about table. Cut to 255 characters.
+QString DecodeAboutText(const QString &encoded);
+
+class TfrmAbout : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmAbout(QWidget *parent = nullptr);
+
+    QFrame *panAll = nullptr;
+    QLabel *lblAll = nullptr;
+    QLabel *imgOrvane = nullptr;
+    QFrame *shpLine = nullptr;
+    QWidget *imgAppIcon = nullptr;
+    QLabel *lblCopyRight = nullptr;
+    QLabel *lblSupport_1 = nullptr;
+    QLabel *lblSupport_2 = nullptr;
+    QPushButton *btnClose = nullptr;
+
+private:
+    void FormCreate();
+    void btnCloseClick();
+};
+
+} // namespace orvane

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace orvane {
+
+// The program's own pictures, drawn in code so they scale cleanly.
+enum class ToolPicture { New, Open, Delete, Print, Help, Exit };
+
+QIcon ProgramIcon();
+QPixmap ToolbarPicture(ToolPicture which, int size = 32);
+QPixmap NoteListPicture();      // the leaf before each item of the note list
+QPixmap OrvaneLogo();           // 176 x 50, the maker's logo
+QPixmap DonePicture();          // the picture on the about window's button
+
+} // namespace orvane

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QTextBrowser;
+
+namespace orvane {
+
+// Stands in for the old help program: a window showing the program's help file
+// (an HTML file) at a topic. Topics are named by context string or number
+// ("HLP_MAIN", "10", "20") and are anchors in the file.
+class HelpViewer : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit HelpViewer(QWidget *parent = nullptr);
+    // False when the file cannot be read.
+    bool showTopic(const QString &helpFile, const QString &context);
+    // Closes the viewer, as at the end of the program.
+    void quit();
+
+private:
+    QTextBrowser *m_browser = nullptr;
+};
+
+} // namespace orvane

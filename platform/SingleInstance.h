@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+class QLockFile;
+
+namespace orvane {
+
+// One running copy per user and program directory. The first copy listens on a
+// local socket reachable by this user only; a second start asks it to come forward.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SingleInstance(const QString &programDir, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when no other copy runs; this copy then answers later starts.
+    bool tryBecomePrimary();
+    // Asks the running copy to restore or raise itself. False when none answered.
+    bool activatePrimary();
+
+signals:
+    void activationRequested();
+
+private:
+    QString m_key;
+    QLockFile *m_lock = nullptr;
+    QLocalServer *m_server = nullptr;
+};
+
+} // namespace orvane
