@@ -181,7 +181,9 @@ QList<MountEntry> SystemDriveLayer::mounts() const
 std::optional<qint64> SystemDriveLayer::freeSpace(const QString &path) const
 {
     struct statvfs st {};
-    if (statvfs(QFile::encodeName(path).constData(), &st) != 0)
+    // A file system that reports no size at all (fusefat, some pseudo file systems)
+    // cannot tell its free space either.
+    if (statvfs(QFile::encodeName(path).constData(), &st) != 0 || st.f_blocks == 0)
         return std::nullopt;
     return static_cast<qint64>(static_cast<quint64>(st.f_bavail) * static_cast<quint64>(st.f_frsize));
 }
