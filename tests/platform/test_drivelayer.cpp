@@ -115,7 +115,8 @@ void TestDriveLayer::cdrom()
     QFETCH(QString, fsType);
     QFETCH(QString, source);
     QFETCH(bool, cdrom);
-    const FakeDriveLayer d = Drives({Root, {"/mnt/disc", fsType, source}});
+    // Mounted over an earlier hard-disk mount: what was mounted last is what is seen.
+    const FakeDriveLayer d = Drives({Root, {"/mnt/disc", "ext4", "/dev/sdb1"}, {"/mnt/disc", fsType, source}});
     QCOMPARE(d.isCDROM("/mnt/disc/JOTPAD/jotpad"), cdrom);
     QVERIFY(!d.isCDROM("/home/u/jotpad"));
 }
