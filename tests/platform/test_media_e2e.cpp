@@ -136,7 +136,7 @@ void TestMediaE2E::isoImageIsCDROM()
     QVERIFY2(Run("genisoimage", {"-quiet", "-R", "-o", image, base + "/disc"}, &error), qPrintable(error));
 
     Mounts mounts;
-    QVERIFY2(Run("fuseiso", {image, cd}, &error), qPrintable(error));
+    QVERIFY2(Run("fuseiso", {"-n", image, cd}, &error), qPrintable(error));
     mounts.points << cd;
     QVERIFY(WaitMounted(cd, true));
 
