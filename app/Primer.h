@@ -149,8 +149,10 @@ public:
     QAction *mnuCopyToDriveB = nullptr;
     QAction *mnuAbout = nullptr;
 
-protected:
+    // Hints switch, the client area's layout and the main window's key preview.
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
