@@ -47,7 +47,6 @@ int main(int argc, char *argv[])
     preferX11();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane Notes"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Orvane Notes"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     const QString programDir = ProgramDirectory();

@@ -89,6 +89,7 @@ TfrmNote::TfrmNote(ProgramState &state, TfrmMain &main)
 
     QFont labelFont(QStringLiteral("MS Sans Serif"));
     labelFont.setPixelSize(15);
+    labelFont.setBold(false);
     lblDateTime = new QLabel(this);
     lblDateTime->setObjectName(QStringLiteral("lblDateTime"));
     lblDateTime->setFont(labelFont);

@@ -141,5 +141,20 @@ with Desktop() as desk:
           read(d, "1.JTN").startswith(b"Buy milk and eggs!?\r\n"))
     shutil.rmtree(d, ignore_errors=True)
 
+    # The flat look, for a look at it.
+    d = program_dir()
+    with open(os.path.join(d, "JotPad.INI"), "wb") as f:
+        f.write(b"0\r\n0\r\n300\r\n500\r\nFALSE\r\n0\r\n65535\r\n0\r\n11\r\n1\r\n"
+                b"MS Sans Serif\r\n12\r\nTRUE\r\nFALSE\r\nTRUE\r\nTRUE\r\n")
+    write_note(d, 1, "Flat look\nplain coloured sheet of paper", (320, 100, 400, 300))
+    p = start(desk, d)
+    w = desk.wait_window("^Flat look [.][.][.]$")
+    time.sleep(0.5)
+    desk.screenshot(os.path.join(tempfile.gettempdir(), "orvane-flat.png"))
+    check("flat look note at its bounds", outer(desk, w) == (320, 100, 400, 300), outer(desk, w))
+    p.send_signal(signal.SIGTERM)
+    wait_exit(p, 20)
+    shutil.rmtree(d, ignore_errors=True)
+
 print("%d passed, %d failed" % (passed, failed))
 sys.exit(1 if failed else 0)
