@@ -3,7 +3,7 @@
 #include "notes/NoteFile.h"
 #include "notes/NoteTable.h"
 
-#include <QSet>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -46,16 +46,28 @@ public:
     QStringList movedAside() const { return m_movedAside; }
 
 private:
+    struct Staged { int number; QString tempPath; int fromSlot; };
+
+    QString canonicalPath(int n) const;
+    QString stagingPath(int n) const;
+    // Moves an entry that is not ours out of the numbering; false when it stays.
+    bool moveAside(const QString &path, int n);
+    // Frees number n for a file of ours: a stranger there is moved aside.
+    bool clearForeign(int n);
+    bool removeOwned(int n);
+    void dropStaged();
+
     QString m_dir;
     bool m_readOnly;
-    QSet<int> m_loaded;
+    // Number -> path of the note files that hold this run's notes: read by load,
+    // kept in step by the renumbering. Any other file is never deleted or overwritten.
+    QMap<int, QString> m_owned;
     QStringList m_movedAside;
-    // staging state is the implementation's
-    struct Staged { int number; QString tempPath; int fromSlot; };
     QList<Staged> m_staged;
+    bool m_saving = false;
     bool m_saveFailed = false;
     int m_failedSlot = 0;
-    int m_lastSlot = 0;
+    int m_written = 0;
 };
 
 } // namespace orvane
