@@ -176,6 +176,9 @@ QByteArray FormatNoteFile(const NoteRecord &note)
         out += line + QStringLiteral("\r\n");
     out += QStringLiteral("\r\n");
     out += FormatTrailer(note);
+    // Readers drop a byte order mark at the start; one that is text needs another before it.
+    if (out.startsWith(QChar(0xFEFF)))
+        out.prepend(QChar(0xFEFF));
     return EncodeText(out);
 }
 

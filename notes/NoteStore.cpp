@@ -186,6 +186,8 @@ void NoteStore::beginSave()
 
 bool NoteStore::writeNote(NoteTable &table, int slot)
 {
+    if (!m_saving)
+        beginSave();
     if (m_saveFailed)
         return false;
     const NoteSlot &s = table.slot(slot);

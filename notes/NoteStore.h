@@ -33,13 +33,16 @@ public:
     // Delete All: removes files 1..count.
     void deleteAll(int count);
 
-    // Shutdown. beginSave, then writeNote for each used slot in slot order (the
-    // table's next file number counts the files written), then commitSave.
-    // writeNote stages the file; nothing replaces an old note file until commitSave.
+    // Shutdown. beginSave, then writeNote for each used slot in slot order, then
+    // commitSave, also after a writeNote failed. writeNote numbers the files itself
+    // (1, 2, ... for the non-empty notes) and leaves the table's next file number one
+    // above the last; an empty note writes nothing. It only stages the file: nothing
+    // replaces or deletes an old note file until commitSave.
     void beginSave();
     bool writeNote(NoteTable &table, int slot);
-    // Puts the staged files in place. After a failed writeNote the notes from the
-    // failing one on keep their previous files, renumbered to follow without a gap.
+    // Puts the staged files in place as 1..m, then removes the old files no longer
+    // needed. After a failed writeNote the notes from the failing slot on keep their
+    // previous files, renumbered m+1, m+2, ... False when anything was not saved.
     bool commitSave();
 
     // Files moved aside so far (full paths), for tests and messages.

@@ -98,6 +98,7 @@ void TestNoteFile::roundTrip_data()
     QTest::newRow("inner empty lines") << "A\n\n\nB" << "A\n\n\nB";
     QTest::newRow("last line looks like a trailer") << "x\n{*  12" << "x\n{*  12";
     QTest::newRow("line of 300 characters") << QString(300, 'w') + "\nend" << QString(300, 'w') + "\nend";
+    QTest::newRow("text starting with a byte order mark") << QStringLiteral("\uFEFFx") << QStringLiteral("\uFEFFx");
     QTest::newRow("non-Latin text") << QStringLiteral("Grüße – 日本語 🙂") << QStringLiteral("Grüße – 日本語 🙂");
 }
 
