@@ -255,12 +255,19 @@ void TestNoteStore::deleteRenumbers()
 
 void TestNoteStore::deleteAllRemovesTheFiles()
 {
+    // 3.JTN fails to load; the note in slot 3 is new. Delete All removes the two
+    // loaded files and keeps the damaged one out of the numbering.
     Run run;
-    for (int i = 1; i <= 3; ++i)
-        QVERIFY(Put(run.dir + NoteFileName(i), Note(QString::number(i))));
+    const QByteArray damaged = "{*   0   0 100 1000199702301405";
+    QVERIFY(Put(run.dir + "1.JTN", Note("1")));
+    QVERIFY(Put(run.dir + "2.JTN", Note("2")));
+    QVERIFY(Put(run.dir + "3.JTN", damaged));
     run.start();
+    QCOMPARE(run.table.count, 2);
+    run.addNote("new");
     run.store->deleteAll(3);
-    QVERIFY(run.entries().isEmpty());
+    QCOMPARE(run.entries(), QStringList{"3-kept.JTN"});
+    QCOMPARE(Get(run.dir + "3-kept.JTN"), damaged);
 }
 
 void TestNoteStore::unloadedFilesSurvive_data()
