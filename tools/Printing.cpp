@@ -48,11 +48,22 @@ QFont inPoints(QFont f)
     return f;
 }
 
-void drawLine(QPainter &p, int x, int y, int height, const QString &text)
+// Text at its top left corner; tabs advance to the next stop of eight average characters.
+void drawLine(QPainter &p, int x, int y, const QString &text)
 {
-    p.drawText(QRect(x, y, 1 << 20, height),
-               Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextExpandTabs | Qt::TextDontClip,
-               text);
+    const QFontMetrics fm = p.fontMetrics();
+    const int baseline = y + fm.ascent();
+    const int tabStop = std::max(1, 8 * fm.averageCharWidth());
+    int left = x;
+    const QStringList parts = text.split(QLatin1Char('\t'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            left = x + ((left - x) / tabStop + 1) * tabStop;
+        if (!parts[i].isEmpty()) {
+            p.drawText(QPoint(left, baseline), parts[i]);
+            left += fm.horizontalAdvance(parts[i]);
+        }
+    }
 }
 
 } // namespace
@@ -88,7 +99,7 @@ int PaintNote(QPainter &painter, QPagedPaintDevice &device, const PrintLayout &l
             ++pages;
             y = Top;
         }
-        drawLine(painter, Left, y, lineHeight, line);
+        drawLine(painter, Left, y, line);
         y += lineHeight;
     }
     if (layout.footer) {
@@ -97,9 +108,9 @@ int PaintNote(QPainter &painter, QPagedPaintDevice &device, const PrintLayout &l
         y += FooterGap;
         painter.setFont(layout.footerFont);
         const QFontMetrics fm(layout.footerFont, &device);
-        drawLine(painter, Left, y, fm.height(), layout.dateTimeText);
+        drawLine(painter, Left, y, layout.dateTimeText);
         const int alarmLeft = Left + fm.horizontalAdvance(layout.dateTimeText) + AlarmGap;
-        drawLine(painter, alarmLeft, y, fm.height(), layout.alarmText);
+        drawLine(painter, alarmLeft, y, layout.alarmText);
     }
     return pages;
 }

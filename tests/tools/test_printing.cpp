@@ -240,7 +240,7 @@ void TestPrinting::emptyLinesAdvanceThePen()
     QPrinter printer(QPrinter::HighResolution);
     pdfPrinter(printer, pdf);
     const SettingsRecord s = settingsWith(false);
-    QVERIFY(NotePrinter::printOn(printer, s, {"top\nnext\n\n\nbottom", {}, windowFont(), {}, {}}, false));
+    QVERIFY(NotePrinter::printOn(printer, s, {"top\n\tnext\n\n\nbottom", {}, windowFont(), {}, {}}, false));
     const QList<Word> words = wordsOf(pdf);
     const double lh = PrintLineHeight(FontFromSettings(s), &printer) * 72.0 / printer.resolution();
     const Word top = find(words, "top");
