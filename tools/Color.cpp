@@ -198,6 +198,8 @@ TfrmColor::TfrmColor(SettingsRecord &settings, std::function<void()> apply, QWid
     txtSample->setReadOnly(true);
     txtSample->setFocusPolicy(Qt::NoFocus);
     txtSample->setTabChangesFocus(true);
+    txtSample->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtSample->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtSample->setFont(sansSerif(18, true));
     txtSample->setPlainText(tr("Sample text for\nyour notes."));
     txtSample->setGeometry(8, 148, 240, 91);
