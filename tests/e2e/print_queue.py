@@ -131,7 +131,7 @@ finally:
             cupsd.wait(timeout=10)
         except subprocess.TimeoutExpired:
             cupsd.kill()
-    if failed == 0:
+    if failed == 0 and not os.environ.get("ORVANE_KEEP_OUTPUT"):
         shutil.rmtree(root, ignore_errors=True)
     else:
         print("kept for inspection:", root)
