@@ -244,6 +244,7 @@ void TfrmColor::FormCreate()
     clgColor->setForegroundIndex(fg);
     clgColor->setBackgroundIndex(bg);
     m_holdChange = false;
+    clgColor->setFocusIndex(fg);
     clgColorChange();
 
     lblInfo->setText(QString::fromLatin1(InfoText));
@@ -288,6 +289,14 @@ void TfrmColor::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void mnuColorClick(SettingsRecord &settings, std::function<void()> apply, QWidget *parent)
+{
+    TfrmColor dialog(settings, std::move(apply), parent);
+    dialog.setStyle3D(settings.style3D);
+    dialog.setShowHints(settings.showHints);
+    dialog.exec();
 }
 
 } // namespace orvane

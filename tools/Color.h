@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 
 class QLabel;
@@ -29,6 +30,7 @@ public:
     void setForegroundIndex(int index);
     void setBackgroundIndex(int index);
     int focusIndex() const { return m_focus; }
+    void setFocusIndex(int index) { m_focus = std::clamp(index, 0, 15); update(); }
     // The cell under a point, or -1.
     int cellAt(QPoint pos) const;
     QRect cellRect(int index) const;
@@ -86,5 +88,9 @@ private:
     qint32 m_oldTextColor = 0;
     qint32 m_oldNoteColor = 0;
 };
+
+// The Color command: a new colour dialog in the look and hint setting of the settings,
+// shown modally and freed; apply runs on every change and on Cancel.
+void mnuColorClick(SettingsRecord &settings, std::function<void()> apply, QWidget *parent = nullptr);
 
 } // namespace orvane

@@ -59,7 +59,7 @@ bool mnuFontClick(SettingsRecord &settings, FontAsker &asker, Prompter &prompter
         }
         settings.fontName = chosen->family().left(MaxFontName);
         settings.fontSize = qint8(size);
-        settings.bold = chosen->weight() >= QFont::DemiBold;
+        settings.bold = chosen->bold();
         settings.italic = chosen->style() != QFont::StyleNormal;
         return true;
     }

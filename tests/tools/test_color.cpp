@@ -4,7 +4,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 using namespace orvane;
 
@@ -58,6 +61,7 @@ private slots:
     void rightClickChangesOnlyNoteColour();
     void keyboardChoosesCells();
     void sampleShowsChosenColours();
+    void commandShowsAndFreesDialog();
 };
 
 void TestColor::table_data()
@@ -203,6 +207,32 @@ void TestColor::sampleShowsChosenColours()
     const QPalette pal = f.dialog->txtSample->palette();
     QCOMPARE(pal.color(QPalette::Text), QColor(0, 0, 255));
     QCOMPARE(pal.color(QPalette::Base), QColor(255, 255, 0));
+}
+
+void TestColor::commandShowsAndFreesDialog()
+{
+    SettingsRecord s;
+    s.showHints = false;
+    s.textColorIndex = 0;
+    s.noteColorIndex = 14;
+    s.textColor = Black;
+    s.noteColor = Aqua;
+    int applied = 0;
+    QString hint = "unset";
+    QPointer<TfrmColor> shown;
+    QTimer::singleShot(0, [&] {
+        shown = qobject_cast<TfrmColor *>(QApplication::activeModalWidget());
+        QVERIFY(shown);
+        hint = shown->btnSet->toolTip();
+        QTest::mouseClick(shown->clgColor, Qt::RightButton, {}, shown->clgColor->cellRect(4).center());
+        shown->btnCancel->click();
+    });
+    mnuColorClick(s, [&] { ++applied; });
+    QCOMPARE(hint, QString());
+    QCOMPARE(applied, 3);   // opening, the click, Cancel
+    QCOMPARE(s.noteColorIndex, 14);
+    QCOMPARE(s.noteColor, Aqua);
+    QVERIFY(shown.isNull());
 }
 
 QTEST_MAIN(TestColor)
