@@ -349,7 +349,7 @@ void TestFindReplace::noteRemovedDuringRunStops()
     QTimer::singleShot(0, [&] { f.notes.removeLast(); });
     f.click(f.controller.findDialog(), "btnFindNext");
     QVERIFY(f.prompter.messages.isEmpty());
-    QVERIFY(f.notes.visited.size() <= 2);
+    QCOMPARE(f.notes.visited, QList<int>{2});   // moved on once, then stopped
 }
 
 QTEST_MAIN(TestFindReplace)
