@@ -183,7 +183,9 @@ void TfrmAbout::FormCreate()
 
 void TfrmAbout::btnCloseClick()
 {
+    m_closeAllowed = true;
     accept();
+    m_closeAllowed = false;
 }
 
 void TfrmAbout::imgAppIconPaint()
@@ -224,9 +226,9 @@ void TfrmAbout::keyPressEvent(QKeyEvent *event)
 
 void TfrmAbout::closeEvent(QCloseEvent *event)
 {
-    // No system menu either: the window manager's close does nothing; start-up's own
-    // close of the splash window still works.
-    if (event->spontaneous()) {
+    // Shown from the menu there is no system menu: only Done closes it. As the splash
+    // window (not modal) start-up closes it.
+    if (isModal() && !m_closeAllowed) {
         event->ignore();
         return;
     }

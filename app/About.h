@@ -42,6 +42,8 @@ private:
     void FormCreate();
     void btnCloseClick();
     void imgAppIconPaint();
+
+    bool m_closeAllowed = false;
 };
 
 } // namespace orvane

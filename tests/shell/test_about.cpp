@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QSpontaneKeyEvent>
 #include <QtTest>
 
 using namespace orvane;
@@ -166,6 +165,7 @@ private slots:
         QTest::addColumn<bool>("closes");
         QTest::newRow("Esc") << int(Qt::Key_Escape) << false;
         QTest::newRow("Enter") << int(Qt::Key_Return) << true;
+        QTest::newRow("Space on Done") << int(Qt::Key_Space) << true;
     }
 
     void closesOnlyThroughDone()
@@ -174,24 +174,26 @@ private slots:
         QFETCH(bool, closes);
         TfrmAbout about;
         QSignalSpy finished(&about, &QDialog::finished);
+        about.setModal(true);
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
-        QTest::keyClick(&about, Qt::Key(key));
+        // A close from outside (the window manager) is refused too.
+        QVERIFY(!about.close());
+        QVERIFY(about.isVisible());
+        about.btnClose->setFocus();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &about, Qt::Key(key));
         QCOMPARE(finished.count(), closes ? 1 : 0);
         QCOMPARE(about.isVisible(), !closes);
+        QCOMPARE(about.result(), closes ? int(QDialog::Accepted) : 0);
     }
 
-    void windowManagerCloseIsRefusedButStartUpCanClose()
+    void splashIsClosedByStartUp()
     {
         TfrmAbout about;
+        about.btnClose->hide();
+        about.setWindowFlag(Qt::WindowStaysOnTopHint);
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
-        // The window manager's close arrives as a spontaneous close event.
-        QCloseEvent fromOutside;
-        QSpontaneKeyEvent::setSpontaneous(&fromOutside);
-        QApplication::sendEvent(&about, &fromOutside);
-        QVERIFY(!fromOutside.isAccepted());
-        QVERIFY(about.isVisible());
         QVERIFY(about.close());
         QVERIFY(!about.isVisible());
     }
