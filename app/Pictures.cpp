@@ -231,7 +231,7 @@ QPixmap DisabledPicture(const QPixmap &picture)
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const QRgb c = line[x];
-            const int grey = 90 + qGray(c) * 130 / 255;
+            const int grey = 70 + qGray(c) * 140 / 255;
             line[x] = qRgba(grey, grey, grey, qAlpha(c) * 3 / 4);
         }
     }
@@ -258,42 +258,42 @@ QPixmap NoteListPicture()
 
 QPixmap OrvaneLogo()
 {
+    // The about window draws its red rule across row 43, so the logo keeps to the rows above.
     QPixmap pixmap(176, 50);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
 
-    // A swoosh under the name.
-    QPainterPath swoosh;
-    swoosh.moveTo(4, 36);
-    swoosh.cubicTo(50, 44, 120, 42, 172, 30);
-    swoosh.cubicTo(120, 38, 50, 40, 4, 36);
-    p.setPen(QPen(QColor(200, 20, 30), 2.2, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(swoosh);
-
     QFont name(QStringLiteral("DejaVu Serif"));
     name.setBold(true);
     name.setItalic(true);
-    name.setPixelSize(30);
-    name.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
-    QLinearGradient fill(0, 4, 0, 34);
-    fill.setColorAt(0, QColor(40, 70, 170));
-    fill.setColorAt(1, QColor(10, 25, 90));
+    name.setPixelSize(29);
+    QLinearGradient fill(0, 2, 0, 28);
+    fill.setColorAt(0, QColor(50, 85, 190));
+    fill.setColorAt(1, QColor(10, 25, 95));
     QPainterPath word;
-    word.addText(6, 31, name, QStringLiteral("Orvane"));
+    word.addText(4, 27, name, QStringLiteral("Orvane"));
     p.setPen(QPen(QColor(5, 15, 60), 0.8));
     p.setBrush(fill);
     p.drawPath(word);
 
+    // A swoosh from under the name up to the right.
+    QPainterPath swoosh;
+    swoosh.moveTo(4, 31);
+    swoosh.cubicTo(40, 36, 110, 34, 174, 14);
+    swoosh.cubicTo(112, 31, 42, 33, 4, 31);
+    p.setPen(QPen(QColor(200, 20, 30), 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(QColor(200, 20, 30));
+    p.drawPath(swoosh);
+
     QFont sub(QStringLiteral("DejaVu Sans"));
-    sub.setPixelSize(10);
+    sub.setPixelSize(9);
     sub.setBold(true);
-    sub.setLetterSpacing(QFont::AbsoluteSpacing, 2.6);
+    sub.setLetterSpacing(QFont::AbsoluteSpacing, 2.4);
     p.setFont(sub);
     p.setPen(QColor(60, 60, 60));
-    p.drawText(QRectF(0, 37, 172, 13), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("TECHNOLOGY"));
+    p.drawText(QRectF(0, 33, 172, 10), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("TECHNOLOGY"));
     return pixmap;
 }
 
