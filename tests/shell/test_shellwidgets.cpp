@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -137,6 +138,42 @@ private slots:
         browser->setSource(QUrl(QStringLiteral("#HLP_MAIN")));
         QTRY_VERIFY(bar->value() < atToolBar);
         QVERIFY(browser->toPlainText().contains(QStringLiteral("Orvane Notes Pro")));
+    }
+
+    void helpLinksLandOnTopics()
+    {
+        QFile file(HelpFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(file.readAll());
+        const QRegularExpression link(QStringLiteral("href=\"#([^\"]+)\""));
+        int links = 0;
+        for (const auto &m : link.globalMatch(html)) {
+            ++links;
+            QVERIFY2(html.contains(QStringLiteral("name=\"%1\"").arg(m.captured(1))), qPrintable(m.captured(1)));
+        }
+        QVERIFY(links > 10);
+    }
+
+    void helpExplainsEveryCommand_data()
+    {
+        QTest::addColumn<QString>("term");
+        for (const char *term : {"Ctrl+N", "Ctrl+O", "Ctrl+D", "Ctrl+P", "Ctrl+A", "Ctrl+F", "Ctrl+R",
+                                 "Ctrl+M", "Ctrl+Up", "Ctrl+Down", "F10", "Esc", "Alt+F4", "F1", "Enter",
+                                 "Space", "Hide All", "Show All", "Cascade All", "Delete All", "Exit",
+                                 "Windows Default", "3D Style", "Vertical Only", "Horizontal Only",
+                                 "Show Hints", "Show Date/Time/Alarm", "Color ...", "Font ...",
+                                 "Help Contents", "Copy Program for a Friend", "About Orvane Notes",
+                                 "Main Window", "Select All", "Replace All", "Repeat Settings",
+                                 ".JTN", "JotPad.INI", "setup", "Orvane Technology"})
+            QTest::newRow(term) << QString::fromLatin1(term);
+    }
+
+    void helpExplainsEveryCommand()
+    {
+        QFETCH(QString, term);
+        HelpViewer viewer;
+        QVERIFY(viewer.showTopic(HelpFile(), QStringLiteral("HLP_MAIN")));
+        QVERIFY(viewer.findChild<QTextBrowser *>()->toPlainText().contains(term));
     }
 
     void helpFileMissing()
