@@ -6,6 +6,7 @@
 #include "app/ViewSettings.h"
 #include "install/FileUtils.h"
 #include "notes/Note.h"
+#include "notes/NoteCommands.h"
 #include "notes/NoteList.h"
 #include "notes/NoteStore.h"
 #include "platform/Clock.h"
@@ -76,6 +77,7 @@ TfrmMain::TfrmMain(ProgramState &state, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     m_store = std::make_unique<NoteStore>(state.programDir, state.readOnlyMedium);
+    m_commands = std::make_unique<NoteCommands>(state, *this);
     buildControls();
     buildMenu();
     resize(281, 361 + menuBar()->sizeHint().height());
@@ -127,6 +129,9 @@ void TfrmMain::buildControls()
     btnExit = makeButton("btnExit", int(ToolPicture::Exit), tr("Click to exit Orvane Notes. Shortcut: ALT-F4."));
     btnDel->setEnabled(false);
     btnPrn->setEnabled(false);
+    connect(btnNew, &QPushButton::clicked, this, &TfrmMain::btnNewClick);
+    connect(btnOpen, &QPushButton::clicked, this, &TfrmMain::btnOpenClick);
+    connect(btnDel, &QPushButton::clicked, this, &TfrmMain::btnDelClick);
     connect(btnHelp, &QPushButton::clicked, this, &TfrmMain::btnHelpClick);
     connect(btnExit, &QPushButton::clicked, this, &TfrmMain::btnExitClick);
 
@@ -192,6 +197,13 @@ void TfrmMain::buildMenu()
     mnuFile->addSeparator()->setObjectName(QStringLiteral("N3"));
     mnuExit = item(mnuFile, "mnuExit", tr("E&xit"));
     connect(mnuExit, &QAction::triggered, this, &TfrmMain::btnExitClick);
+    connect(mnuNewQuickNote, &QAction::triggered, this, &TfrmMain::btnNewClick);
+    connect(mnuOpenQuickNote, &QAction::triggered, this, &TfrmMain::btnOpenClick);
+    connect(mnuDelQuickNote, &QAction::triggered, this, &TfrmMain::btnDelClick);
+    connect(mnuHideAll, &QAction::triggered, this, &TfrmMain::mnuHideAllClick);
+    connect(mnuShowAll, &QAction::triggered, this, &TfrmMain::mnuShowAllClick);
+    connect(mnuCascadeAll, &QAction::triggered, this, &TfrmMain::mnuCascadeAllClick);
+    connect(mnuDeleteAll, &QAction::triggered, this, &TfrmMain::mnuDeleteAllClick);
 
     mnuSetup = bar->addMenu(tr("&Setup"));
     mnuSetup->setObjectName(QStringLiteral("mnuSetup"));
@@ -657,13 +669,13 @@ void TfrmMain::tmrMainTimer()
         tmrMain->start();
 }
 
-void TfrmMain::btnNewClick() {}
-void TfrmMain::btnOpenClick() {}
-void TfrmMain::btnDelClick() {}
-void TfrmMain::mnuHideAllClick() {}
-void TfrmMain::mnuShowAllClick() {}
-void TfrmMain::mnuCascadeAllClick() {}
-void TfrmMain::mnuDeleteAllClick() {}
+void TfrmMain::btnNewClick() { m_commands->newNote(); }
+void TfrmMain::btnOpenClick() { m_commands->importFile(); }
+void TfrmMain::btnDelClick() { m_commands->deleteSelected(); }
+void TfrmMain::mnuHideAllClick() { m_commands->hideAll(); }
+void TfrmMain::mnuShowAllClick() { m_commands->showAll(); }
+void TfrmMain::mnuCascadeAllClick() { m_commands->cascadeAll(); }
+void TfrmMain::mnuDeleteAllClick() { m_commands->deleteAll(); }
 
 // ---- bringing the program forward ---------------------------------------------------------
 

@@ -21,6 +21,7 @@ class NoteList;
 class NoteStore;
 class HelpViewer;
 class TfrmNote;
+class NoteCommands;
 
 // True when the first parameter reads "SETUP" in any letter case.
 bool IsSetupMode(const QStringList &arguments);
@@ -99,6 +100,7 @@ public:
     void setHintsShown(bool on);
     TfrmNote *noteWindow(int slot) const;
     NoteStore &store() { return *m_store; }
+    NoteCommands &commands() { return *m_commands; }
     HelpViewer *helpViewer() const { return m_help; }
 
     ProgramState &state() { return m_state; }
@@ -169,6 +171,7 @@ private:
 
     ProgramState &m_state;
     std::unique_ptr<NoteStore> m_store;
+    std::unique_ptr<NoteCommands> m_commands;
     HelpViewer *m_help = nullptr;
     FrameBounds m_bounds;
     bool m_shutDown = false;
