@@ -29,6 +29,14 @@ QMargins FrameBounds::learned()
     return g_learned;
 }
 
+void FrameBounds::setMinimumOuterSize(QWidget *window, int width, int height)
+{
+    QMargins m = frameOf(window);
+    if (m.isNull())
+        m = g_learned;
+    window->setMinimumSize(qMax(1, width - m.left() - m.right()), qMax(1, height - m.top() - m.bottom()));
+}
+
 void FrameBounds::apply(QWidget *window, const QRect &bounds)
 {
     m_requested = bounds;

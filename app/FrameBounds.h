@@ -22,6 +22,9 @@ public:
     // Called when the window is shown: puts the frame where it was asked for.
     void settle(QWidget *window);
 
+    // Smallest outer size the user can drag the window to.
+    static void setMinimumOuterSize(QWidget *window, int width, int height);
+
     // Frame width of the windows seen so far, for windows not yet framed.
     static QMargins learned();
 

@@ -298,7 +298,7 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
         }
         m_state.cascadeStep = quint8((frame.top() + frame.bottom() + menuBar()->sizeHint().height()) / 2);
     }
-    // Hint delay of 700 ms is the style's tool tip wake-up (set by main).
+    // The hint delay is the style's tool tip wake-up, 700 ms in the program's looks.
     QApplication::processEvents();
 
     // 9. - 12.
@@ -426,6 +426,7 @@ void TfrmMain::changeEvent(QEvent *event)
 
 void TfrmMain::FormActivate()
 {
+    FrameBounds::setMinimumOuterSize(this, 250, 200);
     if (isMinimized() || isMaximized())
         return;
     const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();

@@ -9,25 +9,10 @@
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
-#include <QProxyStyle>
 #include <QSessionManager>
 #include <cstdlib>
 
 namespace {
-
-// Tool tips come up after 700 ms everywhere.
-class HintDelayStyle : public QProxyStyle
-{
-public:
-    using QProxyStyle::QProxyStyle;
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *ret) const override
-    {
-        if (hint == QStyle::SH_ToolTip_WakeUpDelay)
-            return 700;
-        return QProxyStyle::styleHint(hint, option, widget, ret);
-    }
-};
 
 // Note positions only hold where the program places its own windows: on a
 // Wayland session that also offers X11, run on X11.
@@ -57,8 +42,6 @@ int main(int argc, char *argv[])
         instance.activatePrimary();
         return 0;
     }
-
-    QApplication::setStyle(new HintDelayStyle(QApplication::style()->name()));
 
     SystemClock clock;
     DialogPrompter prompter;

@@ -291,6 +291,7 @@ QRect TfrmNote::screenRect() const
 
 void TfrmNote::FormActivate()
 {
+    FrameBounds::setMinimumOuterSize(this, 200, 100);
     NoteList *list = m_main.lstOnFile;
     if (list->itemCount() < m_slot)
         list->append(QString());

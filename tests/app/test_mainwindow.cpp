@@ -6,6 +6,7 @@
 #include "notes/NoteList.h"
 #include "platform/Clock.h"
 #include "platform/DriveLayer.h"
+#include "platform/HelpViewer.h"
 #include "platform/Prompter.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -82,6 +84,9 @@ private slots:
     void ctrlArrowsWrap();
     void keysInAnyStateAreSafe();
     void viewCommandsReachEveryNote();
+    void listKeyFlagSwallowsOneKeyUp();
+    void minimisingMainKeepsNotesUp();
+    void helpOpensAndShutdownClosesIt();
     void shutdownWritesNotesAndSettings();
     void unwritableSettingsStillSavesNotes();
     void cdromNoEndsWithoutReading();
@@ -213,6 +218,7 @@ void TestMainWindow::startWithoutNotes()
     QVERIFY(p.main->mnuSBVertical->isChecked());
     QVERIFY(p.main->mnuShowHints->isChecked());
     QVERIFY(p.main->mnuDateTime->isChecked());
+    QCOMPARE(p.main->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 700);
 
     emit p.main->mnuFile->aboutToShow();
     for (QAction *a : {p.main->mnuHideAll, p.main->mnuShowAll, p.main->mnuCascadeAll, p.main->mnuDeleteAll})
@@ -460,6 +466,57 @@ void TestMainWindow::cdromYesWritesNothing()
     p.main->close();
     QCOMPARE(p.file("1.JTN"), before);
     QVERIFY(!QFile::exists(p.path() + "JotPad.INI"));
+}
+
+void TestMainWindow::listKeyFlagSwallowsOneKeyUp()
+{
+    Program p;
+    p.writeNote(1, "one");
+    QVERIFY(p.start());
+    TfrmNote *n = p.main->noteWindow(1);
+    n->hide();
+    p.main->lstOnFile->select(1);
+    p.state->table.listKey = false;
+    p.main->lstOnFileKeyUp(Qt::Key_Return);
+    QVERIFY(n->isHidden());
+    QVERIFY(p.state->table.listKey);
+    p.main->lstOnFileKeyUp(Qt::Key_A);
+    QVERIFY(n->isHidden());
+    p.main->lstOnFileKeyUp(Qt::Key_Space);
+    QVERIFY(n->isVisible());
+}
+
+void TestMainWindow::minimisingMainKeepsNotesUp()
+{
+    Program p;
+    p.writeNote(1, "one");
+    p.writeNote(2, "two");
+    QVERIFY(p.start());
+    p.main->show();
+    p.main->noteWindow(1)->showMinimized();
+    p.main->noteWindow(2)->hide();
+    p.main->showMinimized();
+    for (int s : {1, 2}) {
+        QVERIFY(p.main->noteWindow(s)->isVisible());
+        QVERIFY(!p.main->noteWindow(s)->isMinimized());
+    }
+}
+
+void TestMainWindow::helpOpensAndShutdownClosesIt()
+{
+    Program p;
+    QVERIFY(p.start());
+    p.main->mnuHelpIndex->trigger();
+    QCOMPARE(p.prompter.messages.size(), 1);   // no help file yet: said so
+    QFile help(p.path() + "jotpad.hlp");
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.write("<html><body><a name=\"HLP_MAIN\"></a><h1>Orvane Notes</h1></body></html>");
+    help.close();
+    p.main->btnHelp->click();
+    QCOMPARE(p.prompter.messages.size(), 1);
+    QVERIFY(p.main->helpViewer() && p.main->helpViewer()->isVisible());
+    p.main->close();
+    QVERIFY(!p.main->helpViewer()->isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -93,6 +93,16 @@ with Desktop() as desk:
     check("second start wrote nothing", all(read(d, n) == before[n] for n in before))
     check("only one main window", len(desk.windows("^Orvane Notes Pro$")) == 1)
 
+    # Minimised, a second start restores it.
+    main = desk.wait_window("^Orvane Notes Pro$")
+    desk.run(["xdotool", "windowminimize", "--sync", str(main)], check=False)
+    _wait(lambda: not desk.windows("^Orvane Notes Pro$"), 10, "the main window minimised")
+    second = desk.spawn([os.path.join(d, os.path.basename(JOTPAD))], cwd=d)
+    check("plain second start ends with 0", wait_exit(second, 20) == 0)
+    check("minimised first copy restored",
+          _wait(lambda: desk.windows("^Orvane Notes Pro$"), 10, "the main window back"))
+    check("still nothing written", all(read(d, n) == before[n] for n in before))
+
     # Menu exit without moving anything leaves the trailers as they were.
     menu_exit(desk)
     check("exit via the menu ends the program", wait_exit(p, 20) == 0)
@@ -115,6 +125,11 @@ with Desktop() as desk:
     check("update time stamped", b"199703071405" not in text[:80])
     p = start(desk, d)
     check("next start shows it", desk.wait_window("^Buy milk and eggs$", timeout=15) > 0)
+
+    # Ctrl+N in the main window opens a new, empty note.
+    main = desk.wait_window("^Orvane Notes Pro$")
+    desk.key(main, "ctrl+n")
+    check("new note window", desk.wait_window(r"^ \.\.\.$", timeout=10) > 0)
 
     # SIGTERM runs the same shutdown.
     w = desk.wait_window("^Buy milk and eggs$")

@@ -74,7 +74,9 @@ void TestNoteWindow::controlsAndPopup()
 {
     Program p({"a"});
     TfrmNote *n = p.note(1);
-    QCOMPARE(n->minimumSize(), QSize(200, 100));
+    n->FormActivate();
+    // The smallest outer frame, frame included.
+    QCOMPARE(n->minimumSize() + (n->frameGeometry().size() - n->size()), QSize(200, 100));
     const QStringList items{"popMainWindow", "popNewQuickNote", "popOpenQuickNote", "popDelQuickNote",
                             "popPrintQuickNote", "popSetAlarm", "popEditCut", "popEditCopy",
                             "popEditPaste", "popEditSelectAll", "popEditFind", "popEditReplace",
