@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -68,6 +69,20 @@ void NoteMemo::insertFromMimeData(const QMimeData *source)
         insertPlainText(text);
 }
 
+void NoteMemo::inputMethodEvent(QInputMethodEvent *event)
+{
+    const int left = qMax(0, room());
+    if (event->commitString().size() > left) {
+        QInputMethodEvent cut(event->preeditString(), event->attributes());
+        cut.setCommitString(event->commitString().left(left), event->replacementStart(),
+                            event->replacementLength());
+        QApplication::beep();
+        QPlainTextEdit::inputMethodEvent(&cut);
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
 TfrmNote::TfrmNote(ProgramState &state, TfrmMain &main)
     : QWidget(nullptr, Qt::Window), m_state(state), m_main(main)
 {
@@ -85,7 +100,13 @@ TfrmNote::TfrmNote(ProgramState &state, TfrmMain &main)
     txtNote->setObjectName(QStringLiteral("txtNote"));
     txtNote->setGeometry(9, 9, 409, 232);
     txtNote->installEventFilter(this);
-    txtNote->setContextMenuPolicy(Qt::NoContextMenu);
+    // The right mouse button brings up the note's own menu, in the memo and around it.
+    txtNote->setContextMenuPolicy(Qt::CustomContextMenu);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(txtNote, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { popMain->popup(txtNote->viewport()->mapToGlobal(pos)); });
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { popMain->popup(mapToGlobal(pos)); });
 
     QFont labelFont(QStringLiteral("MS Sans Serif"));
     labelFont.setPixelSize(15);

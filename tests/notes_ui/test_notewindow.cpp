@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -155,6 +157,14 @@ void TestNoteWindow::textLimit()
     n->txtNote->paste();
     QCOMPARE(n->txtNote->toPlainText().size(), NoteTextLimit);
     QVERIFY(n->txtNote->toPlainText().endsWith(QStringLiteral("a123")));
+
+    // Text from an input method is held to the limit as well.
+    n->txtNote->setPlainText(QString(NoteTextLimit - 1, u'a'));
+    n->txtNote->moveCursor(QTextCursor::End);
+    QInputMethodEvent ime;
+    ime.setCommitString(QStringLiteral("xyz"));
+    QApplication::sendEvent(n->txtNote, &ime);
+    QCOMPARE(n->txtNote->toPlainText().size(), NoteTextLimit);
 }
 
 void TestNoteWindow::tabTypesTab()
@@ -228,6 +238,11 @@ void TestNoteWindow::escapeOpensPopup()
     QTRY_VERIFY(n->popMain->isVisible());
     n->popMain->hide();
     QCOMPARE(n->txtNote->toPlainText(), QStringLiteral("a"));
+    // So does the right mouse button, as the memo's hint says.
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QApplication::sendEvent(n->txtNote->viewport(), &menu);
+    QTRY_VERIFY(n->popMain->isVisible());
+    n->popMain->hide();
 }
 
 void TestNoteWindow::popupEnabling()
