@@ -364,6 +364,8 @@ void TfrmMain::loadNotes()
         slot.window = w;
         slot.state = qint16(s);
         w->setSlotNumber(s);
+        if (onNoteCreated)
+            onNoteCreated(*w);
         const NoteRecord &rec = parsed.note;
         slot.updated = rec.updated;
         slot.alarm = rec.alarm;

@@ -90,6 +90,9 @@ public:
     void tmrMainTimer();
     std::function<void()> onTimerTick;          // the alarm timer's minute work
     std::function<void()> closeFindDialogs;     // shutdown closes find and replace
+    // Each new note window, loaded or created, before it is shown: for wiring the
+    // pop-up items of commands that come from elsewhere (print, alarm, find).
+    std::function<void(TfrmNote &)> onNoteCreated;
 
     // Brings the program forward, as a second start asks.
     void activateFromSecondStart();

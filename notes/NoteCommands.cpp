@@ -91,6 +91,8 @@ TfrmNote *NoteCommands::newNote()
         slot.window = w;
         slot.state = qint16(s);
         w->setSlotNumber(s);
+        if (m_main.onNoteCreated)
+            m_main.onNoteCreated(*w);
         slot.updated = m_state.clock.now();
         slot.repeat = EmptyRepeatPattern;
         slot.alarm = DateTime::noAlarm();

@@ -78,6 +78,8 @@ private slots:
     void lookMargins();
     void startWithoutNotes();
     void startLoadsNotesIntoWindowsAndList();
+    void failedNoteStopsLoading();
+    void atMostHundredNotesLoad();
     void listStatusEnabling_data();
     void listStatusEnabling();
     void ctrlArrowsWrap_data();
@@ -249,6 +251,37 @@ void TestMainWindow::startLoadsNotesIntoWindowsAndList()
     QVERIFY(n1->lblDateTime->text().startsWith(QStringLiteral("Upd.: ")));
     QTRY_COMPARE(n1->restoredBounds(), QRect(40, 50, 300, 200));
     QCOMPARE(p.main->noteWindow(2)->restoredBounds(), QRect(60, 70, 320, 220));
+}
+
+void TestMainWindow::failedNoteStopsLoading()
+{
+    Program p;
+    p.writeNote(1, "fine");
+    QFile bad(p.path() + "2.JTN");
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("broken\r\n\r\n{*  10  10 300 2000199713071405000101010101000000000*}");
+    bad.close();
+    p.writeNote(3, "after the broken one");
+    QVERIFY(p.start());
+    QCOMPARE(p.state->table.count, 1);
+    QCOMPARE(p.main->lstOnFile->itemCount(), 1);
+    QCOMPARE(p.main->lblOnFile->text(), QStringLiteral("1 Notes"));
+    QCOMPARE(p.prompter.messages.size(), 2);
+    QCOMPARE(p.prompter.messages[1].text, QStringLiteral("Out of memory. Some notes could not be loaded."));
+    QVERIFY(!p.state->table.inUse(2));
+    QVERIFY(p.main->tmrMain->isActive());
+}
+
+void TestMainWindow::atMostHundredNotesLoad()
+{
+    Program p;
+    for (int n = 1; n <= 101; ++n)
+        p.writeNote(n, QStringLiteral("note %1").arg(n));
+    QVERIFY(p.start());
+    QCOMPARE(p.state->table.count, 100);
+    QCOMPARE(p.main->lstOnFile->itemCount(), 100);
+    QCOMPARE(p.main->lstOnFile->itemText(100), QStringLiteral("note 100"));
+    QVERIFY(p.prompter.messages.isEmpty());
 }
 
 void TestMainWindow::listStatusEnabling_data()

@@ -78,10 +78,13 @@ void TestNoteCommands::newNoteAtNewNoteBounds()
 {
     Program p({});
     p.state->table.newNoteBounds = QRect(0, 0, 400, 300);
+    TfrmNote *announced = nullptr;
+    p.main->onNoteCreated = [&announced](TfrmNote &w) { announced = &w; };
     p.main->btnNew->click();
     QCOMPARE(p.state->table.count, 1);
     TfrmNote *n = p.note(1);
     QVERIFY(n && n->isVisible());
+    QCOMPARE(announced, n);
     QCOMPARE(n->windowTitle(), QStringLiteral(" ..."));
     QCOMPARE(p.main->lstOnFile->itemCount(), 1);
     QCOMPARE(p.main->lstOnFile->itemText(1), QStringLiteral(" ..."));
