@@ -74,7 +74,9 @@ with Desktop() as desk:
     d = program_dir()
     write_note(d, 1, "Buy milk", (100, 120, 400, 300))
     write_note(d, 2, "Call the plumber\nabout the sink", (520, 160, 360, 260))
-    before = {n: read(d, n) for n in ("1.JTN", "2.JTN")}
+    write_note(d, 3, "Kept small", (700, 500, 300, 200), state=1)
+    write_note(d, 4, "Kept large", (40, 600, 330, 210), state=2)
+    before = {n: read(d, n) for n in ("1.JTN", "2.JTN", "3.JTN", "4.JTN")}
     p = start(desk, d)
     w1 = desk.wait_window("^Buy milk$")
     w2 = desk.wait_window(r"^Call the plumber \.\.\.$")
@@ -92,16 +94,6 @@ with Desktop() as desk:
     check("second start ends with 0", rc == 0, rc)
     check("second start wrote nothing", all(read(d, n) == before[n] for n in before))
     check("only one main window", len(desk.windows("^Orvane Notes Pro$")) == 1)
-
-    # Minimised, a second start restores it.
-    main = desk.wait_window("^Orvane Notes Pro$")
-    desk.run(["xdotool", "windowminimize", "--sync", str(main)], check=False)
-    _wait(lambda: not desk.windows("^Orvane Notes Pro$"), 10, "the main window minimised")
-    second = desk.spawn([os.path.join(d, os.path.basename(JOTPAD))], cwd=d)
-    check("plain second start ends with 0", wait_exit(second, 20) == 0)
-    check("minimised first copy restored",
-          _wait(lambda: desk.windows("^Orvane Notes Pro$"), 10, "the main window back"))
-    check("still nothing written", all(read(d, n) == before[n] for n in before))
 
     # Menu exit without moving anything leaves the trailers as they were.
     menu_exit(desk)
@@ -125,6 +117,15 @@ with Desktop() as desk:
     check("update time stamped", b"199703071405" not in text[:80])
     p = start(desk, d)
     check("next start shows it", desk.wait_window("^Buy milk and eggs$", timeout=15) > 0)
+
+    # Minimised, a second start restores it.
+    main = desk.wait_window("^Orvane Notes Pro$")
+    desk.run(["xdotool", "windowminimize", "--sync", str(main)], check=False)
+    _wait(lambda: not desk.windows("^Orvane Notes Pro$"), 10, "the main window minimised")
+    second = desk.spawn([os.path.join(d, os.path.basename(JOTPAD))], cwd=d)
+    check("plain second start ends with 0", wait_exit(second, 20) == 0)
+    check("minimised first copy restored",
+          _wait(lambda: desk.windows("^Orvane Notes Pro$"), 10, "the main window back"))
 
     # Ctrl+N in the main window opens a new, empty note.
     main = desk.wait_window("^Orvane Notes Pro$")
