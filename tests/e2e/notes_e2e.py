@@ -83,6 +83,8 @@ with Desktop() as desk:
     time.sleep(1.0)
     check("note 1 at its stored bounds", outer(desk, w1) == (100, 120, 400, 300), outer(desk, w1))
     check("note 2 at its stored bounds", outer(desk, w2) == (520, 160, 360, 260), outer(desk, w2))
+    main = desk.wait_window("^Orvane Notes Pro$")
+    check("main window at the default bounds", outer(desk, main) == (0, 0, 300, 500), outer(desk, main))
     desk.screenshot(os.path.join(tempfile.gettempdir(), "orvane-3d.png"))
 
     # A second start raises the first and changes no file.
@@ -101,7 +103,8 @@ with Desktop() as desk:
     check("unmoved notes keep their trailer",
           all(read(d, n) == before[n] for n in before),
           [read(d, n)[-55:] for n in before])
-    check("settings written", os.path.exists(os.path.join(d, "JotPad.INI")))
+    ini = read(d, "JotPad.INI").split(b"\r\n")
+    check("settings written with the main bounds", ini[:4] == [b"0", b"0", b"300", b"500"], ini[:4])
 
     # Typing is saved at exit and shown at the next start.
     p = start(desk, d)
