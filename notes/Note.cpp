@@ -337,10 +337,15 @@ bool TfrmNote::FormKeyDown(int key, Qt::KeyboardModifiers mods)
 {
     mods &= (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     NoteTable &t = m_state.table;
+    const bool popupKey = key == Qt::Key_F10 || key == Qt::Key_Escape;
     if (mods == Qt::ControlModifier && t.count > 0) {
         if (key == Qt::Key_Control)
             return false;
         t.listKey = true;
+        if (popupKey) {
+            openPopup();
+            return true;
+        }
         if (key == Qt::Key_Down || key == Qt::Key_Up) {
             int next;
             if (key == Qt::Key_Down)
@@ -358,7 +363,7 @@ bool TfrmNote::FormKeyDown(int key, Qt::KeyboardModifiers mods)
         m_main.btnExitClick();
         return true;
     }
-    if (key == Qt::Key_F10 || key == Qt::Key_Escape) {
+    if (popupKey) {
         openPopup();
         return true;
     }

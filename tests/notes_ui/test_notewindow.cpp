@@ -238,6 +238,11 @@ void TestNoteWindow::escapeOpensPopup()
     QTRY_VERIFY(n->popMain->isVisible());
     n->popMain->hide();
     QCOMPARE(n->txtNote->toPlainText(), QStringLiteral("a"));
+    for (auto mods : {Qt::ControlModifier, Qt::ShiftModifier, Qt::AltModifier}) {
+        QVERIFY(n->FormKeyDown(Qt::Key_F10, mods));
+        QTRY_VERIFY(n->popMain->isVisible());
+        n->popMain->hide();
+    }
     // So does the right mouse button, as the memo's hint says.
     QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5));
     QApplication::sendEvent(n->txtNote->viewport(), &menu);
