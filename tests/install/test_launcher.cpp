@@ -34,8 +34,8 @@ private slots:
         QVERIFY(QFile::copy(SETUP_EXECUTABLE, dir + "/setup"));
         QFile::setPermissions(dir + "/setup", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QString record = tmp.path() + "/record";
-        write(dir + "/jotpad", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" \"$PWD\" > \"$RECORD.tmp\"\n"
-                               "mv \"$RECORD.tmp\" \"$RECORD\"\n");
+        // Shell built-ins only: PATH leads nowhere.
+        write(dir + "/jotpad", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" \"$PWD\" > \"$RECORD\"\n");
         QFile::setPermissions(dir + "/jotpad", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         for (const QString &lib : libraries)
             write(dir + "/" + lib, "library");
@@ -54,10 +54,12 @@ private slots:
         QCOMPARE(setup.readAllStandardOutput(), QByteArray());
         QCOMPARE(setup.readAllStandardError(), QByteArray());
 
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(record), 10000);
-        QFile f(record);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(f.readAll()), "1|SETUP|" + tmp.path() + "|");
+        const QString expected = "1|SETUP|" + tmp.path() + "|";
+        auto recorded = [&] {
+            QFile f(record);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(recorded(), expected, 10000);
         QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList({"3D.BIN", "jotpad", "setup"}));
     }
 
