@@ -19,6 +19,11 @@ QString MissingFileText(const QString &path)
         .arg(path);
 }
 
+QString caption()
+{
+    return QLatin1String(FullProductName);
+}
+
 QString Canonical(const QString &path)
 {
     const QString c = QFileInfo(path).canonicalFilePath();
@@ -63,7 +68,7 @@ Installer::Outcome Installer::run()
                                             "simply delete all files in its directory.\n\n"
                                             "Thank you for your support.\n\n"
                                             "Orvane Technology"),
-                       MessageButtons::Ok);
+                       MessageButtons::Ok, caption());
     const QString prompt = QStringLiteral("\nPlease enter the directory path\nwhere you want to install\n")
         + full + QStringLiteral(" :\n");
     for (;;) {
@@ -76,7 +81,7 @@ Installer::Outcome Installer::run()
                 MessageKind::Confirmation,
                 QStringLiteral("Are you sure you want to cancel the installation of ") + full
                     + QLatin1Char('?'),
-                MessageButtons::YesNo);
+                MessageButtons::YesNo, caption());
             if (a == MessageAnswer::Yes)
                 return Outcome::Cancelled;
             continue;
@@ -99,7 +104,7 @@ Installer::Outcome Installer::run()
 Installer::Check Installer::validate(const QString &entry)
 {
     auto refuse = [this](MessageKind kind, const QString &text) {
-        m_prompter.message(kind, text, MessageButtons::Ok);
+        m_prompter.message(kind, text, MessageButtons::Ok, caption());
         return Check::Retry;
     };
 
@@ -155,7 +160,7 @@ void Installer::copyDistribution()
             CopyInto(src, m_target, name);
         } else {
             busy(false);
-            m_prompter.message(MessageKind::Error, MissingFileText(dir + name), MessageButtons::Ok);
+            m_prompter.message(MessageKind::Error, MissingFileText(dir + name), MessageButtons::Ok, caption());
         }
     }
     // The 3D look needs no library on this platform: 3D.BIN is only copied along.
@@ -170,7 +175,7 @@ void Installer::copySampleNotes()
         QString src;
         if (!ExistsCaseBlind(dir, name, &src)) {
             busy(false);
-            m_prompter.message(MessageKind::Error, MissingFileText(dir + name), MessageButtons::Ok);
+            m_prompter.message(MessageKind::Error, MissingFileText(dir + name), MessageButtons::Ok, caption());
             busy(true);
             continue;
         }
@@ -192,7 +197,7 @@ void Installer::createMenu()
     const QStringList messages = CreateProgramGroup(m_target, m_menuPaths);
     for (const QString &text : messages) {
         busy(false);
-        m_prompter.message(MessageKind::Information, text, MessageButtons::Ok);
+        m_prompter.message(MessageKind::Information, text, MessageButtons::Ok, caption());
         busy(true);
     }
 }
