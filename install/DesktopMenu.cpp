@@ -113,7 +113,12 @@ QString QuoteExecArgument(const QString &argument)
 QStringList CreateProgramGroup(const QString &targetDir, const DesktopMenuPaths &paths)
 {
     QStringList messages;
-    const QString program = QuoteExecArgument(targetDir + QStringLiteral("/jotpad"));
+    const QString jotpad = targetDir + QStringLiteral("/jotpad");
+    QString program = QuoteExecArgument(jotpad);
+    // GLib looks the program up before it turns "%%" back into "%", and finds
+    // nothing; as an argument of env the path is expanded first.
+    if (jotpad.contains(QLatin1Char('%')))
+        program = QStringLiteral("env ") + program;
 
     const QString directory = QStringLiteral("[Desktop Entry]\n"
                                              "Type=Directory\n"

@@ -78,7 +78,6 @@ void TfrmSetup::FormCreate()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setWindowTitle(QLatin1String(FullProductName) + QStringLiteral(" Setup"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowState(Qt::WindowMaximized);
     resize(483, 390);
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor(128, 128, 128));
@@ -135,6 +134,7 @@ void TfrmSetup::FormCreate()
     lblCopyright->hide();
     placeCopyright();
     lblCopyright->show();
+    setWindowState(Qt::WindowMaximized);
 }
 
 // The lower right corner of the window as it now is; it follows the maximised size.

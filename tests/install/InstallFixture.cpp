@@ -6,9 +6,6 @@
 #include <QFile>
 #include <QTest>
 
-#include <pwd.h>
-#include <unistd.h>
-
 namespace orvane::test {
 
 void MakeDistribution(const QString &dir, const QStringList &missing)
@@ -40,12 +37,6 @@ void WriteAll(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
     f.write(bytes);
-}
-
-QString UserName()
-{
-    const passwd *pw = getpwuid(getuid());
-    return pw ? QString::fromLocal8Bit(pw->pw_name) : qEnvironmentVariable("USER");
 }
 
 } // namespace orvane::test

@@ -11,7 +11,5 @@ namespace orvane::test {
 void MakeDistribution(const QString &dir, const QStringList &missing = {});
 QByteArray ReadAll(const QString &path);
 void WriteAll(const QString &path, const QByteArray &bytes);
-// The login name, as the removable-media mount points use it.
-QString UserName();
 
 } // namespace orvane::test

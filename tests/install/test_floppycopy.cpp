@@ -15,8 +15,7 @@
 using namespace orvane;
 using namespace orvane::test;
 
-// The disk is a real directory at a removable-media mount point of this user,
-// known to the program only through the fake mount table.
+// The disk is a real directory below a removable-media root of the fake layer.
 class TestFloppyCopy : public QObject
 {
     Q_OBJECT
@@ -38,13 +37,9 @@ class TestFloppyCopy : public QObject
 private slots:
     void initTestCase()
     {
-        m_disk = QStringLiteral("/media/%1/orvane-test-%2")
-                     .arg(UserName())
-                     .arg(QCoreApplication::applicationPid());
-        if (!QDir().mkpath(m_disk))
-            QSKIP("no writable removable-media mount point for this user");
+        m_disk = m_tmp.path() + "/media/DISK";
+        m_drives.roots = {m_tmp.path() + "/media"};
     }
-    void cleanupTestCase() { QDir(m_disk).removeRecursively(); }
     void init()
     {
         QDir(m_disk).removeRecursively();

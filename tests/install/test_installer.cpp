@@ -61,7 +61,9 @@ private slots:
         MakeDistribution(m_source);
         m_drives.table = {{"/", "ext4", "/dev/sda1"},
                           {"/cdrom", "iso9660", "/dev/sr0"},
-                          {"/media/" + UserName() + "/STICK", "vfat", "/dev/sdb1"}};
+                          {m_tmp.path() + "/media/STICK", "vfat", "/dev/sdb1"}};
+        m_drives.roots = {m_tmp.path() + "/media"};
+        QDir().mkpath(m_tmp.path() + "/media/STICK");
         delete m_prompter;
         m_prompter = new ScriptedPrompter;
     }
@@ -77,7 +79,7 @@ private slots:
         QTest::newRow("empty") << "" << driveLetter;
         QTest::newRow("other user's home") << "~nobody/JOTPAD" << driveLetter;
         QTest::newRow("removable drive")
-            << "/media/" + UserName() + "/STICK/notes"
+            << "@/media/STICK/notes"
             << "You cannot install to a floppy-drive.\nPlease try again.";
         QTest::newRow("cd-rom") << "/cdrom/notes"
                                 << "You cannot install to a CD-ROM drive.\nPlease try agin.";
