@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -37,6 +38,23 @@ bool ArialInstalled()
     return offered.compare(QLatin1String("Liberation Sans"), Qt::CaseInsensitive) == 0
         || offered.compare(QLatin1String("Arimo"), Qt::CaseInsensitive) == 0;
 }
+
+namespace {
+
+// The drawing's sizes are cell heights (ascent plus descent), not em sizes.
+QFont CellFont(int cellHeight, bool italic)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setBold(true);
+    font.setItalic(italic);
+    font.setPixelSize(cellHeight);
+    const int measured = QFontMetrics(font).height();
+    if (measured > 0)
+        font.setPixelSize(qMax(1, cellHeight * cellHeight / measured));
+    return font;
+}
+
+} // namespace
 
 int RunInstallationMode(const QString &sourceDir)
 {
@@ -88,16 +106,11 @@ void TfrmSetup::FormCreate()
     windowFont.setBold(true);
     setFont(windowFont);
 
-    QFont big(QStringLiteral("Arial"));
-    big.setPixelSize(400);
-    big.setBold(true);
+    const QFont big = CellFont(400, false);
     addLabel("lblVb", 22, -35, QStringLiteral("V "), big, Qt::black);
     addLabel("lblVf", 18, -39, QStringLiteral("V "), big, Qt::red);
 
-    QFont word(QStringLiteral("Arial"));
-    word.setPixelSize(50);
-    word.setBold(true);
-    word.setItalic(true);
+    const QFont word = CellFont(50, true);
     struct Step { const char *name; int left, top; QColor colour; };
     const Step steps[] = {
         {"lbl_5b", 188, 249, Qt::black},           {"lbl_4b", 208, 193, Qt::black},
