@@ -52,7 +52,8 @@ except OSError as e:
 
 mounted = False
 try:
-    subprocess.run(["truncate", "-s", "1440K", image], check=True)
+    # fusefat reports no size for floppy-sized images, so the disk is a little larger.
+    subprocess.run(["truncate", "-s", "4M", image], check=True)
     subprocess.run(["mkfs.fat", "-n", "ORVANEDISK", image], check=True, capture_output=True)
     r = subprocess.run(["fusefat", "-o", "rw+", image, mount_point], capture_output=True, timeout=20)
     if r.returncode != 0:
