@@ -53,6 +53,13 @@ void StartInstaller(const std::string &program)
         setsid();
         const pid_t grandchild = fork();
         if (grandchild == 0) {
+            // Nothing to read from whoever started the launcher.
+            const int null = open("/dev/null", O_RDONLY);
+            if (null >= 0) {
+                dup2(null, STDIN_FILENO);
+                if (null != STDIN_FILENO)
+                    close(null);
+            }
             char *const argv[] = {const_cast<char *>(program.c_str()),
                                   const_cast<char *>("SETUP"), nullptr};
             execv(program.c_str(), argv);

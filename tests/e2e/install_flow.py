@@ -50,9 +50,12 @@ installer_pid = None
 with Desktop() as d:
     try:
         target = os.path.join(d.home, "My Notes")
+        # The installer inherits setup's output, so no pipes here: they would stay
+        # open as long as the installer runs.
         r = subprocess.run([os.path.join(dist, "setup")], cwd=dist, env=d.env,
-                           capture_output=True, timeout=20)
-        check(r.returncode == 0 and r.stdout == b"" and r.stderr == b"", "setup ends quietly with 0")
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=20)
+        check(r.returncode == 0, "setup ends at once with 0")
         main = d.wait_window("^Orvane Notes Pro Setup$", timeout=30)
         installer_pid = window_pid(d, main)
         time.sleep(1)
