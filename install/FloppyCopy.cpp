@@ -95,7 +95,6 @@ FloppyCopy::Result FloppyCopy::copyToDrive(int drive)
             m_prompter.message(MessageKind::Error, writeError, MessageButtons::Ok);
             return Result::WriteError;
         }
-        QFile::setPermissions(dest, QFile::permissions(sources.at(i)));
     }
 
     for (int n = 1; n <= SampleNoteCount; ++n) {

@@ -30,15 +30,10 @@ QString Canonical(const QString &path)
     return c.isEmpty() ? QDir::cleanPath(path) : c;
 }
 
-// Copies src over the entry of that name in dir (any letter case), keeping the
-// permissions so that the programs stay executable.
+// Copies src over the entry of that name in dir, whatever its letter case.
 bool CopyInto(const QString &src, const QString &dir, const QString &name)
 {
-    const QString dest = ResolveCaseBlind(dir + QLatin1Char('/'), name);
-    const bool ok = CopyFileTo(src, dest);
-    if (ok)
-        QFile::setPermissions(dest, QFile::permissions(src));
-    return ok;
+    return CopyFileTo(src, ResolveCaseBlind(dir + QLatin1Char('/'), name));
 }
 
 } // namespace

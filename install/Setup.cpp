@@ -1,5 +1,6 @@
 #include "install/Setup.h"
 
+#include "app/StringResources.h"
 #include "install/Installer.h"
 #include "platform/DriveLayer.h"
 #include "platform/Prompter.h"
@@ -133,7 +134,10 @@ void TfrmSetup::FormCreate()
         }
     }
 
-    lblCopyright = new QLabel(QStringLiteral("Orvane Notes 1.12   Copyright \u00A9 1995 Orvane Technology"), this);
+    lblCopyright = new QLabel(ResString(1) + QLatin1Char(' ') + ResString(2)
+                                  + QStringLiteral("   Copyright \u00A9 ") + ResString(3)
+                                  + QStringLiteral(" Orvane Technology"),
+                              this);
     lblCopyright->setObjectName(QStringLiteral("lblCopyright"));
     QFont small(QStringLiteral("MS Sans Serif"));
     small.setPixelSize(15);

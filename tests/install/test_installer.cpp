@@ -131,6 +131,8 @@ private slots:
 
     void newInstallation()
     {
+        QFile::setPermissions(m_source + "/JOTPAD.INI", QFile::ReadOwner);
+        QFile::setPermissions(m_source + "/1.___", QFile::ReadOwner);
         // "~" expands, one trailing "/" goes, letter case and the blank stay.
         m_prompter->queueInput(QStringLiteral("~/My Notes/"));
         Installer installer = makeInstaller();
@@ -143,6 +145,9 @@ private slots:
             QCOMPARE(ReadAll(target + "/" + name), ReadAll(m_source + "/" + name));
         QVERIFY(QFileInfo(target + "/jotpad").isExecutable());
         QVERIFY(QFileInfo(target + "/setup").isExecutable());
+        QVERIFY(QFile::permissions(target + "/JOTPAD.INI") & QFile::WriteOwner);
+        QVERIFY(QFile::permissions(target + "/1.JTN") & QFile::WriteOwner);
+        QVERIFY(QFile::permissions(target + "/1.___") & QFile::WriteOwner);
         for (int n = 1; n <= 4; ++n) {
             const QByteArray sample = ReadAll(m_source + "/" + SampleNoteFileName(n));
             QCOMPARE(ReadAll(target + QString("/%1.JTN").arg(n)), sample);
