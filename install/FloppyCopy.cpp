@@ -5,11 +5,26 @@
 #include "platform/FileNames.h"
 #include "platform/Prompter.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace orvane {
+
+void CopyProgramForAFriend(QWidget *parent, int drive)
+{
+    DialogPrompter prompter(parent);
+    SystemDriveLayer drives;
+    FloppyCopy copy(prompter, drives, ProgramDirectory());
+    copy.setBusyHandler([](bool on) {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    });
+    copy.copyToDrive(drive);
+}
 
 FloppyCopy::FloppyCopy(Prompter &prompter, const DriveLayer &drives, QString sourceDir)
     : m_prompter(prompter), m_drives(drives), m_source(std::move(sourceDir))

@@ -3,10 +3,16 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 namespace orvane {
 
 class DriveLayer;
 class Prompter;
+
+// The Help menu's "To Drive A:" (drive 0) and "To Drive B:" (drive 1): copies the
+// program's own directory with real message boxes over parent and the hourglass.
+void CopyProgramForAFriend(QWidget *parent, int drive);
 
 // Writes an installable copy of the program (the distribution set and the sample
 // notes) from sourceDir into the folder "JOTPAD" on removable drive 0 (A:) or
