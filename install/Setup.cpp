@@ -2,7 +2,10 @@
 
 #include "app/StringResources.h"
 #include "install/Installer.h"
+#include "install/DesktopMenu.h"
 #include "platform/DriveLayer.h"
+#include "platform/FileNames.h"
+#include "platform/HelpViewer.h"
 #include "platform/Prompter.h"
 
 #include <QApplication>
@@ -25,6 +28,27 @@ bool IsInstallationMode(const QStringList &arguments)
             c = QChar(c.unicode() - 'a' + 'A');
     }
     return first == QLatin1String("SETUP");
+}
+
+bool IsShowHelpMode(const QStringList &arguments)
+{
+    return arguments.size() >= 2 && arguments.at(1) == QLatin1String(ShowHelpOption);
+}
+
+int RunShowHelpMode(const QString &programDir)
+{
+    const QString file = ResolveCaseBlind(programDir, QStringLiteral("JOTPAD.HLP"));
+    HelpViewer viewer;
+    viewer.setAttribute(Qt::WA_QuitOnClose);
+    if (!viewer.showTopic(file, QStringLiteral("HLP_MAIN"))) {
+        DialogPrompter prompter;
+        prompter.message(MessageKind::Error,
+                         QStringLiteral("Could not find the file\n\"%1\"").arg(file),
+                         MessageButtons::Ok, QLatin1String(ProductName));
+        return 0;
+    }
+    QApplication::exec();
+    return 0;
 }
 
 bool ArialInstalled()

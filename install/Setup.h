@@ -18,6 +18,12 @@ bool IsInstallationMode(const QStringList &arguments);
 // the program ends with. sourceDir is the directory of the running program.
 int RunInstallationMode(const QString &sourceDir);
 
+// The menu item "Orvane Notes Help" starts the program with ShowHelpOption as
+// its first parameter: it then shows only its help file (programDir ends with
+// "/") and ends with 0 when the viewer is closed.
+bool IsShowHelpMode(const QStringList &arguments);
+int RunShowHelpMode(const QString &programDir);
+
 // True when "Arial" or a metric-compatible substitute offered for it is installed.
 bool ArialInstalled();
 

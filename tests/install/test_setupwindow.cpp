@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 
 using namespace orvane;
@@ -31,6 +33,43 @@ private slots:
         QFETCH(QStringList, args);
         QFETCH(bool, installer);
         QCOMPARE(IsInstallationMode(args), installer);
+    }
+
+    void showHelpMode_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("help");
+        QTest::newRow("option") << QStringList{"jotpad", "--show-help"} << true;
+        QTest::newRow("second parameter") << QStringList{"jotpad", "x", "--show-help"} << false;
+        QTest::newRow("installer") << QStringList{"jotpad", "SETUP"} << false;
+    }
+    void showHelpMode()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, help);
+        QCOMPARE(IsShowHelpMode(args), help);
+    }
+
+    void helpModeShowsTheHelpFileUntilClosed()
+    {
+        QTemporaryDir dir;
+        QFile f(dir.path() + "/JOTPAD.HLP");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<html><body><a name=\"HLP_MAIN\"></a><h1>Contents</h1></body></html>");
+        f.close();
+        bool shown = false;
+        QTimer::singleShot(0, [&shown] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == "HelpViewer" && w->isVisible()) {
+                    shown = true;
+                    w->close();
+                }
+            }
+            if (!shown)
+                QApplication::quit();
+        });
+        QCOMPARE(RunShowHelpMode(dir.path() + "/"), 0);
+        QVERIFY(shown);
     }
 
     // The window draws its title, runs the flow once on showing, and closes with 0.
