@@ -5,6 +5,7 @@
 #include "app/ProgramState.h"
 #include "app/ViewSettings.h"
 #include "install/FileUtils.h"
+#include "install/FloppyCopy.h"
 #include "notes/Note.h"
 #include "notes/NoteCommands.h"
 #include "notes/NoteList.h"
@@ -246,6 +247,8 @@ void TfrmMain::buildMenu()
     mnuCopyProgram->setObjectName(QStringLiteral("mnuCopyProgram"));
     mnuCopyToDriveA = item(mnuCopyProgram, "mnuCopyToDriveA", tr("To Drive &A:"));
     mnuCopyToDriveB = item(mnuCopyProgram, "mnuCopyToDriveB", tr("To Drive &B:"));
+    connect(mnuCopyToDriveA, &QAction::triggered, this, [this] { mnuCopyToDriveAClick(0); });
+    connect(mnuCopyToDriveB, &QAction::triggered, this, [this] { mnuCopyToDriveAClick(1); });
     mnuHelp->addSeparator()->setObjectName(QStringLiteral("N2"));
     mnuAbout = item(mnuHelp, "mnuAbout", tr("&About Orvane Notes"));
     connect(mnuAbout, &QAction::triggered, this, &TfrmMain::mnuAboutClick);
@@ -652,6 +655,11 @@ void TfrmMain::btnHelpClick()
 {
     lstOnFile->setFocus();
     mnuHelpIndexClick();
+}
+
+void TfrmMain::mnuCopyToDriveAClick(int drive)
+{
+    CopyProgramForAFriend(this, drive);
 }
 
 void TfrmMain::mnuAboutClick()

@@ -76,6 +76,8 @@ public:
     void btnHelpClick();
     void btnExitClick();
     void mnuAboutClick();
+    // "To Drive A:" (0) and "To Drive B:" (1).
+    void mnuCopyToDriveAClick(int drive);
 
     // Note commands.
     void btnNewClick();

@@ -1,6 +1,7 @@
 #include "app/Primer.h"
 #include "app/ProgramState.h"
 #include "install/FileUtils.h"
+#include "install/Setup.h"
 #include "platform/Clock.h"
 #include "platform/DriveLayer.h"
 #include "platform/FileNames.h"
@@ -36,6 +37,10 @@ int main(int argc, char *argv[])
 
     const QString programDir = ProgramDirectory();
 
+    // The desktop menu's help item shows only the help file.
+    if (IsShowHelpMode(QApplication::arguments()))
+        return RunShowHelpMode(programDir);
+
     // One running copy: a second start, "SETUP" or not, only brings the first forward.
     SingleInstance instance(programDir);
     if (!instance.tryBecomePrimary()) {
@@ -51,6 +56,10 @@ int main(int argc, char *argv[])
     state.readOnlyMedium = IsCDROMDrive(drives, programDir);
 
     TfrmMain main(state);
+    int installerResult = 0;
+    main.runInstaller = [&installerResult, &programDir] {
+        installerResult = RunInstallationMode(programDir);
+    };
     prompter.setParent(&main);
     QObject::connect(&instance, &SingleInstance::activationRequested, &main,
                      &TfrmMain::activateFromSecondStart);
@@ -62,7 +71,7 @@ int main(int argc, char *argv[])
                      [&main](QSessionManager &) { main.close(); }, Qt::DirectConnection);
 
     if (!main.FormCreate(QApplication::arguments()))
-        return 0;
+        return installerResult;
     main.show();
     const int rc = app.exec();
     if (!main.hasShutDown())
