@@ -52,8 +52,9 @@ except OSError as e:
 
 mounted = False
 try:
-    # fusefat reports no size for floppy-sized images, so the disk is a little larger.
-    subprocess.run(["truncate", "-s", "4M", image], check=True)
+    # fusefat reports no size for floppy-sized images, and a build with debug
+    # information does not fit on a floppy, so the disk is larger.
+    subprocess.run(["truncate", "-s", "32M", image], check=True)
     subprocess.run(["mkfs.fat", "-n", "ORVANEDISK", image], check=True, capture_output=True)
     r = subprocess.run(["fusefat", "-o", "rw+", image, mount_point], capture_output=True, timeout=20)
     if r.returncode != 0:
@@ -62,6 +63,9 @@ try:
 
     program_dir = os.path.join(work, "program")
     missing = make_distribution(program_dir, jotpad, setup)
+    # As copied: the program rewrites its settings file when it ends.
+    with open(os.path.join(program_dir, "JOTPAD.INI"), "rb") as f:
+        ini = f.read()
     with Desktop() as d:
         prog = d.spawn([os.path.join(program_dir, "jotpad")], cwd=program_dir)
         main = d.wait_window("^Orvane Notes", timeout=30)
@@ -90,9 +94,8 @@ try:
     check(listing.returncode == 0, "folder JOTPAD on the disk: " + listing.stderr)
     for name in LISTED + SAMPLES + ["%d.JTN" % n for n in range(1, 5)]:
         check(name.upper() in names, name + " on the disk")
-    with open(os.path.join(program_dir, "JOTPAD.INI"), "rb") as f:
-        ini = f.read()
-    copied = subprocess.run(["mtype", "-i", image, "::/JOTPAD/JOTPAD.INI"], capture_output=True)
+    copied = subprocess.run(["mtype", "-i", image, "::/JOTPAD/JOTPAD.INI"], capture_output=True,
+                            env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
     check(copied.stdout == ini, "settings file copied byte for byte")
 finally:
     if mounted:

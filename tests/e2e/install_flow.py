@@ -84,7 +84,9 @@ with Desktop() as d:
                                           "orvane-technology.menu")), "menu folder written")
 
         prog = d.spawn([os.path.join(target, "jotpad")], cwd=d.home)
-        for title in ("^Welcome to Orvane Notes!$", "^Keys worth knowing$", "^Alarms$", "^Tips$"):
+        # Each sample note is longer than a caption, so its title ends in " ...".
+        for title in (r"^Welcome to Orvane Notes! \.\.\.$", r"^Keys worth knowing \.\.\.$",
+                      r"^Alarms \.\.\.$", r"^Tips \.\.\.$"):
             try:
                 d.wait_window(title, timeout=30)
                 check(True, title)
