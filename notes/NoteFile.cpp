@@ -166,15 +166,31 @@ QString FormatTrailer(const NoteRecord &note)
 
 QByteArray FormatNoteFile(const NoteRecord &note)
 {
-    QString text = note.text;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
+    // One pass: CR LF, a lone CR and a lone LF each end a line with CR LF; the
+    // last line is ended too. Shutdown runs this for every note.
+    const QString &text = note.text;
     QString out;
-    for (const QString &line : lines)
-        out += line + QStringLiteral("\r\n");
-    out += QStringLiteral("\r\n");
+    out.reserve(text.size() + text.size() / 16 + 64);
+    qsizetype start = 0;
+    qsizetype cr = text.indexOf(QLatin1Char('\r'));
+    for (;;) {
+        const qsizetype lf = text.indexOf(QLatin1Char('\n'), start);
+        qsizetype i = cr >= 0 && (lf < 0 || cr < lf) ? cr : lf;
+        if (i < 0)
+            break;
+        out += QStringView(text).sliced(start, i - start);
+        out += QLatin1String("\r\n");
+        if (i == cr && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+        if (cr >= 0 && cr < start)
+            cr = text.indexOf(QLatin1Char('\r'), start);
+    }
+    if (start < text.size()) {
+        out += QStringView(text).sliced(start);
+        out += QLatin1String("\r\n");
+    }
+    out += QLatin1String("\r\n");
     out += FormatTrailer(note);
     // Readers drop a byte order mark at the start; one that is text needs another before it.
     if (out.startsWith(QChar(0xFEFF)))
