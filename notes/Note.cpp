@@ -83,24 +83,12 @@ void NoteMemo::inputMethodEvent(QInputMethodEvent *event)
     QPlainTextEdit::inputMethodEvent(event);
 }
 
-namespace {
-// A window hands the window manager every size of its icon; a note needs the small
-// ones only, and a hundred notes map much faster without the large ones.
-QIcon NoteIcon(const QIcon &program)
-{
-    QIcon icon;
-    for (int size : {16, 24, 32, 48})
-        icon.addPixmap(program.pixmap(size));
-    return icon;
-}
-} // namespace
-
 TfrmNote::TfrmNote(ProgramState &state, TfrmMain &main)
     : QWidget(nullptr, Qt::Window), m_state(state), m_main(main)
 {
     setObjectName(QStringLiteral("frmNote"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowIcon(NoteIcon(main.windowIcon()));
+    setWindowIcon(main.windowIcon());
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(15);
     f.setBold(true);
