@@ -55,7 +55,7 @@ void TfrmAlarm::buildControls()
     calDate->setFirstDayOfWeek(Qt::Sunday);
     calDate->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
     calDate->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calDate->setGeometry(8, 30, 334, 178);
+    calDate->setGeometry(8, 30, 334, 186);
 
     struct Nav { QPushButton *&button; const char *name; const char *text; const char *hint; int x; int w; };
     const Nav navs[] = {
@@ -69,14 +69,14 @@ void TfrmAlarm::buildControls()
         n.button = named(new QPushButton(QString::fromLatin1(n.text), this), n.name,
                          QString::fromLatin1(n.hint));
         n.button->setAutoDefault(false);
-        n.button->setGeometry(n.x, 212, n.w, 26);
+        n.button->setGeometry(n.x, 220, n.w, 26);
         QPushButton *button = n.button;
         connect(button, &QPushButton::clicked, this, [this, button] { btnYearBackClick(button); });
     }
 
     lblTime = named(new QLabel(QStringLiteral("Time"), this), "lblTime");
     lblTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblTime->setGeometry(8, 244, 80, 26);
+    lblTime->setGeometry(8, 252, 80, 26);
 
     cboHour = named(new QComboBox(this), "cboHour", QStringLiteral("Hour"));
     cboMinute = named(new QComboBox(this), "cboMinute", QStringLiteral("Minute"));
@@ -86,13 +86,13 @@ void TfrmAlarm::buildControls()
         cboMinute->addItem(QStringLiteral("%1").arg(i * 5, 2, 10, QLatin1Char('0')));
     }
     cboAMPM->addItems({QStringLiteral("AM"), QStringLiteral("PM")});
-    cboHour->setGeometry(96, 244, 74, 26);
-    cboMinute->setGeometry(176, 244, 74, 26);
-    cboAMPM->setGeometry(256, 244, 74, 26);
+    cboHour->setGeometry(96, 252, 74, 26);
+    cboMinute->setGeometry(176, 252, 74, 26);
+    cboAMPM->setGeometry(256, 252, 74, 26);
 
     grpRepeat = named(new QGroupBox(QStringLiteral("       Repeat Settings "), this), "grpRepeat",
                       QStringLiteral("Repeat alarm on selected days"));
-    grpRepeat->setGeometry(8, 278, 220, 120);
+    grpRepeat->setGeometry(8, 284, 220, 114);
     chkRepeat = named(new QCheckBox(grpRepeat), "chkRepeat");
     chkRepeat->setGeometry(8, 0, 18, 18);
     connect(chkRepeat, &QCheckBox::toggled, this, &TfrmAlarm::chkRepeatClick);
@@ -101,7 +101,7 @@ void TfrmAlarm::buildControls()
     lstWeekdays->addItems({QStringLiteral("Sunday"), QStringLiteral("Monday"), QStringLiteral("Tuesday"),
                            QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
                            QStringLiteral("Friday"), QStringLiteral("Saturday")});
-    lstWeekdays->setGeometry(10, 24, 200, 88);
+    lstWeekdays->setGeometry(10, 24, 200, 82);
     lstWeekdays->setEnabled(false);
 
     btnSet = named(new QPushButton(QStringLiteral("&Set"), this), "btnSet",
@@ -110,8 +110,8 @@ void TfrmAlarm::buildControls()
                      QStringLiteral("Reset (remove) alarm"));
     btnCancel = named(new QPushButton(QStringLiteral("&Cancel"), this), "btnCancel",
                       QStringLiteral("Cancel changes"));
-    btnSet->setGeometry(240, 290, 102, 30);
-    btnReset->setGeometry(240, 328, 102, 30);
+    btnSet->setGeometry(240, 294, 102, 30);
+    btnReset->setGeometry(240, 331, 102, 30);
     btnCancel->setGeometry(240, 366, 102, 30);
     btnSet->setDefault(true);
     btnReset->setAutoDefault(false);
