@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 using namespace orvane;
@@ -55,6 +56,7 @@ class TestAlarmDialog : public QObject
 private slots:
     void controls();
     void hintsFollowSetting();
+    void centredOnScreen();
     void opensOnStoredAlarm_data();
     void opensOnStoredAlarm();
     void noAlarmOpensOnToday();
@@ -140,6 +142,16 @@ void TestAlarmDialog::hintsFollowSetting()
         QVERIFY2(w->toolTip().isEmpty(), qPrintable(w->objectName()));
     f.dialog->setShowHints(true);
     QCOMPARE(f.get<QPushButton>("btnReset")->toolTip(), QStringLiteral("Reset (remove) alarm"));
+}
+
+void TestAlarmDialog::centredOnScreen()
+{
+    Fixture f;
+    f.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.dialog.get()));
+    const QPoint screenCentre = f.dialog->screen()->availableGeometry().center();
+    const QPoint delta = f.dialog->frameGeometry().center() - screenCentre;
+    QVERIFY2(delta.manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(delta.x()).arg(delta.y())));
 }
 
 void TestAlarmDialog::opensOnStoredAlarm_data()
