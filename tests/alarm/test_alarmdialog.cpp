@@ -334,14 +334,15 @@ void TestAlarmDialog::resetRemoves()
 
 void TestAlarmDialog::cancelWritesNothing_data()
 {
-    QTest::addColumn<bool>("byEscape");
-    QTest::newRow("Cancel") << false;
-    QTest::newRow("Esc") << true;
+    QTest::addColumn<int>("how");   // 0 Cancel, 1 Esc, 2 closed by the window manager
+    QTest::newRow("Cancel") << 0;
+    QTest::newRow("Esc") << 1;
+    QTest::newRow("window closed") << 2;
 }
 
 void TestAlarmDialog::cancelWritesNothing()
 {
-    QFETCH(bool, byEscape);
+    QFETCH(int, how);
     const DateTime alarm = *DateTime::encode(1996, 3, 3, 9, 2, 17);
     Fixture f(alarm, QStringLiteral("10100010"));
     f.dialog->show();
@@ -350,8 +351,10 @@ void TestAlarmDialog::cancelWritesNothing()
     f.get<QComboBox>("cboHour")->setCurrentIndex(4);
     f.get<QCheckBox>("chkRepeat")->click();
     f.get<QListWidget>("lstWeekdays")->item(0)->setSelected(true);
-    if (byEscape)
+    if (how == 1)
         QTest::keyClick(f.dialog.get(), Qt::Key_Escape);
+    else if (how == 2)
+        f.dialog->close();
     else
         f.click("btnCancel");
     QVERIFY(!f.dialog->isVisible());
