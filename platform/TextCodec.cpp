@@ -1,5 +1,6 @@
 #include "platform/TextCodec.h"
 
+#include <QStringDecoder>
 
 namespace orvane {
 
@@ -73,9 +74,11 @@ QString DecodeText(const QByteArray &bytes)
 {
     if (IsValidUtf8(bytes)) {
         // Editors on other systems often start UTF-8 files with a byte-order mark.
-        if (bytes.startsWith("\xEF\xBB\xBF"))
-            return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-        return QString::fromUtf8(bytes);
+        // Only that one mark is dropped: fromUtf8 would drop a second one too.
+        const qsizetype skip = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        return decoder.decode(QByteArrayView(bytes).sliced(skip));
     }
     return DecodeWindows1252(bytes);
 }

@@ -1,0 +1,2 @@
+#include "platform/Look.h"
+namespace orvane { void ApplyLook(QWidget *, bool) {} }
