@@ -1,2 +1,0 @@
-#include "platform/Look.h"
-namespace orvane { void ApplyLook(QWidget *, bool) {} }
