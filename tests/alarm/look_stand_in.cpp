@@ -1,4 +1,0 @@
-#include "platform/Look.h"
-
-// Used only until the look's implementation is part of the build.
-void orvane::ApplyLook(QWidget *, bool) {}
