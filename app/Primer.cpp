@@ -1,5 +1,10 @@
 #include "app/Primer.h"
 
+#include "alarm/Alarm.h"
+#include "alarm/AlarmRinging.h"
+#include "alarm/AlarmTimer.h"
+#include "alarm/DesktopNotifier.h"
+
 #include "app/About.h"
 #include "app/Pictures.h"
 #include "app/ProgramState.h"
@@ -156,6 +161,17 @@ void TfrmMain::buildControls()
     tmrMain->setInterval(1000);
     connect(tmrMain, &QTimer::timeout, this, &TfrmMain::tmrMainTimer);
 
+    auto refresh = [this](int s) { if (TfrmNote *w = noteWindow(s)) w->hintAndAlarmRefresh(); };
+    m_notifier = std::make_unique<DesktopNotifier>();
+    m_ringer = std::make_unique<WindowAlarmRinger>(
+        m_state.table, this, [this](int s) -> QWidget * { return noteWindow(s); },
+        [this](int s) { return lstOnFile->itemText(s); },
+        [this](const QString &summary, const QString &body) { m_notifier->notify(summary, body); });
+    m_scanner = std::make_unique<AlarmScanner>(
+        m_state.table, m_state.clock, *m_ringer,
+        [this](const QString &text) { lblTimer->setText(text); }, refresh);
+    onTimerTick = [this] { m_scanner->tick(); };
+
     lstOnFile->setFocus();
 }
 
@@ -183,6 +199,7 @@ void TfrmMain::buildMenu()
     mnuDelQuickNote = item(mnuFile, "mnuDelQuickNote", tr("&Delete"), QKeySequence(Qt::CTRL | Qt::Key_D));
     mnuPrintQuickNote = item(mnuFile, "mnuPrintQuickNote", tr("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
     mnuSetAlarm = item(mnuFile, "mnuSetAlarm", tr("&Set Alarm"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    connect(mnuSetAlarm, &QAction::triggered, this, &TfrmMain::mnuSetAlarmClick);
     mnuDelQuickNote->setEnabled(false);
     mnuPrintQuickNote->setEnabled(false);
     mnuFile->addSeparator()->setObjectName(QStringLiteral("N4"));
@@ -687,6 +704,13 @@ void TfrmMain::mnuHideAllClick() { m_commands->hideAll(); }
 void TfrmMain::mnuShowAllClick() { m_commands->showAll(); }
 void TfrmMain::mnuCascadeAllClick() { m_commands->cascadeAll(); }
 void TfrmMain::mnuDeleteAllClick() { m_commands->deleteAll(); }
+void TfrmMain::mnuSetAlarmClick()
+{
+    const int selected = lstOnFile->selectedIndex();
+    RunAlarmCommand(m_state.table, selected, lstOnFile->itemText(selected), m_state.clock, m_state.settings,
+                    [this](int s) { if (TfrmNote *w = noteWindow(s)) w->hintAndAlarmRefresh(); }, this);
+}
+
 
 // ---- bringing the program forward ---------------------------------------------------------
 

@@ -22,6 +22,9 @@ class NoteStore;
 class HelpViewer;
 class TfrmNote;
 class NoteCommands;
+class AlarmScanner;
+class WindowAlarmRinger;
+class DesktopNotifier;
 
 // True when the first parameter reads "SETUP" in any letter case.
 bool IsSetupMode(const QStringList &arguments);
@@ -90,6 +93,7 @@ public:
 
     // Hooks for the commands wired in later.
     void tmrMainTimer();
+    void mnuSetAlarmClick();
     std::function<void()> onTimerTick;          // the alarm timer's minute work
     std::function<void()> closeFindDialogs;     // shutdown closes find and replace
     // Each new note window, loaded or created, before it is shown: for wiring the
@@ -177,6 +181,9 @@ private:
     ProgramState &m_state;
     std::unique_ptr<NoteStore> m_store;
     std::unique_ptr<NoteCommands> m_commands;
+    std::unique_ptr<DesktopNotifier> m_notifier;
+    std::unique_ptr<WindowAlarmRinger> m_ringer;
+    std::unique_ptr<AlarmScanner> m_scanner;
     HelpViewer *m_help = nullptr;
     FrameBounds m_bounds;
     bool m_shutDown = false;

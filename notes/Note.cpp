@@ -138,7 +138,7 @@ TfrmNote::TfrmNote(ProgramState &state, TfrmMain &main)
     popOpenQuickNote = addItem(popMain, "popOpenQuickNote", tr("&Open a File"), QKeySequence(Qt::CTRL | Qt::Key_O), cmd);
     popDelQuickNote = addItem(popMain, "popDelQuickNote", tr("&Delete"), QKeySequence(Qt::CTRL | Qt::Key_D), cmd);
     popPrintQuickNote = addItem(popMain, "popPrintQuickNote", tr("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P), nullptr);
-    popSetAlarm = addItem(popMain, "popSetAlarm", tr("&Set Alarm"), QKeySequence(Qt::CTRL | Qt::Key_A), nullptr);
+    popSetAlarm = addItem(popMain, "popSetAlarm", tr("&Set Alarm"), QKeySequence(Qt::CTRL | Qt::Key_A), cmd);
     popMain->addSeparator();
     popEdit = popMain->addMenu(tr("&Edit"));
     popEdit->setObjectName(QStringLiteral("popEdit"));
@@ -397,6 +397,8 @@ void TfrmNote::popNewQuickNoteClick(QAction *item)
         m_main.btnOpenClick();
     else if (item == popDelQuickNote)
         m_main.btnDelClick();
+    else if (item == popSetAlarm)
+        m_main.mnuSetAlarmClick();
     else if (item == popHideAll)
         m_main.mnuHideAllClick();
     else if (item == popShowAll)
