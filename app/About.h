@@ -32,9 +32,18 @@ public:
     QLabel *lblSupport_2 = nullptr;
     QPushButton *btnClose = nullptr;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void FormCreate();
     void btnCloseClick();
+    void imgAppIconPaint();
+
+    bool m_closeAllowed = false;
 };
 
 } // namespace orvane

@@ -10,6 +10,9 @@ enum class ToolPicture { New, Open, Delete, Print, Help, Exit };
 
 QIcon ProgramIcon();
 QPixmap ToolbarPicture(ToolPicture which, int size = 32);
+// The same picture at several sizes, with a grey disabled form that stays readable.
+QIcon ToolbarIcon(ToolPicture which);
+QPixmap DisabledPicture(const QPixmap &picture);
 QPixmap NoteListPicture();      // the leaf before each item of the note list
 QPixmap OrvaneLogo();           // 176 x 50, the maker's logo
 QPixmap DonePicture();          // the picture on the about window's button

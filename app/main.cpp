@@ -1,7 +1,80 @@
-#include <cstdio>
+#include "app/Primer.h"
+#include "app/ProgramState.h"
+#include "install/FileUtils.h"
+#include "install/Setup.h"
+#include "platform/Clock.h"
+#include "platform/DriveLayer.h"
+#include "platform/FileNames.h"
+#include "platform/Prompter.h"
+#include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 
-int main()
+#include <QApplication>
+#include <QSessionManager>
+#include <cstdlib>
+
+namespace {
+
+// Note positions only hold where the program places its own windows: on a
+// Wayland session that also offers X11, run on X11.
+void preferX11()
 {
-    std::puts("Orvane Notes: the notes program comes with the next step.");
-    return 0;
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return;
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    using namespace orvane;
+    preferX11();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvane Notes"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QString programDir = ProgramDirectory();
+
+    // The desktop menu's help item shows only the help file.
+    if (IsShowHelpMode(QApplication::arguments()))
+        return RunShowHelpMode(programDir);
+
+    // One running copy: a second start, "SETUP" or not, only brings the first forward.
+    SingleInstance instance(programDir);
+    if (!instance.tryBecomePrimary()) {
+        instance.activatePrimary();
+        return 0;
+    }
+
+    SystemClock clock;
+    DialogPrompter prompter;
+    SystemDriveLayer drives;
+    ProgramState state(programDir, clock, prompter, drives);
+    state.distributionFiles = &DistributionFileList();
+    state.readOnlyMedium = IsCDROMDrive(drives, programDir);
+
+    TfrmMain main(state);
+    int installerResult = 0;
+    main.runInstaller = [&installerResult, &programDir] {
+        installerResult = RunInstallationMode(programDir);
+    };
+    prompter.setParent(&main);
+    QObject::connect(&instance, &SingleInstance::activationRequested, &main,
+                     &TfrmMain::activateFromSecondStart);
+
+    TerminationSignals signals_;
+    QObject::connect(&signals_, &TerminationSignals::terminationRequested, &main,
+                     [&main](int) { main.close(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &main,
+                     [&main](QSessionManager &) { main.close(); }, Qt::DirectConnection);
+
+    if (!main.FormCreate(QApplication::arguments()))
+        return installerResult;
+    main.show();
+    const int rc = app.exec();
+    if (!main.hasShutDown())
+        main.FormCloseQuery();
+    return rc == 0 ? 0 : rc;
 }

@@ -20,8 +20,11 @@ enum FileAttribute : quint16 {
     faArchive = 0x20,
 };
 
-// Copies Source to Dest (a directory or the full destination name), keeping the
-// source's modification time. True only when every byte was read and written.
+// Copies Source to Dest (an existing directory or the full destination name), keeping
+// the source's modification time. An existing entry whose name differs only in case
+// is overwritten. The copy is owner-writable and keeps the source's execute bits.
+// True only when every byte up to the end was read and written; false, touching
+// nothing, for a missing or directory source or a destination that is the source.
 bool CopyFileTo(const QString &source, const QString &dest);
 // Attributes mapped from the file system: read-only = no owner write permission,
 // directory = attribute 16, archive for every plain file.
@@ -30,6 +33,7 @@ bool HasAttributes(const QString &path, quint16 mask);
 // Makes a file "archive only": owner-writable again. False when it does not exist.
 bool SetArchiveOnly(const QString &path);
 // Whether the medium holding path is a CD-ROM (the path-based form of the drive test).
+// Callers pass the program's own path, or the install target, not a drive number.
 bool IsCDROMDrive(const DriveLayer &drives, const QString &path);
 
 inline qint32 IIfLong(bool cond, qint32 a, qint32 b) { return cond ? a : b; }

@@ -3,7 +3,7 @@
 #include "notes/NoteFile.h"
 #include "notes/NoteTable.h"
 
-#include <QSet>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -33,29 +33,44 @@ public:
     // Delete All: removes files 1..count.
     void deleteAll(int count);
 
-    // Shutdown. beginSave, then writeNote for each used slot in slot order (the
-    // table's next file number counts the files written), then commitSave.
-    // writeNote stages the file; nothing replaces an old note file until commitSave.
+    // Shutdown. beginSave, then writeNote for each used slot in slot order, then
+    // commitSave, also after a writeNote failed. writeNote numbers the files itself
+    // (1, 2, ... for the non-empty notes) and leaves the table's next file number one
+    // above the last; an empty note writes nothing. It only stages the file: nothing
+    // replaces or deletes an old note file until commitSave.
     void beginSave();
     bool writeNote(NoteTable &table, int slot);
-    // Puts the staged files in place. After a failed writeNote the notes from the
-    // failing one on keep their previous files, renumbered to follow without a gap.
+    // Puts the staged files in place as 1..m, then removes the old files no longer
+    // needed. After a failed writeNote the notes from the failing slot on keep their
+    // previous files, renumbered m+1, m+2, ... False when anything was not saved.
     bool commitSave();
 
     // Files moved aside so far (full paths), for tests and messages.
     QStringList movedAside() const { return m_movedAside; }
 
 private:
+    struct Staged { int number; QString tempPath; int fromSlot; };
+
+    QString canonicalPath(int n) const;
+    QString stagingPath(int n) const;
+    // Moves an entry that is not ours out of the numbering; false when it stays.
+    bool moveAside(const QString &path, int n);
+    // Frees number n for a file of ours: a stranger there is moved aside.
+    bool clearForeign(int n);
+    bool removeOwned(int n);
+    void dropStaged();
+
     QString m_dir;
     bool m_readOnly;
-    QSet<int> m_loaded;
+    // Number -> path of the note files that hold this run's notes: read by load,
+    // kept in step by the renumbering. Any other file is never deleted or overwritten.
+    QMap<int, QString> m_owned;
     QStringList m_movedAside;
-    // staging state is the implementation's
-    struct Staged { int number; QString tempPath; int fromSlot; };
     QList<Staged> m_staged;
+    bool m_saving = false;
     bool m_saveFailed = false;
     int m_failedSlot = 0;
-    int m_lastSlot = 0;
+    int m_written = 0;
 };
 
 } // namespace orvane

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 namespace orvane {
@@ -14,10 +15,13 @@ bool ExistsCaseBlind(const QString &dir, const QString &name, QString *path)
             *path = exact;
         return true;
     }
-    QDir d(dir);
-    const QStringList entries =
-        d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
+    if (name.isEmpty())
+        return false;
+    // One unsorted pass over the directory; it stops at the first match.
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QString entry = it.fileName();
         if (entry.compare(name, Qt::CaseInsensitive) == 0) {
             if (path)
                 *path = dir + entry;

@@ -50,12 +50,15 @@ MessageAnswer DialogPrompter::message(MessageKind kind, const QString &text,
 std::optional<QString> DialogPrompter::inputBox(const QString &caption, const QString &prompt,
                                                 const QString &proposal)
 {
-    bool ok = false;
-    const QString entry = QInputDialog::getText(m_parent, caption, prompt, QLineEdit::Normal,
-                                                proposal, &ok);
-    if (!ok)
+    QInputDialog dialog(m_parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(proposal);
+    // Wide enough to show a whole directory path.
+    dialog.setMinimumWidth(460);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return entry;
+    return dialog.textValue();
 }
 
 MessageAnswer ScriptedPrompter::message(MessageKind kind, const QString &text,

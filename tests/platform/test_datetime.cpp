@@ -15,6 +15,8 @@ private slots:
     void invalidPartsRefused();
     void displayPattern_data();
     void displayPattern();
+    void localeSeparators_data();
+    void localeSeparators();
     void dayOfWeek();
 };
 
@@ -102,6 +104,24 @@ void TestDateTime::displayPattern()
     QFETCH(QString, text);
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     QCOMPARE(DisplayPattern(*DateTime::encode(1997, 3, 7, h, mi), us), text);
+}
+
+void TestDateTime::localeSeparators_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "3.7.97 - 2:05pm";
+    QTest::newRow("Finnish") << QLocale(QLocale::Finnish, QLocale::Finland) << "3.7.97 - 2.05pm";
+    QTest::newRow("British") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "3/7/97 - 2:05pm";
+    QTest::newRow("C") << QLocale::c() << "3/7/97 - 2:05pm";
+}
+
+// Only the separators follow the locale; the order and the 12-hour clock stay.
+void TestDateTime::localeSeparators()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, text);
+    QCOMPARE(DisplayPattern(*DateTime::encode(1997, 3, 7, 14, 5), locale), text);
 }
 
 void TestDateTime::dayOfWeek()

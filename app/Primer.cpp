@@ -1,0 +1,812 @@
+#include "app/Primer.h"
+
+#include "alarm/Alarm.h"
+#include "alarm/AlarmRinging.h"
+#include "alarm/AlarmTimer.h"
+#include "alarm/DesktopNotifier.h"
+
+#include "app/About.h"
+#include "app/Pictures.h"
+#include "app/ProgramState.h"
+#include "app/ViewSettings.h"
+#include "install/FileUtils.h"
+#include "install/FloppyCopy.h"
+#include "notes/Note.h"
+#include "notes/NoteCommands.h"
+#include "notes/NoteList.h"
+#include "notes/NoteStore.h"
+#include "platform/Clock.h"
+#include "platform/FileNames.h"
+#include "platform/HelpViewer.h"
+#include "platform/Look.h"
+#include "platform/Prompter.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+
+namespace orvane {
+
+bool IsSetupMode(const QStringList &arguments)
+{
+    if (arguments.size() < 2)
+        return false;
+    QString first = arguments.at(1);
+    for (QChar &c : first)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 32);
+    return first == QLatin1String("SETUP");
+}
+
+MainLayout MainLayoutFor(int w, int h)
+{
+    MainLayout l;
+    const int s = w / 6;
+    for (int i = 0; i < 5; ++i)
+        l.buttons[i] = QRect(i * s, 0, s, 42);
+    l.buttons[5] = QRect(5 * s, 0, w - 5 * s, 42);
+    l.lstOnFile = QRect(6, 50, w - 12, h - 77);
+    l.lblOnFile = QRect(6, h - 21, 150, 25);
+    l.lblTimer = QRect(w - 187, h - 21, 181, 25);
+    return l;
+}
+
+QRect ClampToScreen(const QRect &bounds, const QRect &screen)
+{
+    QRect r = bounds;
+    const int W = screen.x() + screen.width();
+    const int H = screen.y() + screen.height();
+    r.setWidth(qMin(r.width(), screen.width()));
+    r.setHeight(qMin(r.height(), screen.height()));
+    if (r.x() + r.width() > W)
+        r.moveLeft(W - r.width());
+    if (r.y() + r.height() > H)
+        r.moveTop(H - r.height());
+    return r;
+}
+
+TfrmMain::TfrmMain(ProgramState &state, QWidget *parent)
+    : QMainWindow(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowIcon(ProgramIcon());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    m_store = std::make_unique<NoteStore>(state.programDir, state.readOnlyMedium);
+    m_commands = std::make_unique<NoteCommands>(state, *this);
+    buildControls();
+    buildMenu();
+    resize(281, 361 + menuBar()->sizeHint().height());
+    setMinimumSize(250, 200);
+    qApp->installEventFilter(this);
+}
+
+TfrmMain::~TfrmMain()
+{
+    qApp->removeEventFilter(this);
+    for (int s = 1; s <= MaxNotes; ++s) {
+        if (auto *w = dynamic_cast<TfrmNote *>(m_state.table.slot(s).window)) {
+            m_state.table.slot(s).window = nullptr;
+            delete w;
+        }
+    }
+    delete m_help;
+}
+
+QPushButton *TfrmMain::makeButton(const char *name, int picture, const QString &hint)
+{
+    auto *b = new QPushButton(clientArea);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(QIcon(ToolbarPicture(ToolPicture(picture))));
+    b->setIconSize(QSize(32, 32));
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setToolTip(hint);
+    return b;
+}
+
+void TfrmMain::buildControls()
+{
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(15);
+    f.setBold(true);
+    setFont(f);
+
+    clientArea = new QWidget(this);
+    clientArea->setObjectName(QStringLiteral("clientArea"));
+    clientArea->setAutoFillBackground(true);
+    setCentralWidget(clientArea);
+    clientArea->installEventFilter(this);
+
+    btnNew = makeButton("btnNew", int(ToolPicture::New), tr("Click to add a new note. Shortcut: Ctrl-N"));
+    btnOpen = makeButton("btnOpen", int(ToolPicture::Open), tr("Click to open a file. Shortcut: Ctrl-O"));
+    btnDel = makeButton("btnDel", int(ToolPicture::Delete), tr("Click to delete selected note. Shortcut: Ctrl-D"));
+    btnPrn = makeButton("btnPrn", int(ToolPicture::Print), tr("Click to print selected note. Shortcut: Ctrl-P"));
+    btnHelp = makeButton("btnHelp", int(ToolPicture::Help), tr("Click for help. Shortcut: F1"));
+    btnExit = makeButton("btnExit", int(ToolPicture::Exit), tr("Click to exit Orvane Notes. Shortcut: ALT-F4."));
+    btnDel->setEnabled(false);
+    btnPrn->setEnabled(false);
+    connect(btnNew, &QPushButton::clicked, this, &TfrmMain::btnNewClick);
+    connect(btnOpen, &QPushButton::clicked, this, &TfrmMain::btnOpenClick);
+    connect(btnDel, &QPushButton::clicked, this, &TfrmMain::btnDelClick);
+    connect(btnHelp, &QPushButton::clicked, this, &TfrmMain::btnHelpClick);
+    connect(btnExit, &QPushButton::clicked, this, &TfrmMain::btnExitClick);
+
+    lstOnFile = new NoteList(clientArea);
+    lstOnFile->setObjectName(QStringLiteral("lstOnFile"));
+    lstOnFile->setToolTip(tr("Click to select. Double-click to show this note."));
+    connect(lstOnFile, &QListWidget::itemClicked, this, &TfrmMain::lstOnFileClick);
+    connect(lstOnFile, &QListWidget::itemDoubleClicked, this, &TfrmMain::lstOnFileDblClick);
+    connect(lstOnFile, &NoteList::keyReleased, this, &TfrmMain::lstOnFileKeyUp);
+
+    lblOnFile = new QLabel(clientArea);
+    lblOnFile->setObjectName(QStringLiteral("lblOnFile"));
+    lblTimer = new QLabel(clientArea);
+    lblTimer->setObjectName(QStringLiteral("lblTimer"));
+    lblTimer->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    lblTimer->setAttribute(Qt::WA_TranslucentBackground);
+    lblTimer->hide();
+
+    tmrMain = new QTimer(this);
+    tmrMain->setObjectName(QStringLiteral("tmrMain"));
+    tmrMain->setInterval(1000);
+    connect(tmrMain, &QTimer::timeout, this, &TfrmMain::tmrMainTimer);
+
+    auto refresh = [this](int s) { if (TfrmNote *w = noteWindow(s)) w->hintAndAlarmRefresh(); };
+    m_notifier = std::make_unique<DesktopNotifier>();
+    m_ringer = std::make_unique<WindowAlarmRinger>(
+        m_state.table, this, [this](int s) -> QWidget * { return noteWindow(s); },
+        [this](int s) { return lstOnFile->itemText(s); },
+        [this](const QString &summary, const QString &body) { m_notifier->notify(summary, body); });
+    m_scanner = std::make_unique<AlarmScanner>(
+        m_state.table, m_state.clock, *m_ringer,
+        [this](const QString &text) { lblTimer->setText(text); }, refresh);
+    onTimerTick = [this] { m_scanner->tick(); };
+
+    lstOnFile->setFocus();
+}
+
+QAction *TfrmMain::item(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut)
+{
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty()) {
+        a->setShortcut(shortcut);
+        a->setShortcutContext(Qt::WindowShortcut);
+    }
+    return a;
+}
+
+void TfrmMain::buildMenu()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("mnuMain"));
+
+    mnuFile = bar->addMenu(tr("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    connect(mnuFile, &QMenu::aboutToShow, this, &TfrmMain::mnuFileClick);
+    mnuNewQuickNote = item(mnuFile, "mnuNewQuickNote", tr("&New Note"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuOpenQuickNote = item(mnuFile, "mnuOpenQuickNote", tr("&Open a File"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuDelQuickNote = item(mnuFile, "mnuDelQuickNote", tr("&Delete"), QKeySequence(Qt::CTRL | Qt::Key_D));
+    mnuPrintQuickNote = item(mnuFile, "mnuPrintQuickNote", tr("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuSetAlarm = item(mnuFile, "mnuSetAlarm", tr("&Set Alarm"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    connect(mnuSetAlarm, &QAction::triggered, this, &TfrmMain::mnuSetAlarmClick);
+    mnuDelQuickNote->setEnabled(false);
+    mnuPrintQuickNote->setEnabled(false);
+    mnuFile->addSeparator()->setObjectName(QStringLiteral("N4"));
+    mnuEdit = mnuFile->addMenu(tr("&Edit"));
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    mnuEditFind = item(mnuEdit, "mnuEditFind", tr("&Find"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    mnuEditReplace = item(mnuEdit, "mnuEditReplace", tr("&Replace"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    mnuFile->addSeparator()->setObjectName(QStringLiteral("N1"));
+    mnuHideAll = item(mnuFile, "mnuHideAll", tr("&Hide All"));
+    mnuShowAll = item(mnuFile, "mnuShowAll", tr("&Show All"));
+    mnuCascadeAll = item(mnuFile, "mnuCascadeAll", tr("&Cascade All"));
+    mnuDeleteAll = item(mnuFile, "mnuDeleteAll", tr("De&lete All"));
+    mnuFile->addSeparator()->setObjectName(QStringLiteral("N3"));
+    mnuExit = item(mnuFile, "mnuExit", tr("E&xit"));
+    connect(mnuExit, &QAction::triggered, this, &TfrmMain::btnExitClick);
+    connect(mnuNewQuickNote, &QAction::triggered, this, &TfrmMain::btnNewClick);
+    connect(mnuOpenQuickNote, &QAction::triggered, this, &TfrmMain::btnOpenClick);
+    connect(mnuDelQuickNote, &QAction::triggered, this, &TfrmMain::btnDelClick);
+    connect(mnuHideAll, &QAction::triggered, this, &TfrmMain::mnuHideAllClick);
+    connect(mnuShowAll, &QAction::triggered, this, &TfrmMain::mnuShowAllClick);
+    connect(mnuCascadeAll, &QAction::triggered, this, &TfrmMain::mnuCascadeAllClick);
+    connect(mnuDeleteAll, &QAction::triggered, this, &TfrmMain::mnuDeleteAllClick);
+
+    mnuSetup = bar->addMenu(tr("&Setup"));
+    mnuSetup->setObjectName(QStringLiteral("mnuSetup"));
+    mnuUserInterface = mnuSetup->addMenu(tr("&User Interface"));
+    mnuUserInterface->setObjectName(QStringLiteral("mnuUserInterface"));
+    mnuWindowsDefault = item(mnuUserInterface, "mnuWindowsDefault", tr("&Windows Default"));
+    mnu3DStyle = item(mnuUserInterface, "mnu3DStyle", tr("&3D Style"));
+    for (QAction *a : {mnuWindowsDefault, mnu3DStyle})
+        a->setCheckable(true);
+    connect(mnuWindowsDefault, &QAction::triggered, this, &TfrmMain::mnuWindowsDefaultClick);
+    connect(mnu3DStyle, &QAction::triggered, this, &TfrmMain::mnu3DStyleClick);
+    mnuScrollbars = mnuSetup->addMenu(tr("&Scrollbars"));
+    mnuScrollbars->setObjectName(QStringLiteral("mnuScrollbars"));
+    mnuSBNone = item(mnuScrollbars, "mnuSBNone", tr("&None"));
+    mnuSBVertical = item(mnuScrollbars, "mnuSBVertical", tr("&Vertical Only"));
+    mnuSBHorizontal = item(mnuScrollbars, "mnuSBHorizontal", tr("&Horizontal Only"));
+    mnuSBBoth = item(mnuScrollbars, "mnuSBBoth", tr("&Both"));
+    int tag = 0;
+    for (QAction *a : {mnuSBNone, mnuSBVertical, mnuSBHorizontal, mnuSBBoth}) {
+        a->setCheckable(true);
+        a->setData(tag++);
+        connect(a, &QAction::triggered, this, [this, a] { mnuSBNoneClick(a); });
+    }
+    mnuShowHints = item(mnuSetup, "mnuShowHints", tr("Show &Hints"));
+    mnuShowHints->setCheckable(true);
+    connect(mnuShowHints, &QAction::triggered, this, &TfrmMain::mnuShowHintsClick);
+    mnuDateTime = item(mnuSetup, "mnuDateTime", tr("Show &Date/Time/Alarm"));
+    mnuDateTime->setCheckable(true);
+    connect(mnuDateTime, &QAction::triggered, this, &TfrmMain::mnuDateTimeClick);
+    mnuSetup->addSeparator()->setObjectName(QStringLiteral("N7"));
+    mnuColor = item(mnuSetup, "mnuColor", tr("&Color ..."));
+    mnuFont = item(mnuSetup, "mnuFont", tr("&Font ..."));
+
+    mnuHelp = bar->addMenu(tr("&Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuHelpIndex = item(mnuHelp, "mnuHelpIndex", tr("&Help Contents"), QKeySequence(Qt::Key_F1));
+    connect(mnuHelpIndex, &QAction::triggered, this, &TfrmMain::mnuHelpIndexClick);
+    mnuHelp->addSeparator()->setObjectName(QStringLiteral("N5"));
+    mnuCopyProgram = mnuHelp->addMenu(tr("Copy &Program for a Friend"));
+    mnuCopyProgram->setObjectName(QStringLiteral("mnuCopyProgram"));
+    mnuCopyToDriveA = item(mnuCopyProgram, "mnuCopyToDriveA", tr("To Drive &A:"));
+    mnuCopyToDriveB = item(mnuCopyProgram, "mnuCopyToDriveB", tr("To Drive &B:"));
+    connect(mnuCopyToDriveA, &QAction::triggered, this, [this] { mnuCopyToDriveAClick(0); });
+    connect(mnuCopyToDriveB, &QAction::triggered, this, [this] { mnuCopyToDriveAClick(1); });
+    mnuHelp->addSeparator()->setObjectName(QStringLiteral("N2"));
+    mnuAbout = item(mnuHelp, "mnuAbout", tr("&About Orvane Notes"));
+    connect(mnuAbout, &QAction::triggered, this, &TfrmMain::mnuAboutClick);
+}
+
+// ---- start-up ----------------------------------------------------------------
+
+bool TfrmMain::FormCreate(const QStringList &arguments)
+{
+    // 1. Installation mode.
+    if (IsSetupMode(arguments)) {
+        if (runInstaller)
+            runInstaller();
+        return false;
+    }
+
+    // 2. Splash window.
+    auto *splash = new TfrmAbout(nullptr);
+    splash->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    splash->btnClose->hide();
+    splash->show();
+
+    // 3. CD-ROM warning.
+    if (m_state.readOnlyMedium) {
+        const MessageAnswer a = m_state.prompter.message(
+            MessageKind::Confirmation,
+            QStringLiteral("You are running this application from a CD-ROM drive.\n"
+                           "Therefore, any changes you make cannot be saved.\n"
+                           "We recommend that you run SETUP.EXE and install this application on your harddisk.\n"
+                           "Do you want to continue?"),
+            MessageButtons::YesNo);
+        if (a != MessageAnswer::Yes) {
+            QApplication::processEvents();
+            delete splash;
+            return false;
+        }
+    }
+
+    // 4. - 8.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setWindowTitle(QStringLiteral("Orvane Notes") + QStringLiteral(" Pro"));
+    {
+        // Outer height minus client height: frame and menu bar. The frame is not
+        // known before the window manager has framed a window; the style's title
+        // bar stands in for it until then.
+        QMargins frame = FrameBounds::learned();
+        if (frame.isNull()) {
+            const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+            frame = QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
+        }
+        m_state.cascadeStep = quint8((frame.top() + frame.bottom() + menuBar()->sizeHint().height()) / 2);
+    }
+    // The hint delay is the style's tool tip wake-up, 700 ms in the program's looks.
+    QApplication::processEvents();
+
+    // 9. - 12.
+    m_state.settings = LoadSettings(m_state.programDir);
+    const SettingsRecord &rec = m_state.settings;
+    m_bounds.apply(this, QRect(rec.mainLeft, rec.mainTop, rec.mainWidth, rec.mainHeight));
+    setMenuMarks();
+    ApplyViewSettings(m_state, *this, 0, 0);
+
+    // 13. Notes.
+    loadNotes();
+
+    // 14. Splash away.
+    QApplication::processEvents();
+    splash->hide();
+    QApplication::processEvents();
+    delete splash;
+
+    // 15. - 16.
+    lblTimer->show();
+    tmrMain->start();
+    QApplication::restoreOverrideCursor();
+    m_started = true;
+    return true;
+}
+
+void TfrmMain::setMenuMarks()
+{
+    const SettingsRecord &rec = m_state.settings;
+    mnu3DStyle->setChecked(rec.style3D);
+    mnuWindowsDefault->setChecked(!rec.style3D);
+    const QAction *sb[] = {mnuSBNone, mnuSBVertical, mnuSBHorizontal, mnuSBBoth};
+    for (int i = 0; i < 4; ++i)
+        const_cast<QAction *>(sb[i])->setChecked(i == rec.scrollBarMode);
+    mnuShowHints->setChecked(rec.showHints);
+    setHintsShown(rec.showHints);
+    mnuDateTime->setChecked(rec.dateTime);
+}
+
+void TfrmMain::loadNotes()
+{
+    NoteTable &t = m_state.table;
+    const int files = m_store->countNoteFiles();
+    for (int n = 1; n <= files; ++n)
+        lstOnFile->append(QString());
+    QApplication::processEvents();
+    for (int s = 1; s <= MaxNotes; ++s)
+        t.slot(s).state = 0;
+
+    bool failed = false;
+    for (int s = 1; s <= files && s <= MaxNotes; ++s) {
+        t.layout = false;
+        NoteParse parsed = m_store->load(s, m_state.clock.now());
+        if (!parsed.ok) {
+            QApplication::restoreOverrideCursor();
+            m_state.prompter.message(MessageKind::Error, parsed.error);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            failed = true;
+            break;
+        }
+        auto *w = new TfrmNote(m_state, *this);
+        NoteSlot &slot = t.slot(s);
+        slot.window = w;
+        slot.state = qint16(s);
+        w->setSlotNumber(s);
+        if (onNoteCreated)
+            onNoteCreated(*w);
+        const NoteRecord &rec = parsed.note;
+        slot.updated = rec.updated;
+        slot.alarm = rec.alarm;
+        slot.repeat = rec.repeat;
+        w->txtNote->setPlainText(rec.text);
+        w->setOuterBounds(rec.bounds);
+        w->setStateDigit(rec.state);
+        w->setUpdateLabel(rec.updated);
+        w->hintAndAlarmRefresh();
+        ApplyViewSettings(m_state, *this, s, s);
+        t.count = s;
+    }
+    if (failed) {
+        // The list holds exactly the notes that were loaded.
+        while (lstOnFile->itemCount() > t.count)
+            lstOnFile->remove(lstOnFile->itemCount());
+        QApplication::restoreOverrideCursor();
+        m_state.prompter.message(MessageKind::Error,
+                                 QStringLiteral("Out of memory. Some notes could not be loaded."));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    lblOnFile->setText(QString::number(t.count) + QStringLiteral(" Notes"));
+    t.loading = false;
+    t.layout = true;
+    for (int s = 1; s <= t.count; ++s) {
+        TfrmNote *w = noteWindow(s);
+        w->showInState();
+        w->FormResize();
+    }
+}
+
+// ---- layout and screen ---------------------------------------------------------
+
+void TfrmMain::FormResize()
+{
+    const MainLayout l = MainLayoutFor(clientArea->width(), clientArea->height());
+    QPushButton *b[] = {btnNew, btnOpen, btnDel, btnPrn, btnHelp, btnExit};
+    for (int i = 0; i < 6; ++i)
+        b[i]->setGeometry(l.buttons[i]);
+    lstOnFile->setGeometry(l.lstOnFile);
+    lblOnFile->setGeometry(l.lblOnFile);
+    lblTimer->setGeometry(l.lblTimer);
+}
+
+void TfrmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized())
+        return;
+    // Minimising the main window never takes the notes off the screen.
+    for (int s = 1; s <= m_state.table.count; ++s) {
+        if (!m_state.table.inUse(s))
+            continue;
+        TfrmNote *w = noteWindow(s);
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        w->show();
+        w->raise();
+    }
+}
+
+void TfrmMain::FormActivate()
+{
+    FrameBounds::setMinimumOuterSize(this, 250, 200);
+    if (isMinimized() || isMaximized())
+        return;
+    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+    const QRect now = m_bounds.restored(this);
+    const QRect clamped = ClampToScreen(now, screen);
+    if (clamped != now)
+        m_bounds.apply(this, clamped);
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    m_bounds.settle(this);
+}
+
+// ---- keys -------------------------------------------------------------------------
+
+bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers mods)
+{
+    NoteTable &t = m_state.table;
+    mods &= (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (t.count > 0 && lstOnFile->selectedIndex() == 0)
+        lstOnFile->select(1);
+    const int c = lstOnFile->selectedIndex();
+    if (mods != Qt::ControlModifier || t.count <= 0)
+        return false;
+    if (key == Qt::Key_Control)
+        return false;
+    t.listKey = true;
+    if (key == Qt::Key_Down) {
+        lstOnFile->select(c >= t.count ? 1 : c + 1);
+        lstOnFileDblClick();
+        return true;
+    }
+    if (key == Qt::Key_Up) {
+        lstOnFile->select(c <= 1 ? t.count : c - 1);
+        lstOnFileDblClick();
+        return true;
+    }
+    return false;
+}
+
+bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ToolTip:
+        if (!m_state.settings.showHints)
+            return true;
+        break;
+    case QEvent::Resize:
+        if (watched == clientArea)
+            FormResize();
+        break;
+    case QEvent::KeyPress:
+        // The main window sees its keys before its controls do.
+        if (auto *w = qobject_cast<QWidget *>(watched); w && w->window() == this
+            && (w == QApplication::focusWidget() || (!QApplication::focusWidget() && w == this))) {
+            auto *k = static_cast<QKeyEvent *>(event);
+            if (FormKeyDown(k->key(), k->modifiers()))
+                return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TfrmMain::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QMainWindow::event(event);
+}
+
+// ---- note list --------------------------------------------------------------------
+
+TfrmNote *TfrmMain::noteWindow(int slot) const
+{
+    if (slot < 1 || slot > MaxNotes)
+        return nullptr;
+    return dynamic_cast<TfrmNote *>(m_state.table.slot(slot).window);
+}
+
+void TfrmMain::listStatusUpdate()
+{
+    const NoteTable &t = m_state.table;
+    lblOnFile->setText(QString::number(t.count) + QStringLiteral(" Notes"));
+    const bool any = lstOnFile->itemCount() > 0;
+    if (!any) {
+        for (QAction *a : {mnuDelQuickNote, mnuPrintQuickNote, mnuHideAll, mnuShowAll, mnuCascadeAll, mnuDeleteAll})
+            a->setEnabled(false);
+        btnDel->setEnabled(false);
+        btnPrn->setEnabled(false);
+        return;
+    }
+    if (lstOnFile->selectedIndex() == 0)
+        lstOnFile->select(1);
+    const TfrmNote *w = t.inUse(lstOnFile->selectedIndex()) ? noteWindow(lstOnFile->selectedIndex()) : nullptr;
+    const bool hasText = w && !w->txtNote->document()->isEmpty();
+    mnuDelQuickNote->setEnabled(true);
+    btnDel->setEnabled(true);
+    mnuPrintQuickNote->setEnabled(hasText);
+    btnPrn->setEnabled(hasText);
+    for (QAction *a : {mnuHideAll, mnuShowAll, mnuCascadeAll, mnuDeleteAll})
+        a->setEnabled(true);
+}
+
+void TfrmMain::lstOnFileClick()
+{
+    listStatusUpdate();
+}
+
+void TfrmMain::lstOnFileDblClick()
+{
+    if (lstOnFile->itemCount() == 0)
+        return;
+    const int s = lstOnFile->selectedIndex();
+    if (!m_state.table.inUse(s))
+        return;
+    TfrmNote *w = noteWindow(s);
+    if (!w)
+        return;
+    if (w->isMinimized())
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void TfrmMain::lstOnFileKeyUp(int key)
+{
+    NoteTable &t = m_state.table;
+    if (!t.listKey) {
+        t.listKey = true;
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+        lstOnFileDblClick();
+}
+
+// ---- view settings ------------------------------------------------------------------
+
+void TfrmMain::applyLook(const LookValues &look)
+{
+    ApplyLook(this, m_state.settings.style3D);
+    QPalette p = clientArea->palette();
+    p.setColor(QPalette::Window, QApplication::palette().color(look.mainButtonFace ? QPalette::Button
+                                                                                   : QPalette::Base));
+    clientArea->setPalette(p);
+}
+
+void TfrmMain::setHintsShown(bool on)
+{
+    m_state.settings.showHints = on;
+}
+
+void TfrmMain::mnuFileClick()
+{
+    int used = 0;
+    for (int s = 1; s <= MaxNotes; ++s)
+        if (m_state.table.inUse(s))
+            ++used;
+    for (QAction *a : {mnuHideAll, mnuShowAll, mnuCascadeAll, mnuDeleteAll})
+        a->setEnabled(used > 0);
+}
+
+void TfrmMain::mnuWindowsDefaultClick()
+{
+    mnuWindowsDefault->setChecked(true);
+    mnu3DStyle->setChecked(false);
+    m_state.settings.style3D = false;
+    ApplyViewSettings(m_state, *this, 1, m_state.table.count);
+}
+
+void TfrmMain::mnu3DStyleClick()
+{
+    mnu3DStyle->setChecked(true);
+    mnuWindowsDefault->setChecked(false);
+    m_state.settings.style3D = true;
+    ApplyViewSettings(m_state, *this, 1, m_state.table.count);
+}
+
+void TfrmMain::mnuSBNoneClick(QAction *chosen)
+{
+    for (QAction *a : {mnuSBNone, mnuSBVertical, mnuSBHorizontal, mnuSBBoth})
+        a->setChecked(false);
+    chosen->setChecked(true);
+    m_state.settings.scrollBarMode = quint8(chosen->data().toInt());
+    ApplyViewSettings(m_state, *this, 1, m_state.table.count);
+}
+
+void TfrmMain::mnuShowHintsClick()
+{
+    const bool on = !m_state.settings.showHints;
+    mnuShowHints->setChecked(on);
+    setHintsShown(on);
+    ApplyViewSettings(m_state, *this, 1, m_state.table.count);
+}
+
+void TfrmMain::mnuDateTimeClick()
+{
+    m_state.settings.dateTime = !m_state.settings.dateTime;
+    mnuDateTime->setChecked(m_state.settings.dateTime);
+    ApplyViewSettings(m_state, *this, 1, m_state.table.count);
+}
+
+// ---- help and about -------------------------------------------------------------------
+
+void TfrmMain::mnuHelpIndexClick()
+{
+    if (!m_help)
+        m_help = new HelpViewer(nullptr);
+    const QString file = ResolveCaseBlind(m_state.programDir, QStringLiteral("JOTPAD.HLP"));
+    if (!m_help->showTopic(file, QStringLiteral("HLP_MAIN")))
+        m_state.prompter.message(MessageKind::Error,
+                                 QStringLiteral("The help file could not be opened:\n") + file);
+}
+
+void TfrmMain::btnHelpClick()
+{
+    lstOnFile->setFocus();
+    mnuHelpIndexClick();
+}
+
+void TfrmMain::mnuCopyToDriveAClick(int drive)
+{
+    CopyProgramForAFriend(this, drive);
+}
+
+void TfrmMain::mnuAboutClick()
+{
+    TfrmAbout about(this);
+    ApplyLook(&about, m_state.settings.style3D);
+    about.exec();
+}
+
+// ---- commands wired in later ------------------------------------------------------------
+
+void TfrmMain::tmrMainTimer()
+{
+    tmrMain->stop();
+    if (onTimerTick)
+        onTimerTick();
+    if (!m_shutDown)
+        tmrMain->start();
+}
+
+void TfrmMain::btnNewClick() { m_commands->newNote(); }
+void TfrmMain::btnOpenClick() { m_commands->importFile(); }
+void TfrmMain::btnDelClick() { m_commands->deleteSelected(); }
+void TfrmMain::mnuHideAllClick() { m_commands->hideAll(); }
+void TfrmMain::mnuShowAllClick() { m_commands->showAll(); }
+void TfrmMain::mnuCascadeAllClick() { m_commands->cascadeAll(); }
+void TfrmMain::mnuDeleteAllClick() { m_commands->deleteAll(); }
+void TfrmMain::mnuSetAlarmClick()
+{
+    const int selected = lstOnFile->selectedIndex();
+    RunAlarmCommand(m_state.table, selected, lstOnFile->itemText(selected), m_state.clock, m_state.settings,
+                    [this](int s) { if (TfrmNote *w = noteWindow(s)) w->hintAndAlarmRefresh(); }, this);
+}
+
+
+// ---- bringing the program forward ---------------------------------------------------------
+
+void TfrmMain::showMainWindow()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmMain::activateFromSecondStart()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    // Where the window manager refuses to hand over the focus, ask for attention.
+    QPointer<TfrmMain> self(this);
+    QTimer::singleShot(300, this, [self] {
+        if (self && !self->isActiveWindow())
+            QApplication::alert(self);
+    });
+}
+
+// ---- shutdown --------------------------------------------------------------------------------
+
+void TfrmMain::btnExitClick()
+{
+    lstOnFile->setFocus();
+    close();
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    FormCloseQuery();
+    event->accept();
+    QApplication::quit();
+}
+
+void TfrmMain::FormCloseQuery()
+{
+    if (m_shutDown || !m_started)
+        return;
+    m_shutDown = true;
+    NoteTable &t = m_state.table;
+
+    if (closeFindDialogs)
+        closeFindDialogs();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    lstOnFile->suspendRepaint(true);
+    for (int s = 1; s <= t.count; ++s)
+        if (t.inUse(s))
+            noteWindow(s)->hide();
+    QApplication::processEvents();
+
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        const QRect b = m_bounds.restored(this);
+        m_state.settings.mainLeft = qint16(b.x());
+        m_state.settings.mainTop = qint16(b.y());
+        m_state.settings.mainWidth = qint16(b.width());
+        m_state.settings.mainHeight = qint16(b.height());
+    }
+
+    if (!m_state.readOnlyMedium) {
+        if (!SaveSettings(m_state.programDir, m_state.settings)) {
+            // The notes are worth more than the settings: tell, then save them anyway.
+            QApplication::restoreOverrideCursor();
+            m_state.prompter.message(MessageKind::Error,
+                QStringLiteral("An error occurred while trying to save the notes. "
+                               "The disk is either full or write-protected."));
+            QApplication::processEvents();
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+
+        t.nextFileNumber = 1;
+        t.saving = true;
+        m_store->beginSave();
+        bool ok = true;
+        for (int s = 1; s <= t.count && ok; ++s)
+            if (t.inUse(s))
+                ok = m_store->writeNote(t, s);
+        const bool committed = m_store->commitSave();
+        if (!ok || !committed) {
+            QApplication::restoreOverrideCursor();
+            m_state.prompter.message(MessageKind::Error,
+                                     QStringLiteral("Error writing to disk. Remaining Notes can not be saved."));
+            return;
+        }
+    }
+
+    QApplication::processEvents();
+    if (m_help)
+        m_help->quit();
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace orvane

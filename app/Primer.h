@@ -1,0 +1,193 @@
+#pragma once
+
+#include "app/FrameBounds.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+namespace orvane {
+
+struct ProgramState;
+struct LookValues;
+class NoteList;
+class NoteStore;
+class HelpViewer;
+class TfrmNote;
+class NoteCommands;
+class AlarmScanner;
+class WindowAlarmRinger;
+class DesktopNotifier;
+
+// True when the first parameter reads "SETUP" in any letter case.
+bool IsSetupMode(const QStringList &arguments);
+
+// Client layout of the main window for client width w and height h.
+struct MainLayout
+{
+    QRect buttons[6];
+    QRect lstOnFile;
+    QRect lblOnFile;
+    QRect lblTimer;
+};
+MainLayout MainLayoutFor(int w, int h);
+
+// Outer bounds pulled onto the screen: no larger than it, and not past its right
+// or bottom edge. A window left of or above the origin stays there.
+QRect ClampToScreen(const QRect &bounds, const QRect &screen);
+
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmMain(ProgramState &state, QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    // Start-up. False when the program is to end at once (exit code 0).
+    bool FormCreate(const QStringList &arguments);
+    // Runs the installer in place of the notes program; set by the installer.
+    std::function<void()> runInstaller;
+
+    // Shutdown (the close query); every way of ending runs it once.
+    void FormCloseQuery();
+    bool hasShutDown() const { return m_shutDown; }
+
+    void FormResize();
+    void FormActivate();
+    // Returns true when the key was consumed.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers mods);
+
+    void listStatusUpdate();
+    void lstOnFileClick();
+    void lstOnFileDblClick();
+    void lstOnFileKeyUp(int key);
+
+    void mnuFileClick();
+    void mnuWindowsDefaultClick();
+    void mnu3DStyleClick();
+    void mnuSBNoneClick(QAction *item);
+    void mnuShowHintsClick();
+    void mnuDateTimeClick();
+    void mnuHelpIndexClick();
+    void btnHelpClick();
+    void btnExitClick();
+    void mnuAboutClick();
+    // "To Drive A:" (0) and "To Drive B:" (1).
+    void mnuCopyToDriveAClick(int drive);
+
+    // Note commands.
+    void btnNewClick();
+    void btnOpenClick();
+    void btnDelClick();
+    void mnuHideAllClick();
+    void mnuShowAllClick();
+    void mnuCascadeAllClick();
+    void mnuDeleteAllClick();
+
+    // Hooks for the commands wired in later.
+    void tmrMainTimer();
+    void mnuSetAlarmClick();
+    std::function<void()> onTimerTick;          // the alarm timer's minute work
+    std::function<void()> closeFindDialogs;     // shutdown closes find and replace
+    // Each new note window, loaded or created, before it is shown: for wiring the
+    // pop-up items of commands that come from elsewhere (print, alarm, find).
+    std::function<void(TfrmNote &)> onNoteCreated;
+
+    // Brings the program forward, as a second start asks.
+    void activateFromSecondStart();
+    // "&Main Window": normal state, in front, active.
+    void showMainWindow();
+
+    void applyLook(const LookValues &look);
+    void setHintsShown(bool on);
+    TfrmNote *noteWindow(int slot) const;
+    NoteStore &store() { return *m_store; }
+    NoteCommands &commands() { return *m_commands; }
+    HelpViewer *helpViewer() const { return m_help; }
+
+    ProgramState &state() { return m_state; }
+
+    QWidget *clientArea = nullptr;
+    QPushButton *btnNew = nullptr;
+    QPushButton *btnOpen = nullptr;
+    QPushButton *btnDel = nullptr;
+    QPushButton *btnPrn = nullptr;
+    QPushButton *btnHelp = nullptr;
+    QPushButton *btnExit = nullptr;
+    NoteList *lstOnFile = nullptr;
+    QLabel *lblOnFile = nullptr;
+    QLabel *lblTimer = nullptr;
+    QTimer *tmrMain = nullptr;
+
+    QMenu *mnuFile = nullptr;
+    QAction *mnuNewQuickNote = nullptr;
+    QAction *mnuOpenQuickNote = nullptr;
+    QAction *mnuDelQuickNote = nullptr;
+    QAction *mnuPrintQuickNote = nullptr;
+    QAction *mnuSetAlarm = nullptr;
+    QMenu *mnuEdit = nullptr;
+    QAction *mnuEditFind = nullptr;
+    QAction *mnuEditReplace = nullptr;
+    QAction *mnuHideAll = nullptr;
+    QAction *mnuShowAll = nullptr;
+    QAction *mnuCascadeAll = nullptr;
+    QAction *mnuDeleteAll = nullptr;
+    QAction *mnuExit = nullptr;
+    QMenu *mnuSetup = nullptr;
+    QMenu *mnuUserInterface = nullptr;
+    QAction *mnuWindowsDefault = nullptr;
+    QAction *mnu3DStyle = nullptr;
+    QMenu *mnuScrollbars = nullptr;
+    QAction *mnuSBNone = nullptr;
+    QAction *mnuSBVertical = nullptr;
+    QAction *mnuSBHorizontal = nullptr;
+    QAction *mnuSBBoth = nullptr;
+    QAction *mnuShowHints = nullptr;
+    QAction *mnuDateTime = nullptr;
+    QAction *mnuColor = nullptr;
+    QAction *mnuFont = nullptr;
+    QMenu *mnuHelp = nullptr;
+    QAction *mnuHelpIndex = nullptr;
+    QMenu *mnuCopyProgram = nullptr;
+    QAction *mnuCopyToDriveA = nullptr;
+    QAction *mnuCopyToDriveB = nullptr;
+    QAction *mnuAbout = nullptr;
+
+    // Hints switch, the client area's layout and the main window's key preview.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void buildControls();
+    void buildMenu();
+    void loadNotes();
+    void setMenuMarks();
+    QPushButton *makeButton(const char *name, int picture, const QString &hint);
+    QAction *item(QMenu *menu, const char *name, const QString &caption,
+                  const QKeySequence &shortcut = QKeySequence());
+
+    ProgramState &m_state;
+    std::unique_ptr<NoteStore> m_store;
+    std::unique_ptr<NoteCommands> m_commands;
+    std::unique_ptr<DesktopNotifier> m_notifier;
+    std::unique_ptr<WindowAlarmRinger> m_ringer;
+    std::unique_ptr<AlarmScanner> m_scanner;
+    HelpViewer *m_help = nullptr;
+    FrameBounds m_bounds;
+    bool m_shutDown = false;
+    bool m_started = false;
+};
+
+} // namespace orvane

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/Settings.h"
+#include "notes/NoteTable.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace orvane {
+
+class Clock;
+class Prompter;
+class DriveLayer;
+
+// Gaps between a note window's client edges and its memo.
+struct MemoMargins
+{
+    qint16 left = 0;
+    qint16 top = 0;
+    qint16 right = 0;
+    qint16 bottom = 0;
+    bool operator==(const MemoMargins &) const = default;
+};
+
+// The values the whole program shares for one run. The outside world (time,
+// message boxes, drives) comes in through the three injected services.
+struct ProgramState
+{
+    ProgramState(QString dir, Clock &clk, Prompter &prm, DriveLayer &drv)
+        : programDir(std::move(dir)), clock(clk), prompter(prm), drives(drv) {}
+
+    QString programDir;                  // ends with "/"
+    SettingsRecord settings;
+    NoteTable table;
+    quint8 cascadeStep = 0;
+    MemoMargins memoMargins;
+    quint8 labelHeight = 0;
+    const QStringList *distributionFiles = nullptr;
+    bool readOnlyMedium = false;         // started from a CD-ROM: nothing is written
+
+    Clock &clock;
+    Prompter &prompter;
+    DriveLayer &drives;
+};
+
+} // namespace orvane

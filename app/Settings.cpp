@@ -1,0 +1,199 @@
+#include "app/Settings.h"
+
+#include "platform/FileNames.h"
+#include "platform/TextCodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+#include <optional>
+
+namespace orvane {
+
+namespace {
+
+constexpr int LinesInFile = 16;
+constexpr int UsedLineLength = 255;
+constexpr int FontNameLength = 40;
+
+// The file's lines: CR LF, a lone CR or a lone LF ends one; Ctrl-Z ends the text.
+QStringList SplitLines(const QByteArray &content)
+{
+    QByteArray bytes = content;
+    const qsizetype eof = bytes.indexOf('\x1a');
+    if (eof >= 0)
+        bytes.truncate(eof);
+    const QString text = DecodeText(bytes);
+    QStringList lines;
+    QString current;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines.append(current);
+            current.clear();
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            if (lines.size() == LinesInFile)
+                return lines;
+        } else {
+            current.append(c);
+        }
+    }
+    if (!current.isEmpty())
+        lines.append(current);
+    return lines;
+}
+
+QString CutTo(const QString &s, int length)
+{
+    if (s.size() <= length)
+        return s;
+    // Never leave half of a surrogate pair behind.
+    int n = length;
+    if (s.at(n - 1).isHighSurrogate())
+        --n;
+    return s.left(n);
+}
+
+// Leading spaces, an optional sign, decimal digits, nothing after; within 32 bits.
+std::optional<qint64> WholeNumber(const QString &line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && line.at(i) == QLatin1Char(' '))
+        ++i;
+    bool negative = false;
+    if (i < line.size() && (line.at(i) == QLatin1Char('+') || line.at(i) == QLatin1Char('-'))) {
+        negative = line.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    if (i >= line.size())
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - '0');
+        if (value > 2147483648LL)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value > 2147483647LL)
+        return std::nullopt;
+    return value;
+}
+
+template <typename T>
+void ReadNumber(const QString &line, T &field, T fallback)
+{
+    if (const auto v = WholeNumber(line))
+        field = static_cast<T>(*v);   // keeps the low bits
+    else
+        field = fallback;
+}
+
+bool ReadBool(const QString &line) { return line == QLatin1String("TRUE"); }
+
+const char *WriteBool(bool v) { return v ? "TRUE" : "FALSE"; }
+
+} // namespace
+
+SettingsRecord SettingsRecord::defaultsForBadLines()
+{
+    SettingsRecord r;
+    r.style3D = false;
+    r.fontName.clear();
+    r.bold = false;
+    r.showHints = false;
+    r.dateTime = false;
+    return r;
+}
+
+SettingsRecord ParseSettings(const QByteArray &content)
+{
+    const SettingsRecord bad = SettingsRecord::defaultsForBadLines();
+    QStringList lines = SplitLines(content);
+    while (lines.size() < LinesInFile)
+        lines.append(QString());
+    for (QString &line : lines)
+        line = CutTo(line, UsedLineLength);
+
+    SettingsRecord r;
+    ReadNumber(lines[0], r.mainLeft, bad.mainLeft);
+    ReadNumber(lines[1], r.mainTop, bad.mainTop);
+    ReadNumber(lines[2], r.mainWidth, bad.mainWidth);
+    ReadNumber(lines[3], r.mainHeight, bad.mainHeight);
+    r.style3D = ReadBool(lines[4]);
+    ReadNumber(lines[5], r.textColor, bad.textColor);
+    ReadNumber(lines[6], r.noteColor, bad.noteColor);
+    ReadNumber(lines[7], r.textColorIndex, bad.textColorIndex);
+    ReadNumber(lines[8], r.noteColorIndex, bad.noteColorIndex);
+    ReadNumber(lines[9], r.scrollBarMode, bad.scrollBarMode);
+    r.fontName = CutTo(lines[10], FontNameLength);
+    ReadNumber(lines[11], r.fontSize, bad.fontSize);
+    r.bold = ReadBool(lines[12]);
+    r.italic = ReadBool(lines[13]);
+    r.showHints = ReadBool(lines[14]);
+    r.dateTime = ReadBool(lines[15]);
+    return r;
+}
+
+QByteArray FormatSettings(const SettingsRecord &r)
+{
+    QByteArray out;
+    auto line = [&out](const QByteArray &text) { out += text; out += "\r\n"; };
+    line(QByteArray::number(r.mainLeft));
+    line(QByteArray::number(r.mainTop));
+    line(QByteArray::number(r.mainWidth));
+    line(QByteArray::number(r.mainHeight));
+    line(WriteBool(r.style3D));
+    line(QByteArray::number(r.textColor));
+    line(QByteArray::number(r.noteColor));
+    line(QByteArray::number(r.textColorIndex));
+    line(QByteArray::number(r.noteColorIndex));
+    line(QByteArray::number(r.scrollBarMode));
+    // A line break inside the name would shift every line after it.
+    QString name = r.fontName;
+    name.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    line(EncodeText(name));
+    line(QByteArray::number(r.fontSize));
+    line(WriteBool(r.bold));
+    line(WriteBool(r.italic));
+    line(WriteBool(r.showHints));
+    line(WriteBool(r.dateTime));
+    return out;
+}
+
+SettingsRecord LoadSettings(const QString &programDir)
+{
+    QString path;
+    if (!ExistsCaseBlind(programDir, QString::fromLatin1(SettingsFileName), &path)
+        || !QFileInfo(path).isFile())
+        return SettingsRecord::defaultsWithoutFile();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return SettingsRecord::defaultsWithoutFile();
+    // Sixteen lines of 255 characters are far below this; more is not read.
+    return ParseSettings(file.read(1 << 20));
+}
+
+bool SaveSettings(const QString &programDir, const SettingsRecord &record)
+{
+    const QString path = ResolveCaseBlind(programDir, QString::fromLatin1(SettingsFileName));
+    const QFileInfo info(path);
+    // A write-protected settings file is a failure, as on the old system.
+    constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (info.exists() && (!info.isFile() || !info.isWritable() || !(info.permissions() & anyWrite)))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = FormatSettings(record);
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+} // namespace orvane

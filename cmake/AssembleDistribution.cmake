@@ -1,0 +1,17 @@
+# Run by the dist target: cmake -DDIST_SOURCE=.. -DDIST_OUTPUT=.. -DJOTPAD=.. -DSETUP=.. -P this
+file(REMOVE_RECURSE ${DIST_OUTPUT})
+file(MAKE_DIRECTORY ${DIST_OUTPUT})
+foreach(name READ_ME.1ST FILE_ID.DIZ VENDINFO.DIZ 3D.BIN JOTPAD.INI 1.___ 2.___ 3.___ 4.___)
+  if(NOT EXISTS ${DIST_SOURCE}/${name})
+    message(FATAL_ERROR "dist/${name} is missing")
+  endif()
+  file(COPY ${DIST_SOURCE}/${name} DESTINATION ${DIST_OUTPUT})
+endforeach()
+# The help file is written separately; the set is still usable without it.
+if(EXISTS ${DIST_SOURCE}/JOTPAD.HLP)
+  file(COPY ${DIST_SOURCE}/JOTPAD.HLP DESTINATION ${DIST_OUTPUT})
+else()
+  message(WARNING "dist/JOTPAD.HLP is not there yet: the distribution set lacks its help file")
+endif()
+file(COPY ${JOTPAD} DESTINATION ${DIST_OUTPUT})
+file(COPY ${SETUP} DESTINATION ${DIST_OUTPUT})

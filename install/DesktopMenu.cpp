@@ -1,0 +1,163 @@
+#include "install/DesktopMenu.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+namespace orvane {
+
+namespace {
+
+QString XdgDir(const char *variable, const QString &fallback)
+{
+    const QString value = qEnvironmentVariable(variable);
+    if (!value.isEmpty() && QDir::isAbsolutePath(value))
+        return QDir::cleanPath(value);
+    return QDir::cleanPath(QDir::homePath() + fallback);
+}
+
+// The escapes every string value gets in a desktop entry.
+QString EscapeValue(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '\\': out += QLatin1String("\\\\"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\t': out += QLatin1String("\\t"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+bool WriteFile(const QString &path, const QString &content)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = content.toUtf8();
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}
+
+QString DesktopEntry(const QString &name, const QString &comment, const QString &exec,
+                     const QString &icon)
+{
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Version=1.0\n"
+                          "Name=%1\n"
+                          "Comment=%2\n"
+                          "Exec=%3\n"
+                          "Icon=%4\n"
+                          "Terminal=false\n"
+                          "Categories=Utility;\n")
+        .arg(name, comment, exec, icon);
+}
+
+} // namespace
+
+DesktopMenuPaths DesktopMenuPaths::fromEnvironment()
+{
+    return {XdgDir("XDG_DATA_HOME", QStringLiteral("/.local/share")),
+            XdgDir("XDG_CONFIG_HOME", QStringLiteral("/.config"))};
+}
+
+QString ProgramItemFile(const DesktopMenuPaths &paths)
+{
+    return paths.dataHome + QStringLiteral("/applications/orvane-technology-orvane-notes-pro.desktop");
+}
+
+QString HelpItemFile(const DesktopMenuPaths &paths)
+{
+    return paths.dataHome + QStringLiteral("/applications/orvane-technology-orvane-notes-help.desktop");
+}
+
+QString GroupDirectoryFile(const DesktopMenuPaths &paths)
+{
+    return paths.dataHome + QStringLiteral("/desktop-directories/orvane-technology.directory");
+}
+
+QString GroupMenuFile(const DesktopMenuPaths &paths)
+{
+    return paths.configHome + QStringLiteral("/menus/applications-merged/orvane-technology.menu");
+}
+
+QString QuoteExecArgument(const QString &argument)
+{
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : argument) {
+        switch (c.unicode()) {
+        case '"':
+        case '`':
+        case '$':
+        case '\\':
+            quoted += QLatin1Char('\\');
+            quoted += c;
+            break;
+        case '%':
+            quoted += QLatin1String("%%");
+            break;
+        default:
+            quoted += c;
+        }
+    }
+    quoted += QLatin1Char('"');
+    return EscapeValue(quoted);
+}
+
+QStringList CreateProgramGroup(const QString &targetDir, const DesktopMenuPaths &paths)
+{
+    QStringList messages;
+    const QString jotpad = targetDir + QStringLiteral("/jotpad");
+    QString program = QuoteExecArgument(jotpad);
+    // GLib looks the program up before it turns "%%" back into "%", and finds
+    // nothing; as an argument of env the path is expanded first.
+    if (jotpad.contains(QLatin1Char('%')))
+        program = QStringLiteral("env ") + program;
+
+    const QString directory = QStringLiteral("[Desktop Entry]\n"
+                                             "Type=Directory\n"
+                                             "Version=1.0\n"
+                                             "Name=%1\n"
+                                             "Icon=folder\n")
+                                  .arg(QLatin1String(ProgramGroupName));
+    const QString menu = QStringLiteral(
+        "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
+        " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
+        "<Menu>\n"
+        "  <Name>Applications</Name>\n"
+        "  <Menu>\n"
+        "    <Name>%1</Name>\n"
+        "    <Directory>orvane-technology.directory</Directory>\n"
+        "    <Include>\n"
+        "      <Filename>orvane-technology-orvane-notes-pro.desktop</Filename>\n"
+        "      <Filename>orvane-technology-orvane-notes-help.desktop</Filename>\n"
+        "    </Include>\n"
+        "  </Menu>\n"
+        "</Menu>\n")
+                             .arg(QLatin1String(ProgramGroupName));
+    const bool dirOk = WriteFile(GroupDirectoryFile(paths), directory);
+    const bool menuOk = WriteFile(GroupMenuFile(paths), menu);
+    if (!dirOk || !menuOk)
+        messages << QStringLiteral("Unable to create group.");
+
+    if (!WriteFile(ProgramItemFile(paths),
+                   DesktopEntry(QLatin1String(ProgramItemName),
+                                QStringLiteral("Sticky notes for your desktop"), program,
+                                QStringLiteral("accessories-text-editor"))))
+        messages << QStringLiteral("Unable to create icon.");
+    if (!WriteFile(HelpItemFile(paths),
+                   DesktopEntry(QLatin1String(HelpItemName),
+                                QStringLiteral("Help for Orvane Notes"),
+                                program + QLatin1Char(' ') + QLatin1String(ShowHelpOption),
+                                QStringLiteral("help-browser"))))
+        messages << QStringLiteral("Unable to create icon.");
+    return messages;
+}
+
+} // namespace orvane

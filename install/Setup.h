@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+
+class QLabel;
+
+namespace orvane {
+
+class DriveLayer;
+class Prompter;
+
+// Whether the command line asks for the installer: its first parameter (after
+// the program name) is "SETUP" in any letter case.
+bool IsInstallationMode(const QStringList &arguments);
+// Shows the installer window, runs the installation and returns the exit code
+// the program ends with. sourceDir is the directory of the running program.
+int RunInstallationMode(const QString &sourceDir);
+
+// The menu item "Orvane Notes Help" starts the program with ShowHelpOption as
+// its first parameter: it then shows only its help file (programDir ends with
+// "/") and ends with 0 when the viewer is closed.
+bool IsShowHelpMode(const QStringList &arguments);
+int RunShowHelpMode(const QString &programDir);
+
+// True when "Arial" or a metric-compatible substitute offered for it is installed.
+bool ArialInstalled();
+
+// The installer's full-screen window with its title drawing. Activating it the
+// first time runs the installation flow; when the flow ends the window closes.
+class TfrmSetup : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmSetup(Prompter &prompter, const DriveLayer &drives, QString sourceDir,
+              QWidget *parent = nullptr);
+
+    QLabel *lblCopyright = nullptr;
+    QList<QLabel *> titleLabels() const { return m_titleLabels; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void FormCreate();
+    void FormPaint();
+    void FormActivate();
+    void placeCopyright();
+    QLabel *addLabel(const char *name, int left, int top, const QString &caption,
+                     const QFont &font, const QColor &colour);
+
+    Prompter &m_prompter;
+    const DriveLayer &m_drives;
+    QString m_source;
+    QList<QLabel *> m_titleLabels;
+    bool m_activated = false;
+};
+
+} // namespace orvane

@@ -1,0 +1,507 @@
+#include "notes/Note.h"
+
+#include "app/Primer.h"
+#include "app/ProgramState.h"
+#include "app/ViewSettings.h"
+#include "notes/NoteCaption.h"
+#include "notes/NoteList.h"
+#include "platform/Clock.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QScreen>
+#include <QTextBlock>
+
+namespace orvane {
+
+NoteMemo::NoteMemo(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setTabChangesFocus(false);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The selection stays visible when the memo loses the focus.
+    QPalette p = palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+               p.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(p);
+}
+
+int NoteMemo::room() const
+{
+    const int length = document()->characterCount() - 1;
+    const QTextCursor c = textCursor();
+    return NoteTextLimit - length + (c.selectionEnd() - c.selectionStart());
+}
+
+void NoteMemo::keyPressEvent(QKeyEvent *event)
+{
+    const QString typed = event->text();
+    const bool inserts = (!typed.isEmpty() && (typed.at(0).isPrint() || typed == u"\t"))
+                         || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (inserts && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        const int needed = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+                               ? 1 : int(typed.size());
+        if (room() < needed) {
+            QApplication::beep();
+            return;
+        }
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void NoteMemo::insertFromMimeData(const QMimeData *source)
+{
+    if (!source || !source->hasText())
+        return;
+    const QString text = source->text().left(qMax(0, room()));
+    if (text.size() < source->text().size())
+        QApplication::beep();
+    if (!text.isEmpty())
+        insertPlainText(text);
+}
+
+void NoteMemo::inputMethodEvent(QInputMethodEvent *event)
+{
+    const int left = qMax(0, room());
+    if (event->commitString().size() > left) {
+        QInputMethodEvent cut(event->preeditString(), event->attributes());
+        cut.setCommitString(event->commitString().left(left), event->replacementStart(),
+                            event->replacementLength());
+        QApplication::beep();
+        QPlainTextEdit::inputMethodEvent(&cut);
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+TfrmNote::TfrmNote(ProgramState &state, TfrmMain &main)
+    : QWidget(nullptr, Qt::Window), m_state(state), m_main(main)
+{
+    setObjectName(QStringLiteral("frmNote"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowIcon(main.windowIcon());
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(15);
+    f.setBold(true);
+    setFont(f);
+    setMinimumSize(200, 100);
+    resize(427, 265);
+
+    txtNote = new NoteMemo(this);
+    txtNote->setObjectName(QStringLiteral("txtNote"));
+    txtNote->setGeometry(9, 9, 409, 232);
+    txtNote->installEventFilter(this);
+    // The right mouse button brings up the note's own menu, in the memo and around it.
+    txtNote->setContextMenuPolicy(Qt::CustomContextMenu);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(txtNote, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { popMain->popup(txtNote->viewport()->mapToGlobal(pos)); });
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { popMain->popup(mapToGlobal(pos)); });
+
+    QFont labelFont(QStringLiteral("MS Sans Serif"));
+    labelFont.setPixelSize(15);
+    labelFont.setBold(false);
+    lblDateTime = new QLabel(this);
+    lblDateTime->setObjectName(QStringLiteral("lblDateTime"));
+    lblDateTime->setFont(labelFont);
+    lblDateTime->setTextFormat(Qt::PlainText);
+    lblDateTime->setAttribute(Qt::WA_TranslucentBackground);
+    lblDateTime->setGeometry(12, 242, 10, 16);
+    lblAlarm = new QLabel(this);
+    lblAlarm->setObjectName(QStringLiteral("lblAlarm"));
+    lblAlarm->setFont(labelFont);
+    lblAlarm->setTextFormat(Qt::PlainText);
+    lblAlarm->setAttribute(Qt::WA_TranslucentBackground);
+    lblAlarm->setGeometry(72, 245, 10, 16);
+    // The label height the layout uses is the one of the label's font.
+    lblDateTime->resize(lblDateTime->width(), lblDateTime->sizeHint().height());
+    lblAlarm->resize(lblAlarm->width(), lblAlarm->sizeHint().height());
+
+    popMain = new QMenu(this);
+    popMain->setObjectName(QStringLiteral("popMain"));
+    connect(popMain, &QMenu::aboutToShow, this, &TfrmNote::popMainPopup);
+    const auto cmd = &TfrmNote::popNewQuickNoteClick;
+    const auto edit = &TfrmNote::popEditCutClick;
+    popMainWindow = addItem(popMain, "popMainWindow", tr("&Main Window"), QKeySequence(Qt::CTRL | Qt::Key_M), cmd);
+    popMain->addSeparator();
+    popNewQuickNote = addItem(popMain, "popNewQuickNote", tr("&New Note"), QKeySequence(Qt::CTRL | Qt::Key_N), cmd);
+    popOpenQuickNote = addItem(popMain, "popOpenQuickNote", tr("&Open a File"), QKeySequence(Qt::CTRL | Qt::Key_O), cmd);
+    popDelQuickNote = addItem(popMain, "popDelQuickNote", tr("&Delete"), QKeySequence(Qt::CTRL | Qt::Key_D), cmd);
+    popPrintQuickNote = addItem(popMain, "popPrintQuickNote", tr("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P), nullptr);
+    popSetAlarm = addItem(popMain, "popSetAlarm", tr("&Set Alarm"), QKeySequence(Qt::CTRL | Qt::Key_A), cmd);
+    popMain->addSeparator();
+    popEdit = popMain->addMenu(tr("&Edit"));
+    popEdit->setObjectName(QStringLiteral("popEdit"));
+    popEditCut = addItem(popEdit, "popEditCut", tr("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), edit);
+    popEditCopy = addItem(popEdit, "popEditCopy", tr("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), edit);
+    popEditPaste = addItem(popEdit, "popEditPaste", tr("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), edit);
+    popEdit->addSeparator();
+    popEditSelectAll = addItem(popEdit, "popEditSelectAll", tr("Select &All"), QKeySequence(), edit);
+    popEdit->addSeparator();
+    popEditFind = addItem(popEdit, "popEditFind", tr("&Find"), QKeySequence(Qt::CTRL | Qt::Key_F), nullptr);
+    popEditReplace = addItem(popEdit, "popEditReplace", tr("&Replace"), QKeySequence(Qt::CTRL | Qt::Key_R), nullptr);
+    popMain->addSeparator();
+    popHideAll = addItem(popMain, "popHideAll", tr("&Hide All"), QKeySequence(), cmd);
+    popShowAll = addItem(popMain, "popShowAll", tr("&Show All"), QKeySequence(), cmd);
+    popCascadeAll = addItem(popMain, "popCascadeAll", tr("&Cascade All"), QKeySequence(), cmd);
+    popDeleteAll = addItem(popMain, "popDeleteAll", tr("De&lete All"), QKeySequence(), cmd);
+    popMain->addSeparator();
+    popExit = addItem(popMain, "popExit", tr("E&xit"), QKeySequence(), cmd);
+
+    connect(txtNote, &QPlainTextEdit::textChanged, this, &TfrmNote::txtNoteChange);
+}
+
+QAction *TfrmNote::addItem(QMenu *menu, const char *name, const QString &caption,
+                           const QKeySequence &shortcut, void (TfrmNote::*handler)(QAction *))
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty()) {
+        a->setShortcut(shortcut);
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);   // the shortcut works whenever this window is active
+    }
+    menu->addAction(a);
+    if (handler)
+        connect(a, &QAction::triggered, this, [this, a, handler] { (this->*handler)(a); });
+    return a;
+}
+
+QString TfrmNote::noteText() const
+{
+    return txtNote->toPlainText();
+}
+
+QRect TfrmNote::restoredBounds() const
+{
+    return m_bounds.restored(this);
+}
+
+int TfrmNote::windowStateDigit() const
+{
+    // Hiding keeps the state, so this holds while the shutdown writes hidden notes.
+    if (windowState() & Qt::WindowMinimized)
+        return 1;
+    if (windowState() & Qt::WindowMaximized)
+        return 2;
+    return 0;
+}
+
+void TfrmNote::setOuterBounds(const QRect &bounds)
+{
+    m_bounds.apply(this, bounds);
+}
+
+void TfrmNote::setStateDigit(int digit)
+{
+    m_stateDigit = (digit == 1 || digit == 2) ? digit : 0;
+}
+
+void TfrmNote::showInState()
+{
+    switch (m_stateDigit) {
+    case 1: showMinimized(); break;
+    case 2: showMaximized(); break;
+    default: show(); break;
+    }
+}
+
+void TfrmNote::setUpdateLabel(DateTime moment)
+{
+    lblDateTime->setText(QStringLiteral("Upd.: ") + DisplayPattern(moment));
+    lblDateTime->resize(lblDateTime->sizeHint().width(), lblDateTime->height());
+    lblAlarm->move(lblDateTime->x() + lblDateTime->width() + 7, lblAlarm->y());
+}
+
+void TfrmNote::hintAndAlarmRefresh()
+{
+    QString hint = QStringLiteral("Click right mouse button for options.\n") + lblDateTime->text();
+    if (m_state.table.inUse(m_slot) && !m_state.table.slot(m_slot).alarm.isNoAlarm()) {
+        const QString alarm = QStringLiteral("Alarm: ") + DisplayPattern(m_state.table.slot(m_slot).alarm);
+        hint += u'\n' + alarm;
+        lblAlarm->setText(alarm);
+    } else {
+        lblAlarm->clear();
+    }
+    lblAlarm->resize(lblAlarm->sizeHint().width(), lblAlarm->height());
+    txtNote->setToolTip(hint);
+}
+
+void TfrmNote::txtNoteChange()
+{
+    const QString caption = NoteCaption(*txtNote->document());
+    NoteList *list = m_main.lstOnFile;
+    if (caption != windowTitle()) {
+        setWindowTitle(caption);
+        if (list->itemCount() < m_slot)
+            list->append(caption);
+        else
+            list->replace(m_slot, caption);
+    }
+    if (!m_state.table.loading && m_state.table.inUse(m_slot)) {
+        const DateTime now = m_state.clock.now();
+        m_state.table.slot(m_slot).updated = now;
+        setUpdateLabel(now);
+    }
+    hintAndAlarmRefresh();
+    m_main.listStatusUpdate();
+}
+
+void TfrmNote::applyColours(const LookValues &look, const QColor &text, const QColor &note)
+{
+    QPalette wp = palette();
+    wp.setColor(QPalette::Window, look.noteButtonFace ? QApplication::palette().color(QPalette::Button) : note);
+    setPalette(wp);
+    setAutoFillBackground(true);
+
+    QPalette mp = txtNote->palette();
+    mp.setColor(QPalette::Base, note);
+    mp.setColor(QPalette::Text, text);
+    txtNote->setPalette(mp);
+    txtNote->setFrameShape(look.memoBorder ? QFrame::Box : QFrame::NoFrame);
+    if (look.memoBorder)
+        txtNote->setLineWidth(1);
+
+    for (QLabel *l : {lblDateTime, lblAlarm}) {
+        QPalette lp = l->palette();
+        if (look.labelsSystemText) {
+            lp.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+            QFont f = l->font();
+            f.setBold(false);
+            f.setItalic(false);
+            l->setFont(f);
+        } else {
+            lp.setColor(QPalette::WindowText, text);
+        }
+        l->setPalette(lp);
+    }
+}
+
+void TfrmNote::FormResize()
+{
+    m_hints = !isMinimized() && m_state.settings.showHints;
+    if (!m_state.table.layout || width() == 0 || isMinimized())
+        return;
+    const MemoMargins &mm = m_state.memoMargins;
+    const int w = width();
+    const int h = height();
+    const int top = h - m_state.labelHeight - 3;
+    lblDateTime->move(lblDateTime->x(), top);
+    lblAlarm->move(lblDateTime->x() + lblDateTime->width() + 7, top);
+    txtNote->setGeometry(mm.left, mm.top, w - mm.left - mm.right, h - mm.top - mm.bottom);
+    const QRect outer = restoredBounds();
+    m_state.table.newNoteBounds = QRect(outer.x() + m_state.cascadeStep, outer.y() + m_state.cascadeStep,
+                                        outer.width(), outer.height());
+    update();
+}
+
+QRect TfrmNote::screenRect() const
+{
+    return QGuiApplication::primaryScreen()->virtualGeometry();
+}
+
+void TfrmNote::FormActivate()
+{
+    FrameBounds::setMinimumOuterSize(this, 200, 100);
+    NoteList *list = m_main.lstOnFile;
+    if (list->itemCount() < m_slot)
+        list->append(QString());
+    list->select(m_slot);
+    m_state.table.currentSlot = m_slot;
+
+    const QRect scr = screenRect();
+    const int W = scr.x() + scr.width();
+    const int H = scr.y() + scr.height();
+    const QRect outer = frameGeometry();
+    QRect next(outer.x() + m_state.cascadeStep, outer.y() + m_state.cascadeStep, outer.width(), outer.height());
+    if (next.x() + next.width() > W || next.y() + next.height() > H)
+        next.moveTopLeft(scr.topLeft());
+    m_state.table.newNoteBounds = next;
+    if (!isMinimized() && !isMaximized() && (outer.x() + outer.width() > W || outer.y() + outer.height() > H))
+        move(scr.topLeft());
+    m_main.listStatusUpdate();
+    m_state.table.layout = true;
+}
+
+bool TfrmNote::FormKeyDown(int key, Qt::KeyboardModifiers mods)
+{
+    mods &= (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    NoteTable &t = m_state.table;
+    const bool popupKey = key == Qt::Key_F10 || key == Qt::Key_Escape;
+    if (mods == Qt::ControlModifier && t.count > 0) {
+        if (key == Qt::Key_Control)
+            return false;
+        t.listKey = true;
+        if (popupKey) {
+            openPopup();
+            return true;
+        }
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            int next;
+            if (key == Qt::Key_Down)
+                next = m_slot >= t.count ? 1 : m_slot + 1;
+            else
+                next = m_slot <= 1 ? t.count : m_slot - 1;
+            m_main.lstOnFile->select(next);
+            m_main.lstOnFileDblClick();
+            return true;
+        }
+        return false;
+    }
+    if (mods == Qt::AltModifier && key == Qt::Key_F4) {
+        m_main.activateWindow();
+        m_main.btnExitClick();
+        return true;
+    }
+    if (popupKey) {
+        openPopup();
+        return true;
+    }
+    return false;
+}
+
+void TfrmNote::openPopup()
+{
+    const QRect outer = frameGeometry();
+    popMain->popup(QPoint(outer.x() + txtNote->x(), outer.y() + m_state.cascadeStep + txtNote->y()));
+}
+
+void TfrmNote::popMainPopup()
+{
+    popPrintQuickNote->setEnabled(!txtNote->document()->isEmpty());
+    const bool selection = txtNote->textCursor().hasSelection();
+    popEditCut->setEnabled(selection);
+    popEditCopy->setEnabled(selection);
+    const QMimeData *clip = QGuiApplication::clipboard()->mimeData();
+    popEditPaste->setEnabled(clip && clip->hasText());
+}
+
+void TfrmNote::popNewQuickNoteClick(QAction *item)
+{
+    m_state.table.listKey = false;
+    if (item == popMainWindow)
+        m_main.showMainWindow();
+    else if (item == popNewQuickNote)
+        m_main.btnNewClick();
+    else if (item == popOpenQuickNote)
+        m_main.btnOpenClick();
+    else if (item == popDelQuickNote)
+        m_main.btnDelClick();
+    else if (item == popSetAlarm)
+        m_main.mnuSetAlarmClick();
+    else if (item == popHideAll)
+        m_main.mnuHideAllClick();
+    else if (item == popShowAll)
+        m_main.mnuShowAllClick();
+    else if (item == popCascadeAll)
+        m_main.mnuCascadeAllClick();
+    else if (item == popDeleteAll)
+        m_main.mnuDeleteAllClick();
+    else if (item == popExit)
+        m_main.btnExitClick();
+}
+
+void TfrmNote::popEditCutClick(QAction *item)
+{
+    if (item == popEditCut)
+        txtNote->cut();
+    else if (item == popEditCopy)
+        txtNote->copy();
+    else if (item == popEditPaste)
+        txtNote->paste();
+    else if (item == popEditSelectAll)
+        txtNote->selectAll();
+}
+
+bool TfrmNote::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtNote) {
+        if (event->type() == QEvent::ToolTip && !m_hints)
+            return true;
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto *k = static_cast<QKeyEvent *>(event);
+            // Our pop-up shortcuts win over the memo's own keys (Ctrl+A, Ctrl+D ...).
+            const QKeySequence seq(k->keyCombination());
+            for (QAction *a : actions()) {
+                if (a->shortcut() == seq && a != popEditCut && a != popEditCopy && a != popEditPaste) {
+                    event->ignore();
+                    return true;
+                }
+            }
+        }
+        if (event->type() == QEvent::KeyPress) {
+            auto *k = static_cast<QKeyEvent *>(event);
+            if (FormKeyDown(k->key(), k->modifiers()))
+                return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmNote::keyPressEvent(QKeyEvent *event)
+{
+    if (!FormKeyDown(event->key(), event->modifiers()))
+        QWidget::keyPressEvent(event);
+}
+
+bool TfrmNote::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    if (event->type() == QEvent::ToolTip && !m_hints)
+        return true;
+    return QWidget::event(event);
+}
+
+void TfrmNote::closeEvent(QCloseEvent *event)
+{
+    // A note window is never destroyed by closing: it only hides. Notes are
+    // written by the shutdown, not here.
+    event->ignore();
+    hide();
+}
+
+void TfrmNote::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TfrmNote::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        FormResize();
+        m_bounds.settle(this);
+    }
+}
+
+void TfrmNote::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_bounds.settle(this);
+}
+
+void TfrmNote::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (m_state.settings.style3D || !m_state.settings.dateTime)
+        return;
+    const MemoMargins &mm = m_state.memoMargins;
+    QPainter p(this);
+    p.setPen(QPen(Qt::black, 1));
+    const int y = mm.top + txtNote->height() + 1;
+    p.drawLine(mm.left, y, width() - mm.left, y);
+}
+
+} // namespace orvane

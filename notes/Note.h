@@ -1,0 +1,117 @@
+#pragma once
+
+#include "app/FrameBounds.h"
+#include "notes/NoteTable.h"
+
+#include <QPlainTextEdit>
+#include <QWidget>
+
+class QLabel;
+class QMenu;
+class QAction;
+
+namespace orvane {
+
+struct ProgramState;
+struct LookValues;
+class TfrmMain;
+
+inline constexpr int NoteTextLimit = 32767;
+
+// The memo of a note: refuses text beyond the limit, Tab types a tab.
+class NoteMemo : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit NoteMemo(QWidget *parent = nullptr);
+    int maxLength() const { return NoteTextLimit; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    bool focusNextPrevChild(bool) override { return false; }
+
+private:
+    int room() const;
+};
+
+class TfrmNote : public QWidget, public NoteView
+{
+    Q_OBJECT
+public:
+    TfrmNote(ProgramState &state, TfrmMain &main);
+
+    int slotNumber() const { return m_slot; }
+    void setSlotNumber(int slot) { m_slot = slot; }
+
+    // NoteView
+    QString noteText() const override;
+    QRect restoredBounds() const override;
+    int windowStateDigit() const override;
+
+    void setOuterBounds(const QRect &bounds);
+    // 0 normal, 1 minimized, 2 maximized; takes effect when shown.
+    void setStateDigit(int digit);
+    void showInState();
+
+    void hintAndAlarmRefresh();
+    void setUpdateLabel(DateTime moment);
+    void applyColours(const LookValues &look, const QColor &text, const QColor &note);
+
+    void txtNoteChange();
+    void FormResize();
+    void FormActivate();
+    bool FormKeyDown(int key, Qt::KeyboardModifiers mods);
+    void popMainPopup();
+    void popNewQuickNoteClick(QAction *item);
+    void popEditCutClick(QAction *item);
+    void openPopup();
+
+    NoteMemo *txtNote = nullptr;
+    QLabel *lblDateTime = nullptr;
+    QLabel *lblAlarm = nullptr;
+    QMenu *popMain = nullptr;
+    QMenu *popEdit = nullptr;
+    QAction *popMainWindow = nullptr;
+    QAction *popNewQuickNote = nullptr;
+    QAction *popOpenQuickNote = nullptr;
+    QAction *popDelQuickNote = nullptr;
+    QAction *popPrintQuickNote = nullptr;
+    QAction *popSetAlarm = nullptr;
+    QAction *popEditCut = nullptr;
+    QAction *popEditCopy = nullptr;
+    QAction *popEditPaste = nullptr;
+    QAction *popEditSelectAll = nullptr;
+    QAction *popEditFind = nullptr;
+    QAction *popEditReplace = nullptr;
+    QAction *popHideAll = nullptr;
+    QAction *popShowAll = nullptr;
+    QAction *popCascadeAll = nullptr;
+    QAction *popDeleteAll = nullptr;
+    QAction *popExit = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QAction *addItem(QMenu *menu, const char *name, const QString &caption,
+                     const QKeySequence &shortcut, void (TfrmNote::*handler)(QAction *));
+    QRect screenRect() const;
+
+    ProgramState &m_state;
+    TfrmMain &m_main;
+    int m_slot = 0;
+    int m_stateDigit = 0;
+    bool m_hints = true;
+    FrameBounds m_bounds;
+};
+
+} // namespace orvane

@@ -1,0 +1,308 @@
+#include "notes/NoteCommands.h"
+
+#include "app/Primer.h"
+#include "app/ProgramState.h"
+#include "app/ViewSettings.h"
+#include "notes/Note.h"
+#include "notes/NoteFile.h"
+#include "notes/NoteList.h"
+#include "notes/NoteStore.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace orvane {
+
+namespace {
+
+QString CaseBlind(const QString &pattern)
+{
+    QString out;
+    for (QChar c : pattern) {
+        if (c.isLetter())
+            out += u'[' + c.toUpper() + c.toLower() + u']';
+        else
+            out += c;
+    }
+    return out;
+}
+
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+QStringList ImportNameFilters()
+{
+    return {QStringLiteral("Text Files (TXT) (%1)").arg(CaseBlind(QStringLiteral("*.TXT"))),
+            QStringLiteral("ASCII Files (ASC) (%1)").arg(CaseBlind(QStringLiteral("*.ASC"))),
+            QStringLiteral("All Files (*)")};
+}
+
+QString DeleteQuestion(const QString &itemText)
+{
+    return (QStringLiteral("Are you sure you want to delete\n\"") + itemText + u'"').left(255);
+}
+
+NoteCommands::NoteCommands(ProgramState &state, TfrmMain &main) : m_state(state), m_main(main) {}
+
+std::optional<QString> NoteCommands::runOpenDialog()
+{
+    if (chooseFile)
+        return chooseFile();
+    QFileDialog dlg(&m_main, QStringLiteral("Open a File"));
+    dlg.setObjectName(QStringLiteral("dlgOpen"));
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setOption(QFileDialog::HideNameFilterDetails, true);
+    dlg.setNameFilters(ImportNameFilters());
+    dlg.selectNameFilter(ImportNameFilters().first());
+    dlg.setDefaultSuffix(QStringLiteral("TXT"));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dlg.selectedFiles().first();
+}
+
+TfrmNote *NoteCommands::newNote()
+{
+    NoteTable &t = m_state.table;
+    m_main.lstOnFile->setFocus();
+    if (t.count >= MaxNotes) {
+        m_state.prompter.message(MessageKind::Information,
+                                 QStringLiteral("The maximum number of Notes has been reached."));
+        return nullptr;
+    }
+    const int s = t.count + 1;
+    TfrmNote *w = nullptr;
+    try {
+        w = new TfrmNote(m_state, m_main);
+        t.count = s;
+        NoteSlot &slot = t.slot(s);
+        slot.window = w;
+        slot.state = qint16(s);
+        w->setSlotNumber(s);
+        if (m_main.onNoteCreated)
+            m_main.onNoteCreated(*w);
+        slot.updated = m_state.clock.now();
+        slot.repeat = EmptyRepeatPattern;
+        slot.alarm = DateTime::noAlarm();
+        w->setOuterBounds(t.newNoteBounds);
+        ApplyViewSettings(m_state, m_main, s, s);
+        w->show();
+        w->txtNote->setPlainText(QStringLiteral(" "));
+        w->txtNote->setPlainText(QString());
+        w->activateWindow();
+        w->txtNote->setFocus();
+        m_main.listStatusUpdate();
+        w->hintAndAlarmRefresh();
+    } catch (...) {
+        t.count = s - 1;
+        t.slot(s).state = 0;
+        t.slot(s).window = nullptr;
+        delete w;
+        while (m_main.lstOnFile->itemCount() > t.count)
+            m_main.lstOnFile->remove(m_main.lstOnFile->itemCount());
+        m_state.prompter.message(MessageKind::Error, QStringLiteral("Could not create another Note."));
+        return nullptr;
+    }
+    return w;
+}
+
+void NoteCommands::importFile()
+{
+    m_main.lstOnFile->setFocus();
+    if (m_state.table.count >= MaxNotes) {
+        m_state.prompter.message(MessageKind::Error,
+                                 QStringLiteral("The maximum number of 100 Notes has been reached."));
+        return;
+    }
+    const std::optional<QString> path = runOpenDialog();
+    if (!path)
+        return;
+    const QFileInfo info(*path);
+    if (info.isFile()) {
+        if (info.size() <= ImportSizeLimit) {
+            QFile f(*path);
+            const bool readable = f.open(QIODevice::ReadOnly);
+            const QByteArray bytes = readable ? f.readAll() : QByteArray();
+            if (TfrmNote *w = readable ? newNote() : nullptr) {
+                w->txtNote->setPlainText(ReadTextLines(bytes).join(u'\n'));
+                w->txtNote->setFocus();
+            }
+        } else {
+            m_state.prompter.message(MessageKind::Error,
+                info.absoluteFilePath() + u'\n'
+                    + QStringLiteral("is too large to be imported. Maximum size is 32767 Bytes"));
+        }
+    }
+    m_main.listStatusUpdate();
+}
+
+void NoteCommands::deleteSelected()
+{
+    NoteTable &t = m_state.table;
+    m_main.activateWindow();
+    m_main.lstOnFile->setFocus();
+    const int s = m_main.lstOnFile->selectedIndex();
+    if (!t.inUse(s) || s > t.count)
+        return;
+    t.currentSlot = s;
+    TfrmNote *w = m_main.noteWindow(s);
+    if (w && !w->txtNote->document()->isEmpty()) {
+        const MessageAnswer a = m_state.prompter.message(
+            MessageKind::Confirmation, DeleteQuestion(m_main.lstOnFile->itemText(s)),
+            MessageButtons::YesCancel);
+        if (a != MessageAnswer::Yes)
+            return;
+    }
+    const int oldCount = t.count;
+    t.count = oldCount - 1;
+    t.slot(s).state = -1;
+    if (w) {
+        w->hide();
+        t.slot(s).window = nullptr;
+        w->deleteLater();
+    }
+    m_main.store().deleteAndRenumber(s, oldCount);
+    for (int i = s; i <= t.count; ++i) {
+        NoteSlot &to = t.slot(i);
+        NoteSlot &from = t.slot(i + 1);
+        to.window = from.window;
+        to.updated = from.updated;
+        to.repeat = from.repeat;
+        to.alarm = from.alarm;
+        if (auto *moved = dynamic_cast<TfrmNote *>(to.window))
+            moved->setSlotNumber(moved->slotNumber() - 1);
+        to.state = qint16(from.state - 1);
+    }
+    NoteSlot &freed = t.slot(t.count + 1);
+    freed = NoteSlot{};
+    m_main.lstOnFile->remove(s);
+    m_main.listStatusUpdate();
+}
+
+void NoteCommands::setMemosVisible(bool visible)
+{
+    for (int s = 1; s <= m_state.table.count; ++s)
+        if (TfrmNote *w = m_main.noteWindow(s))
+            w->txtNote->setVisible(visible);
+}
+
+void NoteCommands::hideAll()
+{
+    m_state.table.listKey = false;
+    WaitCursor busy;
+    for (int s = 1; s <= m_state.table.count; ++s)
+        if (TfrmNote *w = m_main.noteWindow(s))
+            w->hide();
+    QApplication::processEvents();
+}
+
+void NoteCommands::showAll()
+{
+    NoteTable &t = m_state.table;
+    t.listKey = false;
+    WaitCursor busy;
+    t.layout = false;
+    setMemosVisible(false);
+    m_main.lstOnFile->suspendRepaint(true);
+    for (int s = 1; s <= t.count; ++s) {
+        TfrmNote *w = m_main.noteWindow(s);
+        if (!w || !t.inUse(s))
+            continue;
+        if (w->isMinimized() || w->isHidden()) {
+            w->setWindowState(Qt::WindowNoState);
+            w->show();
+            w->raise();
+        }
+    }
+    setMemosVisible(true);
+    t.layout = true;
+    m_main.lstOnFile->suspendRepaint(false);
+    for (int s = 1; s <= t.count; ++s)
+        if (TfrmNote *w = m_main.noteWindow(s))
+            w->FormResize();
+    m_main.listStatusUpdate();
+    QApplication::processEvents();
+}
+
+void NoteCommands::cascadeAll()
+{
+    NoteTable &t = m_state.table;
+    t.listKey = false;
+    int x = 0;
+    int y = 0;
+    WaitCursor busy;
+    m_main.lstOnFile->suspendRepaint(true);
+    t.layout = false;
+    for (int s = 1; s <= t.count; ++s)
+        if (TfrmNote *w = m_main.noteWindow(s))
+            w->hide();
+    setMemosVisible(false);
+    QApplication::processEvents();
+    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+    for (int s = 1; s <= t.count; ++s) {
+        TfrmNote *w = m_main.noteWindow(s);
+        if (!w)
+            continue;
+        w->setWindowState(Qt::WindowNoState);
+        const QSize size = w->restoredBounds().size();
+        if (x + size.width() > screen.width() || y + size.height() > screen.height())
+            x = y = 0;
+        w->setOuterBounds(QRect(QPoint(screen.x() + x, screen.y() + y), size));
+        x += m_state.cascadeStep;
+        y += m_state.cascadeStep;
+    }
+    QApplication::processEvents();
+    for (int s = 1; s <= t.count; ++s) {
+        if (TfrmNote *w = m_main.noteWindow(s)) {
+            w->show();
+            w->raise();
+        }
+    }
+    setMemosVisible(true);
+    m_main.lstOnFile->suspendRepaint(false);
+    m_main.listStatusUpdate();
+    t.layout = true;
+    for (int s = 1; s <= t.count; ++s)
+        if (TfrmNote *w = m_main.noteWindow(s))
+            w->FormResize();
+    QApplication::processEvents();
+}
+
+void NoteCommands::deleteAll()
+{
+    NoteTable &t = m_state.table;
+    const MessageAnswer a = m_state.prompter.message(
+        MessageKind::Confirmation, QStringLiteral("Are you sure you want to delete all Notes?"),
+        MessageButtons::YesCancel);
+    if (a != MessageAnswer::Yes)
+        return;
+    m_main.lstOnFile->clearItems();
+    const int count = t.count;
+    for (int i = 1; i <= count; ++i) {
+        NoteSlot &slot = t.slot(i);
+        if (auto *w = dynamic_cast<TfrmNote *>(slot.window)) {
+            w->hide();
+            w->deleteLater();
+        }
+        slot = NoteSlot{};
+        slot.updated = DateTime::noAlarm();
+    }
+    m_main.store().deleteAll(count);
+    t.count = 0;
+    t.newNoteBounds = QRect(0, 0, 400, 300);
+    m_main.listStatusUpdate();
+}
+
+} // namespace orvane

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace orvane {
+
+struct ProgramState;
+class TfrmMain;
+class TfrmNote;
+
+inline constexpr qint64 ImportSizeLimit = 32767;
+
+// "Text Files (TXT)|*.TXT|ASCII Files (ASC)|*.ASC|All Files|*.*" in the dialog's
+// form, each pattern matched without regard to case.
+QStringList ImportNameFilters();
+// Confirmation text of Delete, cut to 255 characters.
+QString DeleteQuestion(const QString &itemText);
+
+// New, import, delete and the arrangement of all notes. The file chooser is
+// injected so that tests can answer it.
+class NoteCommands
+{
+public:
+    NoteCommands(ProgramState &state, TfrmMain &main);
+
+    // Empty when the user cancels.
+    std::function<std::optional<QString>()> chooseFile;
+
+    // The created window, or nullptr when none was created.
+    TfrmNote *newNote();
+    void importFile();
+    void deleteSelected();
+    void hideAll();
+    void showAll();
+    void cascadeAll();
+    void deleteAll();
+
+private:
+    std::optional<QString> runOpenDialog();
+    void setMemosVisible(bool visible);
+
+    ProgramState &m_state;
+    TfrmMain &m_main;
+};
+
+} // namespace orvane

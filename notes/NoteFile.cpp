@@ -1,0 +1,185 @@
+#include "notes/NoteFile.h"
+
+#include "platform/TextCodec.h"
+
+#include <optional>
+
+namespace orvane {
+
+namespace {
+
+// Leading blanks, an optional sign, decimal digits, nothing after.
+std::optional<int> FieldNumber(const QString &line, int firstColumn, int width)
+{
+    const QString field = line.mid(firstColumn - 1, width);
+    qsizetype i = 0;
+    while (i < field.size() && field.at(i) == QLatin1Char(' '))
+        ++i;
+    bool negative = false;
+    if (i < field.size() && (field.at(i) == QLatin1Char('+') || field.at(i) == QLatin1Char('-'))) {
+        negative = field.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    if (i >= field.size())
+        return std::nullopt;
+    int value = 0;
+    for (; i < field.size(); ++i) {
+        const QChar c = field.at(i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return negative ? -value : value;
+}
+
+int Field(const QString &line, int firstColumn, int width, int fallback)
+{
+    return FieldNumber(line, firstColumn, width).value_or(fallback);
+}
+
+QRect BoundsAt(const QString &line, int firstColumn)
+{
+    return QRect(Field(line, firstColumn, 4, 0), Field(line, firstColumn + 4, 4, 0),
+                 Field(line, firstColumn + 8, 4, 500), Field(line, firstColumn + 12, 4, 300));
+}
+
+std::optional<DateTime> StampAt(const QString &line, int firstColumn, int second, int msec)
+{
+    const int year = Field(line, firstColumn, 4, 1901);
+    const int month = Field(line, firstColumn + 4, 2, 1);
+    const int day = Field(line, firstColumn + 6, 2, 1);
+    const int hour = Field(line, firstColumn + 8, 2, 1);
+    const int minute = Field(line, firstColumn + 10, 2, 1);
+    return DateTime::encode(year, month, day, hour, minute, second, msec);
+}
+
+QString Stamp(DateTime moment)
+{
+    QString s = moment.minuteStamp();
+    // A moment outside the years 1..9999 cannot be stored in its twelve columns.
+    if (s.size() != 12)
+        s = QStringLiteral("000101010101");
+    return s;
+}
+
+// Eight positions, each "1" or "0"; a short trailer's end marker is not part of it.
+QString RepeatPattern(QString found)
+{
+    const qsizetype end = found.indexOf(QLatin1String("*}"));
+    if (end >= 0)
+        found.truncate(end);
+    found = found.left(8).leftJustified(8, QLatin1Char('0'));
+    for (QChar &c : found) {
+        if (c != QLatin1Char('1'))
+            c = QLatin1Char('0');
+    }
+    return found;
+}
+
+QString Column4(int v)
+{
+    return QStringLiteral("%1").arg(qBound(-999, v, 9999), 4);
+}
+
+} // namespace
+
+QString NoteFileName(int n)
+{
+    return QString::number(n) + QStringLiteral(".JTN");
+}
+
+QStringList ReadTextLines(const QByteArray &bytes)
+{
+    qsizetype end = bytes.size();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes.at(i) == '\0' || bytes.at(i) == '\x1a') {
+            end = i;
+            break;
+        }
+    }
+    const QString text = DecodeText(bytes.left(end));
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+NoteParse ParseNoteFile(const QByteArray &bytes, DateTime now)
+{
+    NoteParse result;
+    NoteRecord &note = result.note;
+    QStringList lines = ReadTextLines(bytes);
+
+    if (!lines.isEmpty() && lines.last().startsWith(QLatin1String("{*"))) {
+        const QString trailer = lines.takeLast();
+        note.bounds = BoundsAt(trailer, 3);
+        const int state = Field(trailer, 19, 1, 1);
+        note.state = (state >= 0 && state <= 2) ? state : 0;
+        const auto updated = StampAt(trailer, 20, 0, 0);
+        const auto alarm = StampAt(trailer, 32, 1, 1);
+        if (!updated || !alarm) {
+            result.error = QStringLiteral("The note file holds a date or time that does not exist: \"%1\".")
+                               .arg(trailer.mid(19, 24));
+            return result;
+        }
+        note.updated = *updated;
+        note.alarm = *alarm;
+        note.repeat = RepeatPattern(trailer.mid(43, 8));
+    } else {
+        // The older layout: the window's bounds on the second-to-last line, one more
+        // line after it. A file too short for that is all text.
+        note.updated = now;
+        note.alarm = DateTime::noAlarm();
+        note.repeat = QStringLiteral("00000000");
+        note.state = 0;
+        if (lines.size() >= 2) {
+            note.bounds = BoundsAt(lines.at(lines.size() - 2), 1);
+            lines.removeLast();
+            lines.removeLast();
+        }
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    note.text = lines.join(QLatin1Char('\n'));
+    result.ok = true;
+    return result;
+}
+
+QString FormatTrailer(const NoteRecord &note)
+{
+    const QString repeat = RepeatPattern(note.repeat);
+    return QStringLiteral("{*") + Column4(note.bounds.left()) + Column4(note.bounds.top())
+        + Column4(note.bounds.width()) + Column4(note.bounds.height())
+        + QString::number(qBound(0, note.state, 2)) + Stamp(note.updated) + Stamp(note.alarm)
+        + repeat + QStringLiteral("*}");
+}
+
+QByteArray FormatNoteFile(const NoteRecord &note)
+{
+    QString text = note.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    QString out;
+    for (const QString &line : lines)
+        out += line + QStringLiteral("\r\n");
+    out += QStringLiteral("\r\n");
+    out += FormatTrailer(note);
+    // Readers drop a byte order mark at the start; one that is text needs another before it.
+    if (out.startsWith(QChar(0xFEFF)))
+        out.prepend(QChar(0xFEFF));
+    return EncodeText(out);
+}
+
+} // namespace orvane

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QListWidget>
+
+namespace orvane {
+
+// The main window's list of notes. Items are numbered from 1, as slots are;
+// index 0 means no selection.
+class NoteList : public QListWidget
+{
+    Q_OBJECT
+public:
+    explicit NoteList(QWidget *parent = nullptr);
+
+    int itemCount() const { return count(); }
+    void append(const QString &text);
+    void replace(int index, const QString &text);
+    void remove(int index);
+    void clearItems();
+    QString itemText(int index) const;
+    int selectedIndex() const;
+    void select(int index);
+    // Stops and resumes painting while many windows change.
+    void suspendRepaint(bool suspended);
+
+signals:
+    void keyReleased(int key);
+
+protected:
+    void keyReleaseEvent(QKeyEvent *event) override;
+};
+
+} // namespace orvane

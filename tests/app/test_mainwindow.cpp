@@ -1,0 +1,570 @@
+#include "app/Primer.h"
+#include "app/ProgramState.h"
+#include "app/ViewSettings.h"
+#include "notes/Note.h"
+#include "notes/NoteFile.h"
+#include "notes/NoteList.h"
+#include "platform/Clock.h"
+#include "platform/DriveLayer.h"
+#include "platform/HelpViewer.h"
+#include "platform/Prompter.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QDialog>
+#include <QTimer>
+#include <QtTest>
+
+using namespace orvane;
+
+namespace {
+
+struct Program
+{
+    QTemporaryDir dir;
+    ManualClock clock{*DateTime::encode(2024, 5, 6, 10, 30)};
+    ScriptedPrompter prompter;
+    FakeDriveLayer drives;
+    std::unique_ptr<ProgramState> state;
+    std::unique_ptr<TfrmMain> main;
+
+    QString path() const { return dir.path() + u'/'; }
+
+    void writeNote(int n, const QString &text, QRect bounds = {40, 50, 300, 200})
+    {
+        NoteRecord r;
+        r.text = text;
+        r.bounds = bounds;
+        r.state = 0;
+        r.updated = *DateTime::encode(1997, 3, 7, 14, 5);
+        QFile f(path() + NoteFileName(n));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(FormatNoteFile(r));
+    }
+
+    bool start(bool readOnly = false)
+    {
+        state = std::make_unique<ProgramState>(path(), clock, prompter, drives);
+        state->readOnlyMedium = readOnly;
+        main = std::make_unique<TfrmMain>(*state);
+        return main->FormCreate({QStringLiteral("jotpad")});
+    }
+
+    QByteArray file(const QString &name) const
+    {
+        QFile f(path() + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void setupModeParameter_data();
+    void setupModeParameter();
+    void layoutAt281();
+    void clampToScreen_data();
+    void clampToScreen();
+    void firstActivationPullsWindowOntoScreen();
+    void lookMargins_data();
+    void lookMargins();
+    void startWithoutNotes();
+    void startLoadsNotesIntoWindowsAndList();
+    void failedNoteStopsLoading();
+    void atMostHundredNotesLoad();
+    void listStatusEnabling_data();
+    void listStatusEnabling();
+    void ctrlArrowsWrap_data();
+    void ctrlArrowsWrap();
+    void keysInAnyStateAreSafe();
+    void viewCommandsReachEveryNote();
+    void listKeyFlagSwallowsOneKeyUp();
+    void minimisingMainKeepsNotesUp();
+    void helpOpensAndShutdownClosesIt();
+    void shutdownWritesNotesAndSettings();
+    void unwritableSettingsStillSavesNotes();
+    void cdromNoEndsWithoutReading();
+    void cdromYesWritesNothing();
+};
+
+void TestMainWindow::setupModeParameter_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("setup");
+    QTest::newRow("capitals") << QStringList{"jotpad", "SETUP"} << true;
+    QTest::newRow("small letters") << QStringList{"jotpad", "setup"} << true;
+    QTest::newRow("mixed") << QStringList{"jotpad", "SeTuP"} << true;
+    QTest::newRow("second parameter") << QStringList{"jotpad", "x", "SETUP"} << false;
+    QTest::newRow("none") << QStringList{"jotpad"} << false;
+    QTest::newRow("longer word") << QStringList{"jotpad", "SETUPX"} << false;
+}
+
+void TestMainWindow::setupModeParameter()
+{
+    QFETCH(QStringList, args);
+    QFETCH(bool, setup);
+    QCOMPARE(IsSetupMode(args), setup);
+}
+
+void TestMainWindow::layoutAt281()
+{
+    Program p;
+    QVERIFY(p.start());
+    p.main->show();
+    p.main->clientArea->resize(281, 361);
+    p.main->FormResize();
+    QPushButton *buttons[] = {p.main->btnNew, p.main->btnOpen, p.main->btnDel,
+                              p.main->btnPrn, p.main->btnHelp};
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(buttons[i]->geometry(), QRect(46 * i, 0, 46, 42));
+        QCOMPARE(buttons[i]->focusPolicy(), Qt::NoFocus);
+    }
+    QCOMPARE(p.main->btnExit->geometry(), QRect(230, 0, 51, 42));
+    QCOMPARE(p.main->lstOnFile->geometry(), QRect(6, 50, 269, 284));
+    QCOMPARE(p.main->lblOnFile->geometry(), QRect(6, 340, 150, 25));
+    QCOMPARE(p.main->lblTimer->geometry(), QRect(94, 340, 181, 25));
+}
+
+void TestMainWindow::clampToScreen_data()
+{
+    QTest::addColumn<QRect>("bounds");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("expected");
+    const QRect vga(0, 0, 640, 480);
+    QTest::newRow("too large") << QRect(0, 0, 2000, 2000) << vga << QRect(0, 0, 640, 480);
+    QTest::newRow("too large, off origin") << QRect(100, 100, 2000, 2000) << vga << QRect(0, 0, 640, 480);
+    QTest::newRow("past right and bottom") << QRect(500, 400, 300, 200) << vga << QRect(340, 280, 300, 200);
+    QTest::newRow("left of origin stays") << QRect(-50, 10, 300, 200) << vga << QRect(-50, 10, 300, 200);
+    QTest::newRow("above origin stays") << QRect(10, -40, 300, 200) << vga << QRect(10, -40, 300, 200);
+    QTest::newRow("two monitors") << QRect(1500, 0, 300, 200) << QRect(0, 0, 1920, 1080)
+                                  << QRect(1500, 0, 300, 200);
+}
+
+void TestMainWindow::clampToScreen()
+{
+    QFETCH(QRect, bounds);
+    QFETCH(QRect, screen);
+    QFETCH(QRect, expected);
+    QCOMPARE(ClampToScreen(bounds, screen), expected);
+}
+
+void TestMainWindow::firstActivationPullsWindowOntoScreen()
+{
+    Program p;
+    QFile ini(p.path() + "JotPad.INI");
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("0\r\n0\r\n2000\r\n2000\r\nTRUE\r\n");
+    ini.close();
+    QVERIFY(p.start());
+    p.main->show();
+    p.main->FormActivate();
+    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+    QTRY_VERIFY(p.main->frameGeometry().width() <= screen.width());
+    QVERIFY(p.main->frameGeometry().height() <= screen.height());
+    QVERIFY(p.main->frameGeometry().right() <= screen.right());
+}
+
+void TestMainWindow::lookMargins_data()
+{
+    QTest::addColumn<bool>("style3D");
+    QTest::addColumn<bool>("dateTime");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("bottom");
+    QTest::addColumn<bool>("border");
+    QTest::newRow("3D, date shown") << true << true << 4 << 6 << 4 << 16 + 6 << true;
+    QTest::newRow("3D, date hidden") << true << false << 4 << 6 << 4 << 4 << true;
+    QTest::newRow("default, date shown") << false << true << 7 << 7 << 0 << 16 + 6 << false;
+    QTest::newRow("default, date hidden") << false << false << 7 << 7 << 0 << 0 << false;
+}
+
+void TestMainWindow::lookMargins()
+{
+    QFETCH(bool, style3D);
+    QFETCH(bool, dateTime);
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(int, right);
+    QFETCH(int, bottom);
+    QFETCH(bool, border);
+    const LookValues look = LookFor(style3D, dateTime, 16);
+    QCOMPARE(look.margins, (MemoMargins{qint16(left), qint16(top), qint16(right), qint16(bottom)}));
+    QCOMPARE(look.memoBorder, border);
+    QCOMPARE(look.noteButtonFace, style3D);
+}
+
+void TestMainWindow::startWithoutNotes()
+{
+    Program p;
+    QVERIFY(p.start());
+    QCOMPARE(p.main->windowTitle(), QStringLiteral("Orvane Notes Pro"));
+    QCOMPARE(p.main->lblOnFile->text(), QStringLiteral("0 Notes"));
+    QCOMPARE(p.state->table.count, 0);
+    QVERIFY(p.main->tmrMain->isActive());
+    QCOMPARE(p.main->tmrMain->interval(), 1000);
+    QVERIFY(!p.main->lblTimer->isHidden());
+    QVERIFY(!p.state->table.loading);
+    QVERIFY(p.state->table.layout);
+    // Defaults without a settings file: 3D style, vertical scroll bars, hints, date line.
+    QVERIFY(p.main->mnu3DStyle->isChecked());
+    QVERIFY(!p.main->mnuWindowsDefault->isChecked());
+    QVERIFY(p.main->mnuSBVertical->isChecked());
+    QVERIFY(p.main->mnuShowHints->isChecked());
+    QVERIFY(p.main->mnuDateTime->isChecked());
+    QCOMPARE(p.main->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 700);
+
+    emit p.main->mnuFile->aboutToShow();
+    for (QAction *a : {p.main->mnuHideAll, p.main->mnuShowAll, p.main->mnuCascadeAll, p.main->mnuDeleteAll})
+        QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+    QVERIFY(!p.main->mnuDelQuickNote->isEnabled());
+    QVERIFY(!p.main->btnDel->isEnabled());
+    QVERIFY(!p.main->btnPrn->isEnabled());
+}
+
+void TestMainWindow::startLoadsNotesIntoWindowsAndList()
+{
+    Program p;
+    p.writeNote(1, "Buy milk\nand bread", {40, 50, 300, 200});
+    p.writeNote(2, "A first line that is much longer than thirty", {60, 70, 320, 220});
+    p.writeNote(4, "not read: 3 is missing");
+    QVERIFY(p.start());
+    QCOMPARE(p.state->table.count, 2);
+    QCOMPARE(p.main->lblOnFile->text(), QStringLiteral("2 Notes"));
+    QCOMPARE(p.main->lstOnFile->itemCount(), 2);
+    QCOMPARE(p.main->lstOnFile->itemText(1), QStringLiteral("Buy milk"));
+    QCOMPARE(p.main->lstOnFile->itemText(2), QStringLiteral("A first line that is much long ..."));
+    TfrmNote *n1 = p.main->noteWindow(1);
+    QVERIFY(n1 && n1->isVisible());
+    QCOMPARE(n1->windowTitle(), QStringLiteral("Buy milk"));
+    QCOMPARE(n1->txtNote->toPlainText(), QStringLiteral("Buy milk\nand bread"));
+    // Loading keeps the stored update time.
+    QCOMPARE(p.state->table.slot(1).updated, *DateTime::encode(1997, 3, 7, 14, 5));
+    QVERIFY(n1->lblDateTime->text().startsWith(QStringLiteral("Upd.: ")));
+    QTRY_COMPARE(n1->restoredBounds(), QRect(40, 50, 300, 200));
+    QCOMPARE(p.main->noteWindow(2)->restoredBounds(), QRect(60, 70, 320, 220));
+}
+
+void TestMainWindow::failedNoteStopsLoading()
+{
+    Program p;
+    p.writeNote(1, "fine");
+    QFile bad(p.path() + "2.JTN");
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write("broken\r\n\r\n{*  10  10 300 2000199713071405000101010101000000000*}");
+    bad.close();
+    p.writeNote(3, "after the broken one");
+    QVERIFY(p.start());
+    QCOMPARE(p.state->table.count, 1);
+    QCOMPARE(p.main->lstOnFile->itemCount(), 1);
+    QCOMPARE(p.main->lblOnFile->text(), QStringLiteral("1 Notes"));
+    QCOMPARE(p.prompter.messages.size(), 2);
+    QCOMPARE(p.prompter.messages[1].text, QStringLiteral("Out of memory. Some notes could not be loaded."));
+    QVERIFY(!p.state->table.inUse(2));
+    QVERIFY(p.main->tmrMain->isActive());
+}
+
+void TestMainWindow::atMostHundredNotesLoad()
+{
+    Program p;
+    for (int n = 1; n <= 101; ++n)
+        p.writeNote(n, QStringLiteral("note %1").arg(n));
+    QVERIFY(p.start());
+    QCOMPARE(p.state->table.count, 100);
+    QCOMPARE(p.main->lstOnFile->itemCount(), 100);
+    QCOMPARE(p.main->lstOnFile->itemText(100), QStringLiteral("note 100"));
+    QVERIFY(p.prompter.messages.isEmpty());
+}
+
+void TestMainWindow::listStatusEnabling_data()
+{
+    QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<int>("select");
+    QTest::addColumn<bool>("del");
+    QTest::addColumn<bool>("print");
+    QTest::newRow("no notes") << QStringList{} << 0 << false << false;
+    QTest::newRow("nothing selected picks 1") << QStringList{"a", "b"} << 0 << true << true;
+    QTest::newRow("note with text") << QStringList{"a", "b"} << 2 << true << true;
+}
+
+void TestMainWindow::listStatusEnabling()
+{
+    QFETCH(QStringList, notes);
+    QFETCH(int, select);
+    QFETCH(bool, del);
+    QFETCH(bool, print);
+    Program p;
+    for (int i = 0; i < notes.size(); ++i)
+        p.writeNote(i + 1, notes[i]);
+    QVERIFY(p.start());
+    p.main->lstOnFile->select(select);
+    p.main->listStatusUpdate();
+    if (!notes.isEmpty())
+        QCOMPARE(p.main->lstOnFile->selectedIndex(), select ? select : 1);
+    QCOMPARE(p.main->mnuDelQuickNote->isEnabled(), del);
+    QCOMPARE(p.main->btnDel->isEnabled(), del);
+    QCOMPARE(p.main->mnuPrintQuickNote->isEnabled(), print);
+    QCOMPARE(p.main->btnPrn->isEnabled(), print);
+    for (QAction *a : {p.main->mnuHideAll, p.main->mnuShowAll, p.main->mnuCascadeAll, p.main->mnuDeleteAll})
+        QCOMPARE(a->isEnabled(), del);
+
+    if (!notes.isEmpty()) {
+        // Emptying the selected note takes away the print commands.
+        p.main->noteWindow(p.main->lstOnFile->selectedIndex())->txtNote->clear();
+        QVERIFY(!p.main->btnPrn->isEnabled());
+        QVERIFY(!p.main->mnuPrintQuickNote->isEnabled());
+        QVERIFY(p.main->btnDel->isEnabled());
+    }
+}
+
+void TestMainWindow::ctrlArrowsWrap_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("down") << 3 << 1 << int(Qt::Key_Down) << 2;
+    QTest::newRow("down from last wraps") << 3 << 3 << int(Qt::Key_Down) << 1;
+    QTest::newRow("up") << 3 << 2 << int(Qt::Key_Up) << 1;
+    QTest::newRow("up from first wraps") << 3 << 1 << int(Qt::Key_Up) << 3;
+    QTest::newRow("one note") << 1 << 1 << int(Qt::Key_Down) << 1;
+    QTest::newRow("nothing selected") << 3 << 0 << int(Qt::Key_Down) << 2;
+}
+
+void TestMainWindow::ctrlArrowsWrap()
+{
+    QFETCH(int, count);
+    QFETCH(int, selected);
+    QFETCH(int, key);
+    QFETCH(int, expected);
+    Program p;
+    for (int i = 1; i <= count; ++i)
+        p.writeNote(i, QStringLiteral("note %1").arg(i));
+    QVERIFY(p.start());
+    p.main->show();
+    p.main->noteWindow(expected)->hide();
+    p.main->lstOnFile->select(selected);
+    p.state->table.listKey = false;
+    QVERIFY(p.main->FormKeyDown(key, Qt::ControlModifier));
+    QCOMPARE(p.main->lstOnFile->selectedIndex(), expected);
+    QVERIFY(p.main->noteWindow(expected)->isVisible());
+    QVERIFY(p.state->table.listKey);
+    // Ctrl+Shift is no command of the main window.
+    QVERIFY(!p.main->FormKeyDown(key, Qt::ControlModifier | Qt::ShiftModifier));
+    QCOMPARE(p.main->lstOnFile->selectedIndex(), expected);
+}
+
+void TestMainWindow::keysInAnyStateAreSafe()
+{
+    const int keys[] = {Qt::Key_Down, Qt::Key_Up, Qt::Key_Escape, Qt::Key_F10, Qt::Key_Return,
+                        Qt::Key_Space, Qt::Key_A, Qt::Key_Tab, Qt::Key_Delete};
+    const Qt::KeyboardModifiers mods[] = {Qt::NoModifier, Qt::ControlModifier, Qt::AltModifier,
+                                          Qt::ShiftModifier, Qt::ControlModifier | Qt::ShiftModifier};
+    // Some keys open modal dialogs (Ctrl+A the alarm); cancel whatever opens.
+    QTimer closer;
+    closer.setInterval(20);
+    connect(&closer, &QTimer::timeout, [] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+    });
+    closer.start();
+    for (int notes : {0, 2}) {
+        Program p;
+        for (int i = 1; i <= notes; ++i)
+            p.writeNote(i, QStringLiteral("n%1").arg(i));
+        QVERIFY(p.start());
+        p.main->show();
+        for (int k : keys)
+            for (auto m : mods) {
+                p.main->lstOnFile->select(0);
+                p.main->FormKeyDown(k, m);
+                QTest::keyClick(p.main->lstOnFile, Qt::Key(k), m);
+                if (notes) {
+                    TfrmNote *n = p.main->noteWindow(1);
+                    n->FormKeyDown(k, m & ~Qt::AltModifier);
+                    n->popMain->hide();
+                }
+            }
+        // Any key with notes and no selection selects item 1.
+        if (notes) {
+            p.main->lstOnFile->select(0);
+            p.main->FormKeyDown(Qt::Key_B, Qt::NoModifier);
+            QCOMPARE(p.main->lstOnFile->selectedIndex(), 1);
+        }
+        QCOMPARE(p.state->table.count, notes);
+    }
+}
+
+void TestMainWindow::viewCommandsReachEveryNote()
+{
+    Program p;
+    p.writeNote(1, "one");
+    p.writeNote(2, "two");
+    QVERIFY(p.start());
+    p.main->mnuWindowsDefault->trigger();
+    QVERIFY(!p.state->settings.style3D);
+    QVERIFY(p.main->mnuWindowsDefault->isChecked() && !p.main->mnu3DStyle->isChecked());
+    const int lh = p.state->labelHeight;
+    QVERIFY(lh > 0);
+    QCOMPARE(p.state->memoMargins, (MemoMargins{7, 7, 0, qint16(lh + 6)}));
+    for (int s : {1, 2})
+        QCOMPARE(p.main->noteWindow(s)->txtNote->frameShape(), QFrame::NoFrame);
+
+    p.main->mnuDateTime->trigger();
+    QVERIFY(!p.state->settings.dateTime);
+    QCOMPARE(p.state->memoMargins.bottom, 0);
+    for (int s : {1, 2}) {
+        TfrmNote *n = p.main->noteWindow(s);
+        QVERIFY(n->lblDateTime->isHidden());
+        QCOMPARE(n->txtNote->geometry().bottom(), n->height() - 1);
+    }
+
+    p.main->mnuSBBoth->trigger();
+    QCOMPARE(p.state->settings.scrollBarMode, quint8(3));
+    QVERIFY(p.main->mnuSBBoth->isChecked() && !p.main->mnuSBVertical->isChecked());
+    QCOMPARE(p.main->noteWindow(2)->txtNote->lineWrapMode(), QPlainTextEdit::NoWrap);
+    p.main->mnuSBNone->trigger();
+    QCOMPARE(p.main->noteWindow(2)->txtNote->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(p.main->noteWindow(2)->txtNote->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    p.main->mnuShowHints->trigger();
+    QVERIFY(!p.state->settings.showHints);
+    QVERIFY(!p.main->mnuShowHints->isChecked());
+    // A tool tip event is eaten while hints are off.
+    QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), p.main->btnNew->mapToGlobal(QPoint(2, 2)));
+    QVERIFY(p.main->eventFilter(p.main->btnNew, &tip));
+
+    p.main->mnu3DStyle->trigger();
+    QCOMPARE(p.state->memoMargins, (MemoMargins{4, 6, 4, 4}));
+    QCOMPARE(p.main->noteWindow(1)->txtNote->frameShape(), QFrame::Box);
+}
+
+void TestMainWindow::shutdownWritesNotesAndSettings()
+{
+    Program p;
+    p.writeNote(1, "first");
+    p.writeNote(2, "second");
+    p.writeNote(3, "third");
+    QVERIFY(p.start());
+    p.main->show();
+    p.main->noteWindow(1)->txtNote->setPlainText("changed");
+    p.main->noteWindow(2)->txtNote->clear();
+    p.main->close();
+    QVERIFY(p.main->hasShutDown());
+    QVERIFY(p.file("1.JTN").startsWith("changed\r\n\r\n{*"));
+    QVERIFY(p.file("2.JTN").startsWith("third\r\n\r\n{*"));
+    QVERIFY(!QFile::exists(p.path() + "3.JTN"));
+    QCOMPARE(p.file("JotPad.INI").count("\r\n"), 16);
+    QVERIFY(p.prompter.messages.isEmpty());
+}
+
+void TestMainWindow::unwritableSettingsStillSavesNotes()
+{
+    Program p;
+    p.writeNote(1, "keep me");
+    QVERIFY(p.start());
+    p.main->noteWindow(1)->txtNote->setPlainText("kept");
+    // A directory in the settings file's place cannot be replaced by a file.
+    QVERIFY(QDir(p.path()).mkdir("JotPad.INI"));
+    p.main->close();
+    QCOMPARE(p.prompter.messages.size(), 1);
+    QCOMPARE(p.prompter.messages[0].text,
+             QStringLiteral("An error occurred while trying to save the notes. "
+                            "The disk is either full or write-protected."));
+    QVERIFY(p.file("1.JTN").startsWith("kept\r\n"));
+}
+
+void TestMainWindow::cdromNoEndsWithoutReading()
+{
+    Program p;
+    p.writeNote(1, "on the disc");
+    p.prompter.queueAnswer(MessageAnswer::No);
+    QVERIFY(!p.start(true));
+    QCOMPARE(p.prompter.messages.size(), 1);
+    QCOMPARE(p.prompter.messages[0].buttons, MessageButtons::YesNo);
+    QVERIFY(p.prompter.messages[0].text.startsWith("You are running this application from a CD-ROM drive.\n"));
+    QVERIFY(p.prompter.messages[0].text.endsWith("\nDo you want to continue?"));
+    QCOMPARE(p.state->table.count, 0);
+}
+
+void TestMainWindow::cdromYesWritesNothing()
+{
+    Program p;
+    p.writeNote(1, "on the disc");
+    const QByteArray before = p.file("1.JTN");
+    p.prompter.queueAnswer(MessageAnswer::Yes);
+    QVERIFY(p.start(true));
+    QCOMPARE(p.state->table.count, 1);
+    p.main->noteWindow(1)->txtNote->setPlainText("edited");
+    p.main->close();
+    QCOMPARE(p.file("1.JTN"), before);
+    QVERIFY(!QFile::exists(p.path() + "JotPad.INI"));
+}
+
+void TestMainWindow::listKeyFlagSwallowsOneKeyUp()
+{
+    Program p;
+    p.writeNote(1, "one");
+    QVERIFY(p.start());
+    TfrmNote *n = p.main->noteWindow(1);
+    n->hide();
+    p.main->lstOnFile->select(1);
+    p.state->table.listKey = false;
+    p.main->lstOnFileKeyUp(Qt::Key_Return);
+    QVERIFY(n->isHidden());
+    QVERIFY(p.state->table.listKey);
+    p.main->lstOnFileKeyUp(Qt::Key_A);
+    QVERIFY(n->isHidden());
+    p.main->lstOnFileKeyUp(Qt::Key_Space);
+    QVERIFY(n->isVisible());
+}
+
+void TestMainWindow::minimisingMainKeepsNotesUp()
+{
+    Program p;
+    p.writeNote(1, "one");
+    p.writeNote(2, "two");
+    QVERIFY(p.start());
+    p.main->show();
+    p.main->noteWindow(1)->showMinimized();
+    p.main->noteWindow(2)->hide();
+    p.main->showMinimized();
+    for (int s : {1, 2}) {
+        QVERIFY(p.main->noteWindow(s)->isVisible());
+        QVERIFY(!p.main->noteWindow(s)->isMinimized());
+    }
+}
+
+void TestMainWindow::helpOpensAndShutdownClosesIt()
+{
+    Program p;
+    QVERIFY(p.start());
+    p.main->mnuHelpIndex->trigger();
+    QCOMPARE(p.prompter.messages.size(), 1);   // no help file yet: said so
+    QFile help(p.path() + "jotpad.hlp");
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.write("<html><body><a name=\"HLP_MAIN\"></a><h1>Orvane Notes</h1></body></html>");
+    help.close();
+    p.main->btnHelp->click();
+    QCOMPARE(p.prompter.messages.size(), 1);
+    QVERIFY(p.main->helpViewer() && p.main->helpViewer()->isVisible());
+    p.main->close();
+    QVERIFY(!p.main->helpViewer()->isVisible());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"

@@ -1,0 +1,246 @@
+#include "InstallFixture.h"
+
+#include "install/DesktopMenu.h"
+#include "install/FileUtils.h"
+#include "install/Installer.h"
+#include "platform/DriveLayer.h"
+#include "platform/Prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace orvane;
+using namespace orvane::test;
+
+namespace {
+
+const QString Welcome = QStringLiteral(
+    "Before you begin:\n\nOrvane Notes Pro does NOT alter any of your Windows INI-files.\n"
+    "If, at any time, you decide to remove this application simply delete all files in its "
+    "directory.\n\nThank you for your support.\n\nOrvane Technology");
+const QString CancelQuestion =
+    QStringLiteral("Are you sure you want to cancel the installation of Orvane Notes Pro?");
+
+} // namespace
+
+class TestInstaller : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_tmp;
+    QString m_home, m_source;
+    FakeDriveLayer m_drives;
+    ScriptedPrompter *m_prompter = nullptr;
+
+    Installer makeInstaller()
+    {
+        Installer installer(*m_prompter, m_drives, m_source);
+        installer.setHomeDir(m_home);
+        installer.setMenuPaths({m_home + "/.local/share", m_home + "/.config"});
+        return installer;
+    }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const auto &m : m_prompter->messages)
+            out << m.text;
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        QDir(m_tmp.path()).removeRecursively();
+        QDir().mkpath(m_tmp.path());
+        m_home = m_tmp.path() + "/home";
+        m_source = m_tmp.path() + "/dist";
+        QDir().mkpath(m_home);
+        MakeDistribution(m_source);
+        m_drives.table = {{"/", "ext4", "/dev/sda1"},
+                          {"/cdrom", "iso9660", "/dev/sr0"},
+                          {m_tmp.path() + "/media/STICK", "vfat", "/dev/sdb1"}};
+        m_drives.roots = {m_tmp.path() + "/media"};
+        QDir().mkpath(m_tmp.path() + "/media/STICK");
+        delete m_prompter;
+        m_prompter = new ScriptedPrompter;
+    }
+    void cleanupTestCase() { delete m_prompter; }
+
+    // Each refused entry shows its message and opens the box again with the proposal.
+    void refusedEntry_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("message");
+        const QString driveLetter = "Please specify a drive-letter and the full path.";
+        QTest::newRow("relative") << "JOTPAD" << driveLetter;
+        QTest::newRow("empty") << "" << driveLetter;
+        QTest::newRow("other user's home") << "~nobody/JOTPAD" << driveLetter;
+        QTest::newRow("removable drive")
+            << "@/media/STICK/notes"
+            << "You cannot install to a floppy-drive.\nPlease try again.";
+        QTest::newRow("cd-rom") << "/cdrom/notes"
+                                << "You cannot install to a CD-ROM drive.\nPlease try agin.";
+        QTest::newRow("existing directory without the program")
+            << "@/occupied/" << "The directory you specified\n\"@/occupied\"\n"
+                                "already exists. Please enter a unique directory name.";
+        QTest::newRow("parent missing")
+            << "@/no/such/parent" << "Could not create the directory you specified. Please try again.";
+    }
+    void refusedEntry()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, message);
+        entry.replace('@', m_tmp.path());
+        message.replace('@', m_tmp.path());
+        QDir().mkpath(m_tmp.path() + "/occupied");
+        WriteAll(m_tmp.path() + "/occupied/keep.txt", "mine");
+
+        m_prompter->queueInput(entry);
+        m_prompter->queueInput(std::nullopt);
+        Installer installer = makeInstaller();
+        QCOMPARE(installer.run(), Installer::Outcome::Cancelled);
+
+        QCOMPARE(texts(), QStringList({Welcome, message, CancelQuestion}));
+        QCOMPARE(m_prompter->messages.at(1).buttons, MessageButtons::Ok);
+        QCOMPARE(m_prompter->inputProposals,
+                 QStringList({m_home + "/JOTPAD", m_home + "/JOTPAD"}));
+        QCOMPARE(QDir(m_tmp.path() + "/occupied").entryList(QDir::Files), QStringList{"keep.txt"});
+        QVERIFY(!QFileInfo::exists(m_home + "/.local/share/applications"));
+    }
+
+    void cancelNoThenYes()
+    {
+        m_prompter->queueInput(std::nullopt);
+        m_prompter->queueInput(std::nullopt);
+        m_prompter->queueAnswer(MessageAnswer::Ok);   // welcome
+        m_prompter->queueAnswer(MessageAnswer::No);
+        m_prompter->queueAnswer(MessageAnswer::Yes);
+        Installer installer = makeInstaller();
+        QCOMPARE(installer.run(), Installer::Outcome::Cancelled);
+        QCOMPARE(installer.exitCode(), 0);
+        QCOMPARE(texts(), QStringList({Welcome, CancelQuestion, CancelQuestion}));
+        QCOMPARE(m_prompter->messages.at(1).buttons, MessageButtons::YesNo);
+        QCOMPARE(m_prompter->inputPrompts.value(0),
+                 "\nPlease enter the directory path\nwhere you want to install\nOrvane Notes Pro :\n");
+        QCOMPARE(m_prompter->inputProposals.size(), 2);
+        QCOMPARE(QDir(m_home).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    }
+
+    void newInstallation()
+    {
+        QFile::setPermissions(m_source + "/JOTPAD.INI", QFile::ReadOwner);
+        QFile::setPermissions(m_source + "/1.___", QFile::ReadOwner);
+        // "~" expands, one trailing "/" goes, letter case and the blank stay.
+        m_prompter->queueInput(QStringLiteral("~/My Notes/"));
+        Installer installer = makeInstaller();
+        QCOMPARE(installer.run(), Installer::Outcome::NewInstallation);
+        const QString target = m_home + "/My Notes";
+        QCOMPARE(installer.targetDir(), target);
+        QCOMPARE(texts(), QStringList{Welcome});
+
+        for (const QString &name : DistributionFileList())
+            QCOMPARE(ReadAll(target + "/" + name), ReadAll(m_source + "/" + name));
+        QVERIFY(QFileInfo(target + "/jotpad").isExecutable());
+        QVERIFY(QFileInfo(target + "/setup").isExecutable());
+        QVERIFY(QFile::permissions(target + "/JOTPAD.INI") & QFile::WriteOwner);
+        QVERIFY(QFile::permissions(target + "/1.JTN") & QFile::WriteOwner);
+        QVERIFY(QFile::permissions(target + "/1.___") & QFile::WriteOwner);
+        for (int n = 1; n <= 4; ++n) {
+            const QByteArray sample = ReadAll(m_source + "/" + SampleNoteFileName(n));
+            QCOMPARE(ReadAll(target + QString("/%1.JTN").arg(n)), sample);
+            QCOMPARE(ReadAll(target + "/" + SampleNoteFileName(n)), sample);
+        }
+        const DesktopMenuPaths paths{m_home + "/.local/share", m_home + "/.config"};
+        QVERIFY(ReadAll(ProgramItemFile(paths)).contains("Exec=\"" + target.toUtf8() + "/jotpad\""));
+        QVERIFY(QFileInfo::exists(GroupMenuFile(paths)));
+    }
+
+    void updateKeepsNotes()
+    {
+        const QString target = m_home + "/JOTPAD";
+        QDir().mkpath(target);
+        WriteAll(target + "/JOTPAD", "old program");   // found whatever its letter case
+        WriteAll(target + "/JOTPAD.INI", "old settings");
+        WriteAll(target + "/1.JTN", "my own note");
+        WriteAll(target + "/1.___", "old sample");
+        m_prompter->queueInput(target);
+        Installer installer = makeInstaller();
+        QCOMPARE(installer.run(), Installer::Outcome::Update);
+        QCOMPARE(texts(), QStringList{Welcome});
+
+        QCOMPARE(ReadAll(target + "/1.JTN"), QByteArray("my own note"));
+        QVERIFY(!QFileInfo::exists(target + "/2.JTN"));
+        QCOMPARE(ReadAll(target + "/1.___"), ReadAll(m_source + "/1.___"));
+        QCOMPARE(ReadAll(target + "/4.___"), ReadAll(m_source + "/4.___"));
+        QCOMPARE(ReadAll(target + "/JOTPAD.INI"), ReadAll(m_source + "/JOTPAD.INI"));
+        QCOMPARE(ReadAll(target + "/JOTPAD"), ReadAll(m_source + "/jotpad"));
+        QVERIFY(!QFileInfo::exists(target + "/jotpad"));
+    }
+
+    void targetIsSourceCopiesNothing()
+    {
+        const QString link = m_tmp.path() + "/link-to-dist";
+        QVERIFY(QFile::link(m_source, link));
+        m_prompter->queueInput(link + "/");
+        const QStringList before = QDir(m_source).entryList(QDir::Files);
+        Installer installer = makeInstaller();
+        QCOMPARE(installer.run(), Installer::Outcome::AlreadyInPlace);
+        QCOMPARE(QDir(m_source).entryList(QDir::Files), before);
+        QCOMPARE(texts(), QStringList{Welcome});
+        QVERIFY(QFileInfo::exists(ProgramItemFile({m_home + "/.local/share", m_home + "/.config"})));
+    }
+
+    void missingSourceFilesAreReported()
+    {
+        QFile::remove(m_source + "/JOTPAD.HLP");
+        QFile::remove(m_source + "/3.___");
+        m_prompter->queueInput(m_home + "/N");
+        Installer installer = makeInstaller();
+        QCOMPARE(installer.run(), Installer::Outcome::NewInstallation);
+        QCOMPARE(texts(),
+                 QStringList({Welcome,
+                              "Could not find the file\n\"" + m_source
+                                  + "/JOTPAD.HLP\"\nYou may encounter errors running this program.",
+                              "Could not find the file\n\"" + m_source
+                                  + "/3.___\"\nYou may encounter errors running this program."}));
+        QVERIFY(QFileInfo::exists(m_home + "/N/JOTPAD.INI"));
+        QVERIFY(QFileInfo::exists(m_home + "/N/4.JTN"));
+        QVERIFY(!QFileInfo::exists(m_home + "/N/3.JTN"));
+    }
+
+    void failedMenuWrite_data()
+    {
+        QTest::addColumn<bool>("blockData");
+        QTest::addColumn<bool>("blockConfig");
+        QTest::addColumn<QStringList>("expected");
+        const QString group = "Unable to create group.", icon = "Unable to create icon.";
+        QTest::newRow("nothing writable") << true << true << QStringList({group, icon, icon});
+        QTest::newRow("items not writable") << true << false << QStringList({group, icon, icon});
+        QTest::newRow("menu file not writable") << false << true << QStringList({group});
+    }
+    void failedMenuWrite()
+    {
+        QFETCH(bool, blockData);
+        QFETCH(bool, blockConfig);
+        QFETCH(QStringList, expected);
+        // A plain file where a directory must go: no one can write below it.
+        const QString blocker = m_tmp.path() + "/blocker";
+        WriteAll(blocker, "x");
+        m_prompter->queueInput(m_home + "/JOTPAD");
+        Installer installer(*m_prompter, m_drives, m_source);
+        installer.setHomeDir(m_home);
+        installer.setMenuPaths({blockData ? blocker + "/data" : m_home + "/data",
+                                blockConfig ? blocker + "/config" : m_home + "/config"});
+        QCOMPARE(installer.run(), Installer::Outcome::NewInstallation);
+        QCOMPARE(texts(), QStringList{Welcome} + expected);
+        for (int i = 1; i < m_prompter->messages.size(); ++i)
+            QCOMPARE(m_prompter->messages.at(i).kind, MessageKind::Information);
+        QVERIFY(QFileInfo::exists(m_home + "/JOTPAD/1.JTN"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInstaller)
+#include "test_installer.moc"

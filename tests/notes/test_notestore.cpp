@@ -1,0 +1,374 @@
+#include "notes/NoteStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+using namespace orvane;
+
+namespace {
+
+const DateTime Now = *DateTime::encode(2026, 12, 22, 5, 0);
+
+class FakeView : public NoteView
+{
+public:
+    explicit FakeView(QString text) : m_text(std::move(text)) {}
+    QString noteText() const override { return m_text; }
+    QRect restoredBounds() const override { return {10, 20, 300, 200}; }
+    int windowStateDigit() const override { return 0; }
+    QString m_text;
+};
+
+QByteArray Note(const QString &text)
+{
+    NoteRecord r;
+    r.text = text;
+    r.updated = *DateTime::encode(2020, 1, 2, 3, 4);
+    return FormatNoteFile(r);
+}
+
+bool Put(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray Get(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A program directory with its files, the store, and the note windows of a run.
+struct Run
+{
+    QTemporaryDir tmp;
+    QString dir = tmp.path() + "/";
+    std::unique_ptr<NoteStore> store;
+    NoteTable table;
+    std::vector<std::unique_ptr<FakeView>> views;
+
+    void start(bool readOnly = false)
+    {
+        store = std::make_unique<NoteStore>(dir, readOnly);
+        const int files = store->countNoteFiles();
+        for (int n = 1; n <= files; ++n) {
+            const NoteParse p = store->load(n, Now);
+            if (!p.ok)
+                break;
+            addNote(p.note.text);
+        }
+    }
+    void addNote(const QString &text)
+    {
+        views.push_back(std::make_unique<FakeView>(text));
+        ++table.count;
+        table.slot(table.count).window = views.back().get();
+        table.slot(table.count).state = qint16(table.count);
+        table.slot(table.count).updated = Now;
+    }
+    void setText(int slot, const QString &text) { static_cast<FakeView *>(table.slot(slot).window)->m_text = text; }
+    void removeNote(int slot)
+    {
+        store->deleteAndRenumber(slot, table.count);
+        for (int i = slot; i < table.count; ++i)
+            table.slot(i) = table.slot(i + 1);
+        table.slot(table.count) = NoteSlot();
+        --table.count;
+    }
+    // As shutdown drives the writer; stops at the first failure.
+    bool save()
+    {
+        table.nextFileNumber = 1;
+        table.saving = true;
+        store->beginSave();
+        bool ok = true;
+        for (int s = 1; s <= table.count && ok; ++s)
+            ok = store->writeNote(table, s);
+        return store->commitSave() && ok;
+    }
+    // What a fresh start loads.
+    QStringList loadAll() const
+    {
+        NoteStore fresh(dir, false);
+        QStringList texts;
+        const int files = fresh.countNoteFiles();
+        for (int n = 1; n <= files; ++n) {
+            const NoteParse p = fresh.load(n, Now);
+            if (!p.ok)
+                break;
+            texts << p.note.text;
+        }
+        return texts;
+    }
+    QStringList entries() const
+    {
+        return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+};
+
+} // namespace
+
+class TestNoteStore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void counting_data();
+    void counting();
+    void saveNumbersTheNotesInSlotOrder_data();
+    void saveNumbersTheNotesInSlotOrder();
+    void readOnlyMediumTouchesNothing();
+    void deleteRenumbers_data();
+    void deleteRenumbers();
+    void deleteAllRemovesTheFiles();
+    void unloadedFilesSurvive_data();
+    void unloadedFilesSurvive();
+    void deletingNextToAnUnloadedFile();
+    void failedWriteKeepsPreviousFiles_data();
+    void failedWriteKeepsPreviousFiles();
+};
+
+void TestNoteStore::counting_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("count");
+    QTest::newRow("none") << QStringList{} << 0;
+    QTest::newRow("three") << QStringList{"1.JTN", "2.JTN", "3.JTN"} << 3;
+    QTest::newRow("gap") << QStringList{"1.JTN", "3.JTN"} << 1;
+    QTest::newRow("no first") << QStringList{"2.JTN"} << 0;
+    QTest::newRow("any case") << QStringList{"1.jtn", "2.Jtn"} << 2;
+    QStringList many;
+    for (int i = 1; i <= 102; ++i)
+        many << NoteFileName(i);
+    QTest::newRow("at most 100") << many << 100;
+}
+
+void TestNoteStore::counting()
+{
+    QFETCH(QStringList, files);
+    QFETCH(int, count);
+    Run run;
+    for (const QString &f : files)
+        QVERIFY(Put(run.dir + f, Note(f)));
+    run.start();
+    QCOMPARE(run.store->countNoteFiles(), count);
+    QCOMPARE(run.table.count, count);
+}
+
+void TestNoteStore::saveNumbersTheNotesInSlotOrder_data()
+{
+    QTest::addColumn<QStringList>("before");   // files at start
+    QTest::addColumn<QStringList>("atSave");   // texts of slots 1.. at shutdown
+    QTest::addColumn<QStringList>("after");    // what the next start loads
+    QTest::newRow("unchanged") << QStringList{"A", "B"} << QStringList{"A", "B"} << QStringList{"A", "B"};
+    QTest::newRow("empty note leaves no file") << QStringList{"A", "B", "C"} << QStringList{"A", "", "C"}
+                                               << QStringList{"A", "C"};
+    QTest::newRow("all empty") << QStringList{"A", "B"} << QStringList{"", ""} << QStringList{};
+    QTest::newRow("new notes") << QStringList{} << QStringList{"x", "", "y"} << QStringList{"x", "y"};
+    QTest::newRow("long lines whole") << QStringList{QString(300, 'a') + "\n" + QString(1000, 'b')}
+                                      << QStringList{QString(300, 'c') + "\nend"}
+                                      << QStringList{QString(300, 'c') + "\nend"};
+}
+
+void TestNoteStore::saveNumbersTheNotesInSlotOrder()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, atSave);
+    QFETCH(QStringList, after);
+    Run run;
+    for (int i = 0; i < before.size(); ++i)
+        QVERIFY(Put(run.dir + NoteFileName(i + 1), Note(before[i])));
+    run.start();
+    QCOMPARE(run.table.count, int(before.size()));
+    for (int s = 1; s <= atSave.size(); ++s) {
+        if (s <= run.table.count)
+            run.setText(s, atSave[s - 1]);
+        else
+            run.addNote(atSave[s - 1]);
+    }
+    QVERIFY(run.save());
+    QCOMPARE(run.table.nextFileNumber, int(after.size()) + 1);
+    QCOMPARE(run.loadAll(), after);
+    QStringList files;
+    for (int i = 1; i <= after.size(); ++i)
+        files << NoteFileName(i);
+    QCOMPARE(run.entries(), files);   // nothing else left behind
+}
+
+void TestNoteStore::readOnlyMediumTouchesNothing()
+{
+    Run run;
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(Put(run.dir + NoteFileName(i), Note(QString::number(i))));
+    run.start(true);
+    QCOMPARE(run.table.count, 3);
+    run.removeNote(1);
+    run.store->deleteAll(2);
+    run.setText(1, "");
+    run.addNote("new");
+    QVERIFY(run.save());
+    QCOMPARE(run.table.nextFileNumber, 3);   // counted as if written
+    QCOMPARE(run.loadAll(), (QStringList{"1", "2", "3"}));
+    QCOMPARE(run.entries(), (QStringList{"1.JTN", "2.JTN", "3.JTN"}));
+}
+
+void TestNoteStore::deleteRenumbers_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("second of four") << 4 << 2 << QStringList{"1", "3", "4"};
+    QTest::newRow("first") << 3 << 1 << QStringList{"2", "3"};
+    QTest::newRow("last") << 3 << 3 << QStringList{"1", "2"};
+    QTest::newRow("only") << 1 << 1 << QStringList{};
+}
+
+void TestNoteStore::deleteRenumbers()
+{
+    QFETCH(int, files);
+    QFETCH(int, slot);
+    QFETCH(QStringList, after);
+    Run run;
+    for (int i = 1; i <= files; ++i) {
+        QVERIFY(Put(run.dir + NoteFileName(i), Note(QString::number(i))));
+        QFile::setPermissions(run.dir + NoteFileName(i), QFile::ReadOwner);   // read-only files too
+    }
+    run.start();
+    run.removeNote(slot);
+    QCOMPARE(run.loadAll(), after);
+    QCOMPARE(run.entries().size(), after.size());
+    // The moved files stay this run's: the next save replaces them in place.
+    if (!after.isEmpty()) {
+        run.setText(1, "changed");
+        after[0] = "changed";
+    }
+    QVERIFY(run.save());
+    QCOMPARE(run.loadAll(), after);
+    QVERIFY(run.store->movedAside().isEmpty());
+}
+
+void TestNoteStore::deleteAllRemovesTheFiles()
+{
+    // 3.JTN fails to load; the note in slot 3 is new. Delete All removes the two
+    // loaded files and keeps the damaged one out of the numbering.
+    Run run;
+    const QByteArray damaged = "{*   0   0 100 1000199702301405";
+    QVERIFY(Put(run.dir + "1.JTN", Note("1")));
+    QVERIFY(Put(run.dir + "2.JTN", Note("2")));
+    QVERIFY(Put(run.dir + "3.JTN", damaged));
+    run.start();
+    QCOMPARE(run.table.count, 2);
+    run.addNote("new");
+    run.store->deleteAll(3);
+    QCOMPARE(run.entries(), QStringList{"3-kept.JTN"});
+    QCOMPARE(Get(run.dir + "3-kept.JTN"), damaged);
+}
+
+void TestNoteStore::unloadedFilesSurvive_data()
+{
+    QTest::addColumn<QByteArray>("second");     // bytes of 2.JTN, or empty for none
+    QTest::addColumn<QByteArray>("third");
+    QTest::addColumn<QString>("keptName");
+    QTest::addColumn<QByteArray>("keptBytes");
+    const QByteArray damaged = "x\r\n\r\n{*   0   0 100 1000199713071405000101010101" "00000000*}";
+    QTest::newRow("gap before 3.JTN") << QByteArray() << Note("three") << "3-kept.JTN" << Note("three");
+    QTest::newRow("damaged 2.JTN") << damaged << Note("three") << "2-kept.JTN" << damaged;
+}
+
+void TestNoteStore::unloadedFilesSurvive()
+{
+    QFETCH(QByteArray, second);
+    QFETCH(QByteArray, third);
+    QFETCH(QString, keptName);
+    QFETCH(QByteArray, keptBytes);
+    Run run;
+    QVERIFY(Put(run.dir + "1.JTN", Note("one")));
+    if (!second.isEmpty())
+        QVERIFY(Put(run.dir + "2.JTN", second));
+    QVERIFY(Put(run.dir + "3.JTN", third));
+    run.start();
+    QCOMPARE(run.table.count, 1);
+    run.addNote("new two");
+    run.addNote("new three");
+    QVERIFY(run.save());
+    QCOMPARE(run.loadAll(), (QStringList{"one", "new two", "new three"}));
+    QCOMPARE(Get(run.dir + keptName), keptBytes);
+    QVERIFY(run.store->movedAside().contains(run.dir + keptName));
+    QVERIFY(!QRegularExpression(R"(^\d+\.jtn$)", QRegularExpression::CaseInsensitiveOption)
+                 .match(keptName).hasMatch());
+}
+
+void TestNoteStore::deletingNextToAnUnloadedFile()
+{
+    // 3.JTN was never loaded: deleting notes around it neither removes it nor
+    // renames a note file over it; a directory in the numbering is moved aside.
+    // With the gap closed, the stranger comes back as a note of its own.
+    Run run;
+    QVERIFY(Put(run.dir + "1.JTN", Note("one")));
+    QVERIFY(QDir(run.dir).mkdir("2.JTN"));
+    QVERIFY(Put(run.dir + "3.JTN", Note("stranger")));
+    run.start();
+    QCOMPARE(run.table.count, 1);
+    run.addNote("two");
+    run.addNote("three");
+    run.removeNote(1);
+    QCOMPARE(Get(run.dir + "3.JTN"), Note("stranger"));
+    QVERIFY(run.save());
+    QCOMPARE(run.loadAll(), (QStringList{"two", "three", "stranger"}));
+    QVERIFY(QFileInfo(run.dir + "2-kept.JTN").isDir());
+    QCOMPARE(Get(run.dir + "3.JTN"), Note("stranger"));
+}
+
+void TestNoteStore::failedWriteKeepsPreviousFiles_data()
+{
+    // Slot 2 holds a note too large for the disk; shutdown stops there.
+    QTest::addColumn<QStringList>("atSave");
+    QTest::addColumn<QStringList>("after");
+    const QString big(20000, 'B');
+    QTest::newRow("fails at the second") << QStringList{"new 1", big, "new 3"} << QStringList{"new 1", "old 2", "old 3"};
+    QTest::newRow("empty first") << QStringList{"", big, "new 3"} << QStringList{"old 2", "old 3"};
+    QTest::newRow("fails at the first") << QStringList{big, "new 2", "new 3"} << QStringList{"old 1", "old 2", "old 3"};
+    QTest::newRow("new note before") << QStringList{"new 1", big, "new 3", "added"}
+                                     << QStringList{"new 1", "old 2", "old 3"};
+}
+
+void TestNoteStore::failedWriteKeepsPreviousFiles()
+{
+    QFETCH(QStringList, atSave);
+    QFETCH(QStringList, after);
+    Run run;
+    for (int i = 1; i <= 3; ++i)
+        QVERIFY(Put(run.dir + NoteFileName(i), Note("old " + QString::number(i))));
+    run.start();
+    for (int s = 1; s <= atSave.size(); ++s) {
+        if (s <= run.table.count)
+            run.setText(s, atSave[s - 1]);
+        else
+            run.addNote(atSave[s - 1]);
+    }
+
+    // The disk fills up: no file may grow beyond 4 KiB.
+    rlimit old{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const bool saved = run.save();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(!saved);
+    QCOMPARE(run.loadAll(), after);
+    for (const QString &e : run.entries())
+        QVERIFY2(QRegularExpression(R"(^\d+\.JTN$)").match(e).hasMatch(), qPrintable(e));
+}
+
+QTEST_GUILESS_MAIN(TestNoteStore)
+#include "test_notestore.moc"

@@ -1,0 +1,284 @@
+#include "app/Primer.h"
+#include "app/ProgramState.h"
+#include "notes/Note.h"
+#include "notes/NoteCommands.h"
+#include "notes/NoteFile.h"
+#include "notes/NoteList.h"
+#include "platform/Clock.h"
+#include "platform/DriveLayer.h"
+#include "platform/Prompter.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace orvane;
+
+namespace {
+
+struct Program
+{
+    QTemporaryDir dir;
+    ManualClock clock{*DateTime::encode(2024, 5, 6, 14, 5)};
+    ScriptedPrompter prompter;
+    FakeDriveLayer drives;
+    std::unique_ptr<ProgramState> state;
+    std::unique_ptr<TfrmMain> main;
+
+    explicit Program(const QStringList &notes)
+    {
+        for (int i = 0; i < notes.size(); ++i) {
+            NoteRecord r;
+            r.text = notes[i];
+            r.bounds = QRect(30, 40, 300, 200);
+            r.state = 0;
+            r.updated = *DateTime::encode(1990 + i, 1, 1, 1, 1);
+            QFile f(path() + NoteFileName(i + 1));
+            f.open(QIODevice::WriteOnly);
+            f.write(FormatNoteFile(r));
+        }
+        state = std::make_unique<ProgramState>(path(), clock, prompter, drives);
+        main = std::make_unique<TfrmMain>(*state);
+        main->FormCreate({QStringLiteral("jotpad")});
+    }
+    QString path() const { return dir.path() + u'/'; }
+    QByteArray file(int n) const
+    {
+        QFile f(path() + NoteFileName(n));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    TfrmNote *note(int s) { return main->noteWindow(s); }
+};
+
+} // namespace
+
+class TestNoteCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void newNoteAtNewNoteBounds();
+    void newStopsAtHundred();
+    void importSizeLimit_data();
+    void importSizeLimit();
+    void importFiltersIgnoreCase();
+    void deleteMovesNotesAndFilesDown();
+    void deleteAsksOnlyForText();
+    void deleteQuestionCut();
+    void deleteAllEmptiesEverything();
+    void showAllRestoresHiddenAndMinimized();
+    void cascadePlacesByStep();
+};
+
+void TestNoteCommands::newNoteAtNewNoteBounds()
+{
+    Program p({});
+    p.state->table.newNoteBounds = QRect(0, 0, 400, 300);
+    TfrmNote *announced = nullptr;
+    p.main->onNoteCreated = [&announced](TfrmNote &w) { announced = &w; };
+    p.main->btnNew->click();
+    QCOMPARE(p.state->table.count, 1);
+    TfrmNote *n = p.note(1);
+    QVERIFY(n && n->isVisible());
+    QCOMPARE(announced, n);
+    QCOMPARE(n->windowTitle(), QStringLiteral(" ..."));
+    QCOMPARE(p.main->lstOnFile->itemCount(), 1);
+    QCOMPARE(p.main->lstOnFile->itemText(1), QStringLiteral(" ..."));
+    QCOMPARE(p.state->table.slot(1).updated, p.clock.now());
+    QVERIFY(p.state->table.slot(1).alarm.isNoAlarm());
+    QCOMPARE(p.state->table.slot(1).repeat, QStringLiteral("00000000"));
+    QTRY_COMPARE(n->restoredBounds(), QRect(0, 0, 400, 300));
+    QCOMPARE(p.main->lblOnFile->text(), QStringLiteral("1 Notes"));
+    QVERIFY(p.main->btnDel->isEnabled());
+    QVERIFY(!p.main->btnPrn->isEnabled());
+}
+
+void TestNoteCommands::newStopsAtHundred()
+{
+    Program p({});
+    for (int i = 0; i < MaxNotes; ++i)
+        p.main->btnNewClick();
+    QCOMPARE(p.state->table.count, 100);
+    QVERIFY(p.prompter.messages.isEmpty());
+    p.main->btnNewClick();
+    QCOMPARE(p.state->table.count, 100);
+    QCOMPARE(p.prompter.messages.last().text, QStringLiteral("The maximum number of Notes has been reached."));
+    p.main->commands().chooseFile = [] { return std::optional<QString>(QStringLiteral("/dev/null")); };
+    p.main->btnOpenClick();
+    QCOMPARE(p.prompter.messages.last().text, QStringLiteral("The maximum number of 100 Notes has been reached."));
+    QCOMPARE(p.main->lstOnFile->itemCount(), 100);
+}
+
+void TestNoteCommands::importSizeLimit_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("imported");
+    QTest::newRow("at the limit") << 32767 << true;
+    QTest::newRow("one byte over") << 32768 << false;
+}
+
+void TestNoteCommands::importSizeLimit()
+{
+    QFETCH(int, size);
+    QFETCH(bool, imported);
+    Program p({});
+    const QString path = p.path() + "import.txt";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("First line\r\n\r\n") + QByteArray(size - 14, 'x'));
+    f.close();
+    p.main->commands().chooseFile = [path] { return std::optional<QString>(path); };
+    p.main->btnOpenClick();
+    QCOMPARE(p.state->table.count, imported ? 1 : 0);
+    if (imported) {
+        QCOMPARE(p.note(1)->windowTitle(), QStringLiteral("First line ..."));
+        QCOMPARE(p.note(1)->txtNote->toPlainText().size(), size - 2);
+        QVERIFY(p.prompter.messages.isEmpty());
+    } else {
+        QCOMPARE(p.prompter.messages.size(), 1);
+        QCOMPARE(p.prompter.messages[0].text,
+                 path + "\nis too large to be imported. Maximum size is 32767 Bytes");
+    }
+    // Cancel changes nothing.
+    p.main->commands().chooseFile = [] { return std::optional<QString>(); };
+    p.main->btnOpenClick();
+    QCOMPARE(p.state->table.count, imported ? 1 : 0);
+}
+
+void TestNoteCommands::importFiltersIgnoreCase()
+{
+    const QStringList filters = ImportNameFilters();
+    QCOMPARE(filters.size(), 3);
+    QVERIFY(filters[0].startsWith("Text Files (TXT) "));
+    QVERIFY(filters[1].startsWith("ASCII Files (ASC) "));
+    QVERIFY(filters[2].startsWith("All Files "));
+    const QString pattern = filters[0].section(u'(', -1).chopped(1);
+    for (const char *name : {"a.TXT", "a.txt", "a.TxT"})
+        QVERIFY2(QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern))
+                     .match(QString::fromLatin1(name)).hasMatch(), name);
+    QVERIFY(!QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern))
+                 .match("a.asc").hasMatch());
+}
+
+void TestNoteCommands::deleteMovesNotesAndFilesDown()
+{
+    Program p({"one", "two", "three", "four"});
+    const QByteArray three = p.file(3);
+    const QByteArray four = p.file(4);
+    const DateTime updThree = p.state->table.slot(3).updated;
+    TfrmNote *w3 = p.note(3);
+    p.state->table.slot(3).alarm = *DateTime::encode(2025, 1, 1, 9, 30, 1, 1);
+    p.main->lstOnFile->select(2);
+    p.prompter.queueAnswer(MessageAnswer::Yes);
+    p.main->btnDel->click();
+    QCOMPARE(p.prompter.messages.size(), 1);
+    QCOMPARE(p.prompter.messages[0].text, QStringLiteral("Are you sure you want to delete\n\"two\""));
+    QCOMPARE(p.prompter.messages[0].buttons, MessageButtons::YesCancel);
+    QCOMPARE(p.state->table.count, 3);
+    QCOMPARE(p.file(2), three);
+    QCOMPARE(p.file(3), four);
+    QVERIFY(!QFile::exists(p.path() + "4.JTN"));
+    QCOMPARE(p.note(2), w3);
+    QCOMPARE(w3->slotNumber(), 2);
+    QCOMPARE(p.state->table.slot(2).updated, updThree);
+    QCOMPARE(p.state->table.slot(2).alarm, *DateTime::encode(2025, 1, 1, 9, 30, 1, 1));
+    QCOMPARE(p.state->table.slot(4).state, qint16(0));
+    QCOMPARE(p.main->lstOnFile->itemCount(), 3);
+    QCOMPARE(p.main->lstOnFile->itemText(2), QStringLiteral("three"));
+    QCOMPARE(p.main->lblOnFile->text(), QStringLiteral("3 Notes"));
+
+    // The last note: its file goes, nothing moves.
+    p.main->lstOnFile->select(3);
+    p.prompter.queueAnswer(MessageAnswer::Yes);
+    p.main->btnDelClick();
+    QCOMPARE(p.state->table.count, 2);
+    QVERIFY(!QFile::exists(p.path() + "3.JTN"));
+    QCOMPARE(p.file(2), three);
+}
+
+void TestNoteCommands::deleteAsksOnlyForText()
+{
+    Program p({"text", "more"});
+    p.note(1)->txtNote->clear();
+    p.main->lstOnFile->select(2);
+    p.prompter.queueAnswer(MessageAnswer::Cancel);
+    p.main->btnDelClick();
+    QCOMPARE(p.state->table.count, 2);
+    QCOMPARE(p.prompter.messages.size(), 1);
+
+    p.main->lstOnFile->select(1);
+    p.main->btnDelClick();
+    QCOMPARE(p.prompter.messages.size(), 1);
+    QCOMPARE(p.state->table.count, 1);
+    QCOMPARE(p.note(1)->txtNote->toPlainText(), QStringLiteral("more"));
+}
+
+void TestNoteCommands::deleteQuestionCut()
+{
+    const QString q = DeleteQuestion(QString(300, u'x'));
+    QCOMPARE(q.size(), 255);
+    QVERIFY(q.startsWith("Are you sure you want to delete\n\"x"));
+}
+
+void TestNoteCommands::deleteAllEmptiesEverything()
+{
+    Program p({"a", "b"});
+    p.prompter.queueAnswer(MessageAnswer::Cancel);
+    p.main->mnuDeleteAll->trigger();
+    QCOMPARE(p.state->table.count, 2);
+    p.state->table.newNoteBounds = QRect(5, 5, 100, 100);
+    p.prompter.queueAnswer(MessageAnswer::Yes);
+    p.main->mnuDeleteAll->trigger();
+    QCOMPARE(p.prompter.messages.last().text, QStringLiteral("Are you sure you want to delete all Notes?"));
+    QCOMPARE(p.state->table.count, 0);
+    QCOMPARE(p.main->lstOnFile->itemCount(), 0);
+    QVERIFY(!QFile::exists(p.path() + "1.JTN"));
+    QVERIFY(!QFile::exists(p.path() + "2.JTN"));
+    QCOMPARE(p.state->table.newNoteBounds, QRect(0, 0, 400, 300));
+    QVERIFY(!p.main->btnDel->isEnabled());
+    QCOMPARE(p.main->lblOnFile->text(), QStringLiteral("0 Notes"));
+}
+
+void TestNoteCommands::showAllRestoresHiddenAndMinimized()
+{
+    Program p({"a", "b", "c"});
+    p.note(2)->showMinimized();
+    p.note(3)->showMaximized();
+    p.main->mnuHideAll->trigger();
+    QVERIFY(!p.state->table.listKey);
+    for (int s : {1, 2, 3})
+        QVERIFY(p.note(s)->isHidden());
+    p.main->mnuShowAll->trigger();
+    for (int s : {1, 2, 3})
+        QVERIFY(p.note(s)->isVisible());
+    QVERIFY(!p.note(2)->isMinimized());
+    QVERIFY(!p.note(3)->isMaximized());   // came back hidden: normal state
+    QVERIFY(p.state->table.layout);
+
+    p.note(3)->showMaximized();
+    p.main->mnuShowAll->trigger();
+    QVERIFY(p.note(3)->isMaximized());
+}
+
+void TestNoteCommands::cascadePlacesByStep()
+{
+    Program p({"a", "b", "c"});
+    const int step = p.state->cascadeStep;
+    QVERIFY(step > 0);
+    p.main->mnuCascadeAll->trigger();
+    const QPoint origin = QGuiApplication::primaryScreen()->virtualGeometry().topLeft();
+    for (int s : {1, 2, 3}) {
+        QTRY_COMPARE(p.note(s)->restoredBounds(),
+                     QRect(origin + QPoint((s - 1) * step, (s - 1) * step), QSize(300, 200)));
+        QVERIFY(p.note(s)->isVisible());
+    }
+    QVERIFY(p.state->table.layout);
+    QVERIFY(!p.state->table.listKey);
+}
+
+QTEST_MAIN(TestNoteCommands)
+#include "test_notecommands.moc"

@@ -1,0 +1,310 @@
+#include "app/Primer.h"
+#include "app/ProgramState.h"
+#include "notes/Note.h"
+#include "notes/NoteFile.h"
+#include "notes/NoteList.h"
+#include "platform/Clock.h"
+#include "platform/DriveLayer.h"
+#include "platform/Prompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace orvane;
+
+namespace {
+
+struct Program
+{
+    QTemporaryDir dir;
+    ManualClock clock{*DateTime::encode(2024, 5, 6, 14, 5)};
+    ScriptedPrompter prompter;
+    FakeDriveLayer drives;
+    std::unique_ptr<ProgramState> state;
+    std::unique_ptr<TfrmMain> main;
+
+    explicit Program(const QStringList &notes)
+    {
+        for (int i = 0; i < notes.size(); ++i) {
+            NoteRecord r;
+            r.text = notes[i];
+            r.bounds = QRect(30 + 20 * i, 40, 300, 200);
+            r.state = 0;
+            r.updated = *DateTime::encode(1997, 3, 7, 14, 5);
+            QFile f(dir.path() + u'/' + NoteFileName(i + 1));
+            f.open(QIODevice::WriteOnly);
+            f.write(FormatNoteFile(r));
+        }
+        state = std::make_unique<ProgramState>(dir.path() + u'/', clock, prompter, drives);
+        main = std::make_unique<TfrmMain>(*state);
+        main->FormCreate({QStringLiteral("jotpad")});
+    }
+    TfrmNote *note(int s) { return main->noteWindow(s); }
+};
+
+} // namespace
+
+class TestNoteWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void controlsAndPopup();
+    void changeKeepsCaptionListAndStamp();
+    void loadingDoesNotStamp();
+    void alarmLabelAndHint();
+    void textLimit();
+    void tabTypesTab();
+    void activationSelectsAndPullsBack();
+    void ctrlArrowsWrap_data();
+    void ctrlArrowsWrap();
+    void escapeOpensPopup();
+    void popupEnabling();
+    void closingOnlyHides();
+    void boundsReportedAsGiven();
+};
+
+void TestNoteWindow::controlsAndPopup()
+{
+    Program p({"a"});
+    TfrmNote *n = p.note(1);
+    n->FormActivate();
+    // The smallest outer frame, frame included.
+    QCOMPARE(n->minimumSize() + (n->frameGeometry().size() - n->size()), QSize(200, 100));
+    const QStringList items{"popMainWindow", "popNewQuickNote", "popOpenQuickNote", "popDelQuickNote",
+                            "popPrintQuickNote", "popSetAlarm", "popEditCut", "popEditCopy",
+                            "popEditPaste", "popEditSelectAll", "popEditFind", "popEditReplace",
+                            "popHideAll", "popShowAll", "popCascadeAll", "popDeleteAll", "popExit"};
+    for (const QString &name : items)
+        QVERIFY2(n->findChild<QAction *>(name), qPrintable(name));
+    QCOMPARE(n->popSetAlarm->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+    QCOMPARE(n->popMainWindow->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
+    QCOMPARE(n->popEditSelectAll->text(), QStringLiteral("Select &All"));
+}
+
+void TestNoteWindow::changeKeepsCaptionListAndStamp()
+{
+    Program p({"first", "second"});
+    TfrmNote *n = p.note(2);
+    p.clock.set(*DateTime::encode(2024, 5, 6, 14, 5));
+    n->txtNote->setPlainText(QStringLiteral("A heading well past thirty chars"));
+    QCOMPARE(n->windowTitle(), QStringLiteral("A heading well past thirty cha ..."));
+    QCOMPARE(p.main->lstOnFile->itemText(2), n->windowTitle());
+    QCOMPARE(p.main->lstOnFile->itemText(1), QStringLiteral("first"));
+    QCOMPARE(p.state->table.slot(2).updated, p.clock.now());
+    QCOMPARE(n->lblDateTime->text(), QStringLiteral("Upd.: ") + DisplayPattern(p.clock.now()));
+    QVERIFY(n->txtNote->toolTip().startsWith(QStringLiteral("Click right mouse button for options.\nUpd.: ")));
+    QCOMPARE(n->txtNote->toolTip().count(u'\n'), 1);
+    QCOMPARE(n->lblAlarm->x(), n->lblDateTime->x() + n->lblDateTime->width() + 7);
+
+    // Typing keeps the caption in step, also back under 30 characters.
+    QTest::keyClick(n->txtNote, Qt::Key_End, Qt::ControlModifier);
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(n->txtNote, Qt::Key_Backspace);
+    QCOMPARE(n->txtNote->toPlainText().size(), 22);
+    QCOMPARE(n->windowTitle(), QStringLiteral("A heading well past th"));
+    QCOMPARE(p.main->lstOnFile->itemText(2), QStringLiteral("A heading well past th"));
+}
+
+void TestNoteWindow::loadingDoesNotStamp()
+{
+    Program p({"stored"});
+    QCOMPARE(p.state->table.slot(1).updated, *DateTime::encode(1997, 3, 7, 14, 5));
+    QCOMPARE(p.note(1)->lblDateTime->text(),
+             QStringLiteral("Upd.: ") + DisplayPattern(*DateTime::encode(1997, 3, 7, 14, 5)));
+    p.state->table.loading = true;
+    p.note(1)->txtNote->insertPlainText("x");
+    QCOMPARE(p.state->table.slot(1).updated, *DateTime::encode(1997, 3, 7, 14, 5));
+    p.state->table.loading = false;
+    p.note(1)->txtNote->insertPlainText("y");
+    QCOMPARE(p.state->table.slot(1).updated, p.clock.now());
+}
+
+void TestNoteWindow::alarmLabelAndHint()
+{
+    Program p({"ring"});
+    TfrmNote *n = p.note(1);
+    QVERIFY(n->lblAlarm->text().isEmpty());
+    const DateTime alarm = *DateTime::encode(2024, 5, 7, 9, 30, 1, 1);
+    p.state->table.slot(1).alarm = alarm;
+    n->hintAndAlarmRefresh();
+    QCOMPARE(n->lblAlarm->text(), QStringLiteral("Alarm: ") + DisplayPattern(alarm));
+    QCOMPARE(n->txtNote->toolTip().count(u'\n'), 2);
+    QVERIFY(n->txtNote->toolTip().endsWith(QStringLiteral("\nAlarm: ") + DisplayPattern(alarm)));
+}
+
+void TestNoteWindow::textLimit()
+{
+    Program p({"x"});
+    TfrmNote *n = p.note(1);
+    n->show();
+    n->txtNote->setPlainText(QString(NoteTextLimit, u'a'));
+    QTest::keyClick(n->txtNote, Qt::Key_B);
+    QTest::keyClick(n->txtNote, Qt::Key_Return);
+    QCOMPARE(n->txtNote->toPlainText().size(), NoteTextLimit);
+
+    n->txtNote->setPlainText(QString(NoteTextLimit - 3, u'a'));
+    n->txtNote->moveCursor(QTextCursor::End);
+    QGuiApplication::clipboard()->setText(QStringLiteral("123456"));
+    n->txtNote->paste();
+    QCOMPARE(n->txtNote->toPlainText().size(), NoteTextLimit);
+    QVERIFY(n->txtNote->toPlainText().endsWith(QStringLiteral("a123")));
+
+    // Text from an input method is held to the limit as well.
+    n->txtNote->setPlainText(QString(NoteTextLimit - 1, u'a'));
+    n->txtNote->moveCursor(QTextCursor::End);
+    QInputMethodEvent ime;
+    ime.setCommitString(QStringLiteral("xyz"));
+    QApplication::sendEvent(n->txtNote, &ime);
+    QCOMPARE(n->txtNote->toPlainText().size(), NoteTextLimit);
+}
+
+void TestNoteWindow::tabTypesTab()
+{
+    Program p({""});
+    TfrmNote *n = p.note(1);
+    n->show();
+    n->txtNote->setFocus();
+    QTest::keyClick(n->txtNote, Qt::Key_Tab);
+    QCOMPARE(n->txtNote->toPlainText(), QStringLiteral("\t"));
+    QVERIFY(n->txtNote->hasFocus() || !n->isActiveWindow());
+}
+
+void TestNoteWindow::activationSelectsAndPullsBack()
+{
+    Program p({"one", "two"});
+    TfrmNote *n = p.note(2);
+    const QRect scr = QGuiApplication::primaryScreen()->virtualGeometry();
+    n->move(scr.right() - 50, 10);
+    n->FormActivate();
+    QCOMPARE(p.main->lstOnFile->selectedIndex(), 2);
+    QCOMPARE(p.state->table.currentSlot, 2);
+    QCOMPARE(n->frameGeometry().topLeft(), scr.topLeft());
+    // The next note would stick out too, so it goes to the corner.
+    QCOMPARE(p.state->table.newNoteBounds, QRect(scr.topLeft(), n->frameGeometry().size()));
+
+    // Sticking out only at the left stays.
+    n->move(-40, 20);
+    n->FormActivate();
+    QCOMPARE(n->frameGeometry().topLeft(), QPoint(-40, 20));
+    QCOMPARE(p.state->table.newNoteBounds,
+             QRect(QPoint(-40 + p.state->cascadeStep, 20 + p.state->cascadeStep), n->frameGeometry().size()));
+}
+
+void TestNoteWindow::ctrlArrowsWrap_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");
+    QTest::newRow("down from last") << 3 << int(Qt::Key_Down) << 1;
+    QTest::newRow("down") << 1 << int(Qt::Key_Down) << 2;
+    QTest::newRow("up from first") << 1 << int(Qt::Key_Up) << 3;
+    QTest::newRow("up") << 3 << int(Qt::Key_Up) << 2;
+}
+
+void TestNoteWindow::ctrlArrowsWrap()
+{
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+    Program p({"a", "b", "c"});
+    p.note(to)->hide();
+    p.state->table.listKey = false;
+    QVERIFY(p.note(from)->FormKeyDown(key, Qt::ControlModifier));
+    QCOMPARE(p.main->lstOnFile->selectedIndex(), to);
+    QVERIFY(p.note(to)->isVisible());
+    QVERIFY(p.state->table.listKey);
+    // Other Ctrl keys only arm the list key flag.
+    p.state->table.listKey = false;
+    QVERIFY(!p.note(from)->FormKeyDown(Qt::Key_B, Qt::ControlModifier));
+    QVERIFY(p.state->table.listKey);
+}
+
+void TestNoteWindow::escapeOpensPopup()
+{
+    Program p({"a"});
+    TfrmNote *n = p.note(1);
+    n->show();
+    QVERIFY(QTest::qWaitForWindowExposed(n));
+    QTest::keyClick(n->txtNote, Qt::Key_Escape);
+    QTRY_VERIFY(n->popMain->isVisible());
+    n->popMain->hide();
+    QCOMPARE(n->txtNote->toPlainText(), QStringLiteral("a"));
+    for (auto mods : {Qt::ControlModifier, Qt::ShiftModifier, Qt::AltModifier}) {
+        QVERIFY(n->FormKeyDown(Qt::Key_F10, mods));
+        QTRY_VERIFY(n->popMain->isVisible());
+        n->popMain->hide();
+    }
+    // So does the right mouse button, as the memo's hint says.
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5));
+    QApplication::sendEvent(n->txtNote->viewport(), &menu);
+    QTRY_VERIFY(n->popMain->isVisible());
+    n->popMain->hide();
+}
+
+void TestNoteWindow::popupEnabling()
+{
+    Program p({"some text"});
+    TfrmNote *n = p.note(1);
+    QGuiApplication::clipboard()->clear();
+    n->popMainPopup();
+    QVERIFY(n->popPrintQuickNote->isEnabled());
+    QVERIFY(!n->popEditCut->isEnabled());
+    QVERIFY(!n->popEditCopy->isEnabled());
+    QVERIFY(!n->popEditPaste->isEnabled());
+
+    n->popEditCutClick(n->popEditSelectAll);
+    QGuiApplication::clipboard()->setText(QStringLiteral("clip"));
+    n->popMainPopup();
+    QVERIFY(n->popEditCut->isEnabled());
+    QVERIFY(n->popEditCopy->isEnabled());
+    QVERIFY(n->popEditPaste->isEnabled());
+
+    n->popEditCutClick(n->popEditCut);
+    QCOMPARE(n->txtNote->toPlainText(), QString());
+    n->popMainPopup();
+    QVERIFY(!n->popPrintQuickNote->isEnabled());
+
+    // A main command from the pop-up clears the list key flag first.
+    p.state->table.listKey = true;
+    n->popNewQuickNoteClick(n->popMainWindow);
+    QVERIFY(!p.state->table.listKey);
+    QVERIFY(p.main->isVisible());
+}
+
+void TestNoteWindow::closingOnlyHides()
+{
+    Program p({"keep"});
+    TfrmNote *n = p.note(1);
+    const QByteArray before = [&] { QFile f(p.dir.path() + "/1.JTN"); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    n->txtNote->setPlainText("changed");
+    QVERIFY(!n->close());
+    QVERIFY(!n->isVisible());
+    QCOMPARE(p.state->table.slot(1).window, static_cast<NoteView *>(n));
+    QCOMPARE(p.main->lstOnFile->itemCount(), 1);
+    QFile f(p.dir.path() + "/1.JTN");
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+}
+
+void TestNoteWindow::boundsReportedAsGiven()
+{
+    Program p({"a"});
+    TfrmNote *n = p.note(1);
+    QTRY_COMPARE(n->restoredBounds(), QRect(30, 40, 300, 200));
+    QCOMPARE(n->windowStateDigit(), 0);
+    n->showMinimized();
+    QCOMPARE(n->windowStateDigit(), 1);
+    QCOMPARE(n->restoredBounds(), QRect(30, 40, 300, 200));
+}
+
+QTEST_MAIN(TestNoteWindow)
+#include "test_notewindow.moc"

@@ -1,0 +1,213 @@
+#include "app/Settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <unistd.h>
+
+using namespace orvane;
+
+namespace {
+QByteArray Lines(const QList<QByteArray> &lines)
+{
+    QByteArray out;
+    for (const QByteArray &l : lines)
+        out += l + "\r\n";
+    return out;
+}
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void missingFileGivesDefaultsWithoutFile();
+    void defaultsWrittenForm();
+    void reading_data();
+    void reading();
+    void badLinesTakeTheirDefault();
+    void roundTrip();
+    void fileNameIsCaseBlind();
+    void saveReplacesAtomically();
+    void saveFailures();
+};
+
+void TestSettings::missingFileGivesDefaultsWithoutFile()
+{
+    QTemporaryDir dir;
+    const SettingsRecord r = LoadSettings(dir.path() + "/");
+    QCOMPARE(r.mainWidth, qint16(300));
+    QCOMPARE(r.mainHeight, qint16(500));
+    QVERIFY(r.style3D);
+    QCOMPARE(r.noteColor, 65535);
+    QCOMPARE(r.fontName, QStringLiteral("MS Sans Serif"));
+    QVERIFY(r.bold && r.showHints && r.dateTime && !r.italic);
+}
+
+void TestSettings::defaultsWrittenForm()
+{
+    const QByteArray expected = Lines({"0", "0", "300", "500", "TRUE", "0", "65535", "0", "14", "1",
+                                       "MS Sans Serif", "12", "TRUE", "FALSE", "TRUE", "TRUE"});
+    QCOMPARE(FormatSettings(SettingsRecord::defaultsWithoutFile()), expected);
+}
+
+void TestSettings::reading_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+
+    QTest::newRow("negative left") << Lines({"-20"}) << "mainLeft" << QVariant(-20);
+    QTest::newRow("width keeps low 16 bits") << Lines({"0", "0", "70000"}) << "mainWidth" << QVariant(4464);
+    QTest::newRow("leading spaces and plus") << Lines({"  +15"}) << "mainLeft" << QVariant(15);
+    QTest::newRow("trailing space is bad") << Lines({"0", "0", "640 "}) << "mainWidth" << QVariant(300);
+    QTest::newRow("letters are bad") << Lines({"0", "0", "64O"}) << "mainWidth" << QVariant(300);
+    QTest::newRow("sign alone is bad") << Lines({"0", "0", "-"}) << "mainWidth" << QVariant(300);
+    QTest::newRow("beyond 32 bits is bad") << Lines({"0", "0", "99999999999"}) << "mainWidth" << QVariant(300);
+    QTest::newRow("huge digit string is bad") << Lines({"0", "0", QByteArray(5000, '9')}) << "mainWidth" << QVariant(300);
+    QTest::newRow("lowercase true is false") << Lines({"0", "0", "1", "1", "true"}) << "style3D" << QVariant(false);
+    QTest::newRow("TRUE is true") << Lines({"0", "0", "1", "1", "TRUE"}) << "style3D" << QVariant(true);
+    QTest::newRow("colour all 32 bits") << Lines({"0", "0", "0", "0", "TRUE", "-16777216"}) << "textColor" << QVariant(-16777216);
+    QTest::newRow("index keeps low 8 bits") << Lines({"0", "0", "0", "0", "", "0", "0", "257"}) << "textColorIndex" << QVariant(1);
+    QTest::newRow("negative index wraps") << Lines({"0", "0", "0", "0", "", "0", "0", "0", "-1"}) << "noteColorIndex" << QVariant(255);
+    QTest::newRow("font size signed 8 bits") << Lines({"", "", "", "", "", "", "", "", "", "", "", "200"}) << "fontSize" << QVariant(-56);
+    QTest::newRow("font name cut to 40")
+        << Lines({"", "", "", "", "", "", "", "", "", "", QByteArray(50, 'F')}) << "fontName" << QVariant(QString(40, 'F'));
+    QTest::newRow("Windows-1252 font name")
+        << Lines({"", "", "", "", "", "", "", "", "", "", "Caf\xe9 \x80"}) << "fontName" << QVariant(QStringLiteral("Café €"));
+    QTest::newRow("UTF-8 font name")
+        << Lines({"", "", "", "", "", "", "", "", "", "", "Caf\xc3\xa9"}) << "fontName" << QVariant(QStringLiteral("Café"));
+    QTest::newRow("lone LF ends lines") << QByteArray("1\n2\n3\n4\nTRUE\n") << "mainHeight" << QVariant(4);
+    QTest::newRow("lone CR ends lines") << QByteArray("1\r2\r3\r4\rTRUE\r") << "style3D" << QVariant(true);
+    QTest::newRow("last line without line end") << QByteArray("7") << "mainLeft" << QVariant(7);
+    QTest::newRow("only first 255 characters used")
+        << Lines({"5" + QByteArray(254, ' ') + "x"}) << "mainLeft" << QVariant(0);
+    QTest::newRow("256th character ignored")
+        << Lines({"", "", "", "", "", "", "", "", "", "", "", "", QByteArray("TRUE") + QByteArray(251, ' ') + "x"})
+        << "bold" << QVariant(false);
+}
+
+void TestSettings::reading()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    const SettingsRecord r = ParseSettings(content);
+    const QHash<QString, QVariant> fields = {
+        {"mainLeft", int(r.mainLeft)}, {"mainTop", int(r.mainTop)}, {"mainWidth", int(r.mainWidth)},
+        {"mainHeight", int(r.mainHeight)}, {"style3D", r.style3D}, {"textColor", int(r.textColor)},
+        {"noteColor", int(r.noteColor)}, {"textColorIndex", int(r.textColorIndex)},
+        {"noteColorIndex", int(r.noteColorIndex)}, {"scrollBarMode", int(r.scrollBarMode)},
+        {"fontName", r.fontName}, {"fontSize", int(r.fontSize)}, {"bold", r.bold},
+    };
+    QVERIFY(fields.contains(field));
+    QCOMPARE(fields.value(field), value);
+}
+
+void TestSettings::badLinesTakeTheirDefault()
+{
+    QCOMPARE(ParseSettings(QByteArray()), SettingsRecord::defaultsForBadLines());
+    QCOMPARE(ParseSettings(QByteArray("\x00\xff\xfe\x1a binary", 11)), SettingsRecord::defaultsForBadLines());
+
+    // Five lines: bounds and 3D flag from the file, the rest bad-line defaults.
+    SettingsRecord expected = SettingsRecord::defaultsForBadLines();
+    expected.mainLeft = 10;
+    expected.mainTop = 20;
+    expected.mainWidth = 640;
+    expected.mainHeight = 480;
+    expected.style3D = true;
+    QCOMPARE(ParseSettings(Lines({"10", "20", "640", "480", "TRUE"})), expected);
+    QVERIFY(expected.fontName.isEmpty() && !expected.bold && !expected.showHints && !expected.dateTime);
+}
+
+void TestSettings::roundTrip()
+{
+    SettingsRecord r;
+    r.mainLeft = -32768;
+    r.mainTop = 32767;
+    r.mainWidth = 1;
+    r.mainHeight = 2;
+    r.style3D = false;
+    r.textColor = -2147483647 - 1;
+    r.noteColor = 2147483647;
+    r.textColorIndex = 255;
+    r.noteColorIndex = 0;
+    r.scrollBarMode = 3;
+    r.fontName = QStringLiteral("Ünïcode Sans €");
+    r.fontSize = -128;
+    r.bold = false;
+    r.italic = true;
+    r.showHints = false;
+    r.dateTime = false;
+    QCOMPARE(ParseSettings(FormatSettings(r)), r);
+    QCOMPARE(FormatSettings(r).count("\r\n"), 16);
+    QVERIFY(!FormatSettings(r).contains('\n' + QByteArray("\n")));
+}
+
+void TestSettings::fileNameIsCaseBlind()
+{
+    QTemporaryDir dir;
+    const QString d = dir.path() + "/";
+    QVERIFY(WriteFile(d + "JOTPAD.INI", Lines({"33"})));
+    QCOMPARE(LoadSettings(d).mainLeft, qint16(33));
+
+    SettingsRecord r;
+    r.mainLeft = 44;
+    QVERIFY(SaveSettings(d, r));
+    QCOMPARE(LoadSettings(d).mainLeft, qint16(44));
+    QVERIFY(!QFile::exists(d + "JotPad.INI"));   // the existing spelling was kept
+
+    QTemporaryDir fresh;
+    QVERIFY(SaveSettings(fresh.path() + "/", r));
+    QVERIFY(QFile::exists(fresh.path() + "/JotPad.INI"));
+}
+
+void TestSettings::saveReplacesAtomically()
+{
+    QTemporaryDir dir;
+    const QString d = dir.path() + "/";
+    QVERIFY(WriteFile(d + "JotPad.INI", QByteArray(10000, 'x')));
+    SettingsRecord r;
+    QVERIFY(SaveSettings(d, r));
+    QCOMPARE(ReadFile(d + "JotPad.INI"), FormatSettings(r));
+    QCOMPARE(QDir(d).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void TestSettings::saveFailures()
+{
+    // A read-only file, a directory of that name, a write-protected directory.
+    QTemporaryDir dir;
+    const QString d = dir.path() + "/";
+    QVERIFY(WriteFile(d + "JotPad.INI", "before"));
+    QFile::setPermissions(d + "JotPad.INI", QFile::ReadOwner);
+    QVERIFY(!SaveSettings(d, SettingsRecord()));
+    QCOMPARE(ReadFile(d + "JotPad.INI"), QByteArray("before"));
+
+    QTemporaryDir dir2;
+    QVERIFY(QDir(dir2.path()).mkdir("JotPad.INI"));
+    QVERIFY(!SaveSettings(dir2.path() + "/", SettingsRecord()));
+    QCOMPARE(LoadSettings(dir2.path() + "/"), SettingsRecord::defaultsWithoutFile());
+
+    if (getuid() == 0)
+        QSKIP("running as root: a write-protected directory does not stop root");
+    QTemporaryDir dir3;
+    QFile::setPermissions(dir3.path(), QFile::ReadOwner | QFile::ExeOwner);
+    const bool failed = !SaveSettings(dir3.path() + "/", SettingsRecord());
+    QFile::setPermissions(dir3.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(failed);
+}
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "test_settings.moc"

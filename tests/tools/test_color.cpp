@@ -1,0 +1,239 @@
+#include "app/Settings.h"
+#include "tools/Color.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+
+using namespace orvane;
+
+namespace {
+
+struct Applied
+{
+    qint32 textColor;
+    qint32 noteColor;
+    bool operator==(const Applied &) const = default;
+};
+
+struct Fixture
+{
+    Fixture(int textIndex, int noteIndex, qint32 textColor, qint32 noteColor)
+    {
+        settings.textColorIndex = quint8(textIndex);
+        settings.noteColorIndex = quint8(noteIndex);
+        settings.textColor = textColor;
+        settings.noteColor = noteColor;
+    }
+    void open()
+    {
+        dialog = std::make_unique<TfrmColor>(settings, [this] {
+            applied.append({settings.textColor, settings.noteColor});
+        });
+    }
+    void clickCell(int index, Qt::MouseButton button)
+    {
+        QTest::mouseClick(dialog->clgColor, button, {}, dialog->clgColor->cellRect(index).center());
+    }
+    SettingsRecord settings;
+    QList<Applied> applied;
+    std::unique_ptr<TfrmColor> dialog;
+};
+
+constexpr qint32 Black = 0, Aqua = 0xffff00, Red = 0x0000ff, Navy = 0x800000, White = 0xffffff;
+
+} // namespace
+
+class TestColor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void table_data();
+    void table();
+    void opening();
+    void openingTakesColourOfIndex_data();
+    void openingTakesColourOfIndex();
+    void sameCellMarkedFB();
+    void rightClickChangesOnlyNoteColour();
+    void keyboardChoosesCells();
+    void sampleShowsChosenColours();
+    void commandShowsAndFreesDialog();
+};
+
+void TestColor::table_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("black") << 0 << QColor(0, 0, 0);
+    QTest::newRow("maroon") << 1 << QColor(128, 0, 0);
+    QTest::newRow("olive") << 3 << QColor(128, 128, 0);
+    QTest::newRow("navy") << 4 << QColor(0, 0, 128);
+    QTest::newRow("silver") << 7 << QColor(192, 192, 192);
+    QTest::newRow("gray") << 8 << QColor(128, 128, 128);
+    QTest::newRow("red") << 9 << QColor(255, 0, 0);
+    QTest::newRow("aqua") << 14 << QColor(0, 255, 255);
+    QTest::newRow("white") << 15 << QColor(255, 255, 255);
+}
+
+void TestColor::table()
+{
+    QFETCH(int, index);
+    QFETCH(QColor, colour);
+    const qint32 v = ColorTableEntry(index);
+    QCOMPARE(v, qint32(colour.red() | colour.green() << 8 | colour.blue() << 16));
+    QCOMPARE(ColorFromWindows(v), colour);
+    // The grid paints each cell in its table colour, row by row.
+    ColorGrid grid;
+    QImage img = grid.grab().toImage();
+    const QRect r = grid.cellRect(index);
+    QCOMPARE(r.topLeft(), QPoint(index % 4 * 32, index / 4 * 32));
+    QCOMPARE(QColor(img.pixel(r.topLeft() + QPoint(4, 4))), colour);
+}
+
+void TestColor::opening()
+{
+    Fixture f(0, 14, Black, Aqua);
+    f.open();
+    TfrmColor &d = *f.dialog;
+    QCOMPARE(d.windowTitle(), QStringLiteral("Color Selection"));
+    QCOMPARE(d.size(), QSize(361, 247));
+    QCOMPARE(d.minimumSize(), d.maximumSize());
+    QCOMPARE(d.lblInfo->text(),
+             QStringLiteral("Left-click on a cell to change the forecolor.\n\n"
+                            "Right-click on a cell to change the backcolor."));
+    QVERIFY(d.btnSet->isDefault());
+    QCOMPARE(d.btnSet->text(), QStringLiteral("&OK"));
+    QCOMPARE(d.btnCancel->text(), QStringLiteral("&Cancel"));
+    QCOMPARE(d.btnSet->toolTip(), QStringLiteral("Apply changes"));
+    QCOMPARE(d.btnCancel->toolTip(), QStringLiteral("Cancel changes"));
+    QVERIFY(d.txtSample->isReadOnly());
+    QCOMPARE(d.txtSample->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(d.txtSample->font().pixelSize(), 18);
+    QVERIFY(d.txtSample->font().bold());
+    QCOMPARE(d.clgColor->size(), QSize(128, 128));
+    // The change step ran exactly once, with both cells set.
+    QCOMPARE(f.applied, (QList<Applied>{{Black, Aqua}}));
+    QCOMPARE(d.clgColor->markOf(0), QStringLiteral("FG"));
+    QCOMPARE(d.clgColor->markOf(14), QStringLiteral("BG"));
+    QCOMPARE(d.clgColor->markOf(5), QString());
+}
+
+void TestColor::openingTakesColourOfIndex_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("cancel restores the stored colour") << true;
+    QTest::newRow("ok keeps the colour of the index") << false;
+}
+
+void TestColor::openingTakesColourOfIndex()
+{
+    QFETCH(bool, cancel);
+    const qint32 storedNote = 0x123456;   // not the colour of index 14
+    Fixture f(0, 14, Black, storedNote);
+    f.open();
+    QCOMPARE(f.settings.noteColor, Aqua);
+    f.clickCell(9, Qt::LeftButton);
+    QCOMPARE(f.settings.textColorIndex, 9);
+    QCOMPARE(f.settings.textColor, Red);
+    if (cancel) {
+        QTest::keyClick(f.dialog.get(), Qt::Key_Escape);
+        QCOMPARE(f.settings.textColorIndex, 0);
+        QCOMPARE(f.settings.noteColorIndex, 14);
+        QCOMPARE(f.settings.textColor, Black);
+        QCOMPARE(f.settings.noteColor, storedNote);
+        QCOMPARE(f.applied.last(), (Applied{Black, storedNote}));
+        QCOMPARE(f.dialog->result(), int(QDialog::Rejected));
+    } else {
+        f.dialog->btnSet->click();
+        QCOMPARE(f.settings.noteColor, Aqua);
+        QCOMPARE(f.settings.textColor, Red);
+        QCOMPARE(f.applied.last(), (Applied{Red, Aqua}));
+        QCOMPARE(f.dialog->result(), int(QDialog::Accepted));
+    }
+}
+
+void TestColor::sameCellMarkedFB()
+{
+    Fixture f(0, 15, Black, White);
+    f.open();
+    f.clickCell(15, Qt::LeftButton);
+    QCOMPARE(f.dialog->clgColor->markOf(15), QStringLiteral("FB"));
+    QCOMPARE(f.dialog->clgColor->markOf(0), QString());
+    QCOMPARE(f.applied.last(), (Applied{White, White}));
+}
+
+void TestColor::rightClickChangesOnlyNoteColour()
+{
+    Fixture f(0, 14, Black, Aqua);
+    f.open();
+    f.clickCell(4, Qt::RightButton);
+    QCOMPARE(f.settings.noteColorIndex, 4);
+    QCOMPARE(f.settings.noteColor, Navy);
+    QCOMPARE(f.settings.textColorIndex, 0);
+    QCOMPARE(f.settings.textColor, Black);
+    QCOMPARE(f.applied.size(), 2);
+    QCOMPARE(f.dialog->clgColor->markOf(4), QStringLiteral("BG"));
+    QCOMPARE(f.dialog->clgColor->markOf(14), QString());
+}
+
+void TestColor::keyboardChoosesCells()
+{
+    Fixture f(0, 14, Black, Aqua);
+    f.open();
+    ColorGrid *g = f.dialog->clgColor;
+    QVERIFY(!g->accessibleDescription().isEmpty());
+    QTest::keyClick(g, Qt::Key_Right);
+    QTest::keyClick(g, Qt::Key_Down);      // cell 5
+    QTest::keyClick(g, Qt::Key_Space);
+    QCOMPARE(g->foregroundIndex(), 5);
+    QTest::keyClick(g, Qt::Key_Down);      // cell 9
+    QTest::keyClick(g, Qt::Key_Space, Qt::ShiftModifier);
+    QCOMPARE(g->backgroundIndex(), 9);
+    QTest::keyClick(g, Qt::Key_Left);      // cell 8
+    QTest::keyClick(g, Qt::Key_Return);
+    QCOMPARE(g->backgroundIndex(), 8);
+    QCOMPARE(f.settings.noteColorIndex, 8);
+    QVERIFY(f.dialog->result() != int(QDialog::Accepted));   // Enter stayed in the grid
+}
+
+void TestColor::sampleShowsChosenColours()
+{
+    Fixture f(12, 11, 0, 0);
+    f.open();
+    const QPalette pal = f.dialog->txtSample->palette();
+    QCOMPARE(pal.color(QPalette::Text), QColor(0, 0, 255));
+    QCOMPARE(pal.color(QPalette::Base), QColor(255, 255, 0));
+}
+
+void TestColor::commandShowsAndFreesDialog()
+{
+    SettingsRecord s;
+    s.showHints = false;
+    s.textColorIndex = 0;
+    s.noteColorIndex = 14;
+    s.textColor = Black;
+    s.noteColor = Aqua;
+    int applied = 0;
+    QString hint = "unset";
+    QPointer<TfrmColor> shown;
+    QTimer::singleShot(0, [&] {
+        shown = qobject_cast<TfrmColor *>(QApplication::activeModalWidget());
+        QVERIFY(shown);
+        hint = shown->btnSet->toolTip();
+        QTest::mouseClick(shown->clgColor, Qt::RightButton, {}, shown->clgColor->cellRect(4).center());
+        shown->btnCancel->click();
+    });
+    mnuColorClick(s, [&] { ++applied; });
+    QCOMPARE(hint, QString());
+    QCOMPARE(applied, 3);   // opening, the click, Cancel
+    QCOMPARE(s.noteColorIndex, 14);
+    QCOMPARE(s.noteColor, Aqua);
+    QVERIFY(shown.isNull());
+}
+
+QTEST_MAIN(TestColor)
+#include "test_color.moc"

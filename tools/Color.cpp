@@ -1,0 +1,304 @@
+#include "tools/Color.h"
+
+#include "app/Settings.h"
+#include "platform/Look.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <array>
+
+namespace orvane {
+
+namespace {
+
+struct Rgb { int r, g, b; };
+constexpr std::array<Rgb, 16> Table{{
+    {0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0},
+    {0, 0, 128}, {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+    {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
+    {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+}};
+
+constexpr int Columns = 4;
+
+const char *const InfoText =
+    "Left-click on a cell to change the forecolor.\n\nRight-click on a cell to change the backcolor.";
+
+QFont sansSerif(int pixels, bool bold)
+{
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+} // namespace
+
+qint32 ColorTableEntry(int index)
+{
+    const Rgb &c = Table.at(std::size_t(std::clamp(index, 0, 15)));
+    return qint32(c.r | (c.g << 8) | (c.b << 16));
+}
+
+QColor ColorFromWindows(qint32 value)
+{
+    const quint32 v = quint32(value);
+    return QColor(int(v & 0xff), int((v >> 8) & 0xff), int((v >> 16) & 0xff));
+}
+
+ColorGrid::ColorGrid(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("clgColor"));
+    setFixedSize(128, 128);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(tr("Colours"));
+    setAccessibleDescription(
+        tr("Left click or Space chooses the text colour; right click, Shift+Space or Enter "
+           "chooses the background colour; the arrow keys move between the cells."));
+}
+
+void ColorGrid::setForegroundIndex(int index)
+{
+    index = std::clamp(index, 0, 15);
+    if (index == m_fg)
+        return;
+    m_fg = index;
+    update();
+    emit changed();
+}
+
+void ColorGrid::setBackgroundIndex(int index)
+{
+    index = std::clamp(index, 0, 15);
+    if (index == m_bg)
+        return;
+    m_bg = index;
+    update();
+    emit changed();
+}
+
+QRect ColorGrid::cellRect(int index) const
+{
+    const int w = width() / Columns;
+    const int h = height() / Columns;
+    return QRect((index % Columns) * w, (index / Columns) * h, w, h);
+}
+
+int ColorGrid::cellAt(QPoint pos) const
+{
+    if (!rect().contains(pos))
+        return -1;
+    const int col = std::min(pos.x() * Columns / width(), Columns - 1);
+    const int row = std::min(pos.y() * Columns / height(), Columns - 1);
+    return row * Columns + col;
+}
+
+QString ColorGrid::markOf(int index) const
+{
+    if (index == m_fg && index == m_bg)
+        return QStringLiteral("FB");
+    if (index == m_fg)
+        return QStringLiteral("FG");
+    if (index == m_bg)
+        return QStringLiteral("BG");
+    return {};
+}
+
+void ColorGrid::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    QFont f = font();
+    f.setBold(true);
+    p.setFont(f);
+    for (int i = 0; i < 16; ++i) {
+        const QRect r = cellRect(i);
+        const QColor c = ColorFromWindows(ColorTableEntry(i));
+        p.fillRect(r, c);
+        p.setPen(Qt::black);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        const QString mark = markOf(i);
+        if (!mark.isEmpty()) {
+            // Marks stay readable on dark and light cells alike.
+            p.setPen(c.lightness() < 128 ? Qt::white : Qt::black);
+            p.drawText(r, Qt::AlignCenter, mark);
+        }
+        if (i == m_focus && hasFocus()) {
+            p.setPen(QPen(c.lightness() < 128 ? Qt::white : Qt::black, 1, Qt::DotLine));
+            p.drawRect(r.adjusted(2, 2, -3, -3));
+        }
+    }
+}
+
+void ColorGrid::mousePressEvent(QMouseEvent *event)
+{
+    const int cell = cellAt(event->position().toPoint());
+    if (cell < 0)
+        return;
+    m_focus = cell;
+    if (event->button() == Qt::LeftButton)
+        setForegroundIndex(cell);
+    else if (event->button() == Qt::RightButton)
+        setBackgroundIndex(cell);
+    update();
+}
+
+void ColorGrid::keyPressEvent(QKeyEvent *event)
+{
+    int row = m_focus / Columns;
+    int col = m_focus % Columns;
+    switch (event->key()) {
+    case Qt::Key_Left: col = (col + Columns - 1) % Columns; break;
+    case Qt::Key_Right: col = (col + 1) % Columns; break;
+    case Qt::Key_Up: row = (row + Columns - 1) % Columns; break;
+    case Qt::Key_Down: row = (row + 1) % Columns; break;
+    case Qt::Key_Space:
+        if (event->modifiers() & Qt::ShiftModifier)
+            setBackgroundIndex(m_focus);
+        else
+            setForegroundIndex(m_focus);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        setBackgroundIndex(m_focus);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    m_focus = row * Columns + col;
+    update();
+}
+
+TfrmColor::TfrmColor(SettingsRecord &settings, std::function<void()> apply, QWidget *parent)
+    : QDialog(parent), m_settings(settings), m_apply(std::move(apply))
+{
+    setObjectName(QStringLiteral("frmColor"));
+    setWindowTitle(QStringLiteral("Color Selection"));
+    setFont(sansSerif(15, true));
+    setFixedSize(361, 247);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    clgColor = new ColorGrid(this);
+    clgColor->move(8, 8);
+
+    lblInfo = new QLabel(this);
+    lblInfo->setObjectName(QStringLiteral("lblInfo"));
+    lblInfo->setWordWrap(true);
+    lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblInfo->setGeometry(148, 8, 205, 128);
+
+    txtSample = new QPlainTextEdit(this);
+    txtSample->setObjectName(QStringLiteral("txtSample"));
+    txtSample->setReadOnly(true);
+    txtSample->setFocusPolicy(Qt::NoFocus);
+    txtSample->setTabChangesFocus(true);
+    txtSample->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtSample->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtSample->setFont(sansSerif(18, true));
+    txtSample->setPlainText(tr("Sample text for\nyour notes."));
+    txtSample->setGeometry(8, 148, 240, 91);
+
+    btnSet = new QPushButton(tr("&OK"), this);
+    btnSet->setObjectName(QStringLiteral("btnSet"));
+    btnSet->setDefault(true);
+    btnSet->setGeometry(264, 168, 89, 30);
+    btnCancel = new QPushButton(tr("&Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setGeometry(264, 206, 89, 30);
+
+    connect(clgColor, &ColorGrid::changed, this, &TfrmColor::clgColorChange);
+    connect(btnSet, &QPushButton::clicked, this, &TfrmColor::btnSetClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmColor::btnCancelClick);
+
+    setShowHints(true);
+    FormCreate();
+
+    if (QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+}
+
+void TfrmColor::setStyle3D(bool style3D) { ApplyLook(this, style3D); }
+
+void TfrmColor::setShowHints(bool show)
+{
+    btnSet->setToolTip(show ? tr("Apply changes") : QString());
+    btnCancel->setToolTip(show ? tr("Cancel changes") : QString());
+}
+
+void TfrmColor::FormCreate()
+{
+    m_oldTextIndex = m_settings.textColorIndex;
+    m_oldNoteIndex = m_settings.noteColorIndex;
+    m_oldTextColor = m_settings.textColor;
+    m_oldNoteColor = m_settings.noteColor;
+
+    const int fg = m_settings.textColorIndex;
+    const int bg = m_settings.noteColorIndex;
+    m_holdChange = true;
+    clgColor->setForegroundIndex(fg);
+    clgColor->setBackgroundIndex(bg);
+    m_holdChange = false;
+    clgColor->setFocusIndex(fg);
+    clgColorChange();
+
+    lblInfo->setText(QString::fromLatin1(InfoText));
+}
+
+void TfrmColor::clgColorChange()
+{
+    if (m_holdChange)
+        return;
+    m_settings.textColorIndex = quint8(clgColor->foregroundIndex());
+    m_settings.noteColorIndex = quint8(clgColor->backgroundIndex());
+    m_settings.textColor = ColorTableEntry(m_settings.textColorIndex);
+    m_settings.noteColor = ColorTableEntry(m_settings.noteColorIndex);
+
+    QPalette pal = txtSample->palette();
+    pal.setColor(QPalette::Text, ColorFromWindows(m_settings.textColor));
+    pal.setColor(QPalette::Base, ColorFromWindows(m_settings.noteColor));
+    txtSample->setPalette(pal);
+
+    if (m_apply)
+        m_apply();
+}
+
+void TfrmColor::btnSetClick() { accept(); }
+
+void TfrmColor::btnCancelClick()
+{
+    m_settings.textColorIndex = m_oldTextIndex;
+    m_settings.noteColorIndex = m_oldNoteIndex;
+    m_settings.textColor = m_oldTextColor;
+    m_settings.noteColor = m_oldNoteColor;
+    if (m_apply)
+        m_apply();
+    QDialog::reject();
+}
+
+// Esc is Cancel; the close box keeps the colours, as OK does.
+void TfrmColor::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        btnCancelClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void mnuColorClick(SettingsRecord &settings, std::function<void()> apply, QWidget *parent)
+{
+    TfrmColor dialog(settings, std::move(apply), parent);
+    dialog.setStyle3D(settings.style3D);
+    dialog.setShowHints(settings.showHints);
+    dialog.exec();
+}
+
+} // namespace orvane
+
+#include "moc_Color.cpp"

@@ -1,0 +1,185 @@
+#include "tools/Printing.h"
+
+#include "app/Settings.h"
+#include "platform/Look.h"
+#include "platform/Prompter.h"
+#include "tools/FontChoice.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace orvane {
+
+namespace {
+
+constexpr int Left = 100;
+constexpr int Top = 100;
+constexpr int RuleGap = 25;
+constexpr int FooterGap = 25;
+constexpr int AlarmGap = 35;
+
+// Keeps the hourglass up for the whole command, also when it returns early.
+class BusyCursor
+{
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { release(); }
+    void release()
+    {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+        m_on = false;
+    }
+
+private:
+    bool m_on = true;
+};
+
+// The footer font is copied by name, size in points and style, whatever unit the window uses.
+QFont inPoints(QFont f)
+{
+    if (f.pixelSize() > 0)
+        f.setPointSizeF(QFontInfo(f).pointSizeF());
+    return f;
+}
+
+// Text at its top left corner; tabs advance to the next stop of eight average characters.
+void drawLine(QPainter &p, int x, int y, const QString &text)
+{
+    const QFontMetrics fm = p.fontMetrics();
+    const int baseline = y + fm.ascent();
+    const int tabStop = std::max(1, 8 * fm.averageCharWidth());
+    int left = x;
+    const QStringList parts = text.split(QLatin1Char('\t'));
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            left = x + ((left - x) / tabStop + 1) * tabStop;
+        if (!parts[i].isEmpty()) {
+            p.drawText(QPoint(left, baseline), parts[i]);
+            left += fm.horizontalAdvance(parts[i]);
+        }
+    }
+}
+
+} // namespace
+
+int PrintLineHeight(const QFont &bodyFont, QPaintDevice *device)
+{
+    // The full height of a line of text, as the printer's text height of "A".
+    return std::max(1, QFontMetrics(bodyFont, device).height());
+}
+
+QStringList NoteLines(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    QString t = text;
+    t.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    t.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    t.remove(QLatin1Char('\r'));
+    return t.split(QLatin1Char('\n'));
+}
+
+int PaintNote(QPainter &painter, QPagedPaintDevice &device, const PrintLayout &layout)
+{
+    const int pageHeight = device.height();
+    const int pageWidth = device.width();
+    painter.setFont(layout.bodyFont);
+    const int lineHeight = PrintLineHeight(layout.bodyFont, &device);
+    int pages = 1;
+    int y = Top;
+    for (const QString &line : layout.lines) {
+        if (y + lineHeight > pageHeight && y > Top) {
+            device.newPage();
+            ++pages;
+            y = Top;
+        }
+        drawLine(painter, Left, y, line);
+        y += lineHeight;
+    }
+    if (layout.footer) {
+        y += RuleGap;
+        painter.drawLine(Left, y, pageWidth + Left, y);
+        y += FooterGap;
+        painter.setFont(layout.footerFont);
+        const QFontMetrics fm(layout.footerFont, &device);
+        drawLine(painter, Left, y, layout.dateTimeText);
+        const int alarmLeft = Left + fm.horizontalAdvance(layout.dateTimeText) + AlarmGap;
+        drawLine(painter, alarmLeft, y, layout.alarmText);
+    }
+    return pages;
+}
+
+NotePrinter::NotePrinter(Prompter &prompter, QWidget *dialogParent)
+    : m_prompter(prompter), m_parent(dialogParent)
+{
+    m_runDialog = [this](QPrinter &printer, bool selection) {
+        return runPrintDialog(printer, selection);
+    };
+    m_anyPrinter = [] { return !QPrinterInfo::availablePrinters().isEmpty(); };
+}
+
+bool NotePrinter::runPrintDialog(QPrinter &printer, bool selectionOffered)
+{
+    QPrintDialog dialog(&printer, m_parent);
+    dialog.setObjectName(QStringLiteral("dlgPrint"));
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, selectionOffered);
+    dialog.setPrintRange(selectionOffered ? QAbstractPrintDialog::Selection
+                                          : QAbstractPrintDialog::AllPages);
+    ApplyLook(&dialog, m_style3D);
+    // The dialog waits for the user: an arrow over it, the hourglass again after it.
+    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    QGuiApplication::restoreOverrideCursor();
+    return ok;
+}
+
+bool NotePrinter::btnPrnClick(const SettingsRecord &settings, const NoteToPrint &note)
+{
+    BusyCursor busy;
+    if (!m_anyPrinter()) {
+        busy.release();
+        m_prompter.message(MessageKind::Warning,
+                           QStringLiteral("No printer is installed. Add a printer in the "
+                                          "system's printer settings, then print again."));
+        return false;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    const bool selection = !note.selectedText.isEmpty();
+    if (!m_runDialog(printer, selection))
+        return false;
+    const bool selectionOnly = selection && printer.printRange() == QPrinter::Selection;
+    if (printOn(printer, settings, note, selectionOnly))
+        return true;
+    busy.release();
+    m_prompter.message(MessageKind::Error, QStringLiteral("The note could not be printed."));
+    return false;
+}
+
+bool NotePrinter::printOn(QPrinter &printer, const SettingsRecord &settings,
+                          const NoteToPrint &note, bool selectionOnly)
+{
+    printer.setDocName(QString::fromLatin1(PrintJobTitle));
+    printer.setFullPage(false);
+    PrintLayout layout;
+    layout.lines = NoteLines(selectionOnly ? note.selectedText : note.text);
+    layout.bodyFont = FontFromSettings(settings);
+    layout.footerFont = inPoints(note.windowFont);
+    layout.footer = settings.dateTime;
+    layout.dateTimeText = note.dateTimeText;
+    layout.alarmText = note.alarmText;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    PaintNote(painter, printer, layout);
+    return painter.end();
+}
+
+} // namespace orvane
