@@ -81,6 +81,7 @@ bool JournalRecorder::start()
         m_worker, [&] { ok = m_worker->startSnapshot(m_dir, snapshot); },
         Qt::BlockingQueuedConnection);
     m_active = ok;
+    m_lastOrder = snapshot.order;
     m_dirty.clear();
     m_orderDirty = false;
     if (ok) {
@@ -116,16 +117,23 @@ void JournalRecorder::writePending(bool wait)
     if (!m_active || (m_dirty.isEmpty() && !m_orderDirty))
         return;
     const QList<quint64> order = m_source.noteOrder();
+    if (m_dirty.isEmpty() && order == m_lastOrder) {
+        m_orderDirty = false;
+        return;
+    }
     const QSet<quint64> present(order.cbegin(), order.cend());
     QByteArray records;
     for (quint64 id : std::as_const(m_dirty)) {
         if (present.contains(id))
             records += EncodeNoteRecord(m_source.journalNote(id));
     }
-    if (m_orderDirty)
+    if (m_orderDirty && order != m_lastOrder)
         records += EncodeOrderRecord(order);
+    m_lastOrder = order;
     m_dirty.clear();
     m_orderDirty = false;
+    if (records.isEmpty())
+        return;
 
     auto *worker = m_worker;
     const auto connection = wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection;

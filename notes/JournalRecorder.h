@@ -57,6 +57,7 @@ private:
     JournalSource &m_source;
     QTimer m_timer;
     QSet<quint64> m_dirty;
+    QList<quint64> m_lastOrder;
     bool m_orderDirty = false;
     bool m_active = false;
     qint64 m_snapshotBytes = 0;
