@@ -21,6 +21,11 @@
 #include "platform/HelpViewer.h"
 #include "platform/Look.h"
 #include "platform/Prompter.h"
+#include "app/NoteSearch.h"
+#include "tools/Color.h"
+#include "tools/FindReplace.h"
+#include "tools/FontChoice.h"
+#include "tools/Printing.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -87,6 +92,7 @@ TfrmMain::TfrmMain(ProgramState &state, QWidget *parent)
     m_commands = std::make_unique<NoteCommands>(state, *this);
     buildControls();
     buildMenu();
+    wireTextTools();
     resize(281, 361 + menuBar()->sizeHint().height());
     setMinimumSize(250, 200);
     qApp->installEventFilter(this);
@@ -601,6 +607,9 @@ void TfrmMain::lstOnFileKeyUp(int key)
 void TfrmMain::applyLook(const LookValues &look)
 {
     ApplyLook(this, m_state.settings.style3D);
+    m_findReplace->setStyle3D(m_state.settings.style3D);
+    m_printer->setStyle3D(m_state.settings.style3D);
+    m_fontAsker->setStyle3D(m_state.settings.style3D);
     QPalette p = clientArea->palette();
     p.setColor(QPalette::Window, QApplication::palette().color(look.mainButtonFace ? QPalette::Button
                                                                                    : QPalette::Base));
@@ -717,6 +726,80 @@ void TfrmMain::mnuSetAlarmClick()
                     [this](int s) { if (TfrmNote *w = noteWindow(s)) w->hintAndAlarmRefresh(); }, this);
 }
 
+
+// ---- text tools: find and replace, print, font and colour ---------------------------------
+
+void TfrmMain::wireTextTools()
+{
+    m_searchNotes = std::make_unique<NoteTableSearch>(m_state, *this);
+    m_findReplace = std::make_unique<FindReplaceController>(*m_searchNotes, m_state.prompter, this);
+    m_printer = std::make_unique<NotePrinter>(m_state.prompter, this);
+    m_fontAsker = std::make_unique<FontDialogAsker>(this);
+    connect(mnuEditFind, &QAction::triggered, this, [this] { mnuEditFindClick(false); });
+    connect(mnuEditReplace, &QAction::triggered, this, [this] { mnuEditFindClick(true); });
+    connect(mnuPrintQuickNote, &QAction::triggered, this, &TfrmMain::btnPrnClick);
+    connect(btnPrn, &QPushButton::clicked, this, &TfrmMain::btnPrnClick);
+    connect(mnuFont, &QAction::triggered, this, &TfrmMain::mnuFontClick);
+    connect(mnuColor, &QAction::triggered, this, &TfrmMain::mnuColorClick);
+    closeFindDialogs = [this] { m_findReplace->closeDialogs(); };
+    // Other commands may hook the new notes too; theirs run first.
+    onNoteCreated = [this, earlier = std::move(onNoteCreated)](TfrmNote &note) {
+        if (earlier)
+            earlier(note);
+        wireNoteTextTools(note);
+    };
+}
+
+void TfrmMain::wireNoteTextTools(TfrmNote &note)
+{
+    connect(note.popPrintQuickNote, &QAction::triggered, this, [this, &note] {
+        m_state.table.listKey = false;
+        // Activating the note selects its item; make sure of it before printing "the selected note".
+        const int s = note.slotNumber();
+        if (m_state.table.inUse(s) && noteWindow(s) == &note && lstOnFile->selectedIndex() != s)
+            lstOnFile->select(s);
+        btnPrnClick();
+    });
+    connect(note.popEditFind, &QAction::triggered, this, [this] { mnuEditFindClick(false); });
+    connect(note.popEditReplace, &QAction::triggered, this, [this] { mnuEditFindClick(true); });
+}
+
+void TfrmMain::mnuEditFindClick(bool replace)
+{
+    m_findReplace->mnuEditFindClick(replace);
+}
+
+void TfrmMain::btnPrnClick()
+{
+    lstOnFile->setFocus();
+    const int s = lstOnFile->selectedIndex();
+    TfrmNote *w = m_state.table.inUse(s) ? noteWindow(s) : nullptr;
+    if (!w)
+        return;
+    m_state.table.currentSlot = s;
+    if (w->txtNote->document()->isEmpty())
+        return;
+    NoteToPrint note;
+    note.text = w->txtNote->toPlainText();
+    note.selectedText = w->txtNote->textCursor().selectedText();
+    note.windowFont = w->font();
+    note.dateTimeText = w->lblDateTime->text();
+    note.alarmText = w->lblAlarm->text();
+    m_printer->btnPrnClick(m_state.settings, note);
+}
+
+void TfrmMain::mnuFontClick()
+{
+    m_fontAsker->setStyle3D(m_state.settings.style3D);
+    orvane::mnuFontClick(m_state.settings, *m_fontAsker, m_state.prompter);
+    ApplyViewSettings(m_state, *this, 1, m_state.table.count);
+}
+
+void TfrmMain::mnuColorClick()
+{
+    orvane::mnuColorClick(m_state.settings,
+                          [this] { ApplyViewSettings(m_state, *this, 1, m_state.table.count); }, this);
+}
 
 // ---- bringing the program forward ---------------------------------------------------------
 
