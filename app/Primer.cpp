@@ -13,6 +13,7 @@
 #include "install/FloppyCopy.h"
 #include "notes/Note.h"
 #include "notes/NoteCommands.h"
+#include "notes/NoteJournal.h"
 #include "notes/NoteList.h"
 #include "notes/NoteStore.h"
 #include "platform/Clock.h"
@@ -334,8 +335,10 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     setMenuMarks();
     ApplyViewSettings(m_state, *this, 0, 0);
 
-    // 13. Notes.
+    // 13. Notes, and what a run that ended unexpectedly left in the recovery journal.
     loadNotes();
+    m_journal = std::make_unique<NoteJournal>(m_state, *this);
+    m_journal->startAfterLoad();
 
     // 14. Splash away.
     QApplication::processEvents();
@@ -542,6 +545,9 @@ TfrmNote *TfrmMain::noteWindow(int slot) const
 void TfrmMain::listStatusUpdate()
 {
     const NoteTable &t = m_state.table;
+    // Runs after every change of the set of notes; the journal compares the order itself.
+    if (m_state.journal)
+        m_state.journal->orderChanged();
     lblOnFile->setText(QString::number(t.count) + QStringLiteral(" Notes"));
     const bool any = lstOnFile->itemCount() > 0;
     if (!any) {
@@ -860,6 +866,9 @@ void TfrmMain::FormCloseQuery()
     }
 
     if (!m_state.readOnlyMedium) {
+        // Should saving fail part way, the journal holds every note for the next start.
+        if (m_journal)
+            m_journal->flush();
         if (!SaveSettings(m_state.programDir, m_state.settings)) {
             // The notes are worth more than the settings: tell, then save them anyway.
             QApplication::restoreOverrideCursor();
@@ -884,6 +893,8 @@ void TfrmMain::FormCloseQuery()
                                      QStringLiteral("Error writing to disk. Remaining Notes can not be saved."));
             return;
         }
+        if (m_journal)
+            m_journal->finish();
     }
 
     QApplication::processEvents();

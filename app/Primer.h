@@ -22,6 +22,7 @@ class NoteStore;
 class HelpViewer;
 class TfrmNote;
 class NoteCommands;
+class NoteJournal;
 class AlarmScanner;
 class WindowAlarmRinger;
 class DesktopNotifier;
@@ -195,6 +196,7 @@ private:
     ProgramState &m_state;
     std::unique_ptr<NoteStore> m_store;
     std::unique_ptr<NoteCommands> m_commands;
+    std::unique_ptr<NoteJournal> m_journal;
     std::unique_ptr<DesktopNotifier> m_notifier;
     std::unique_ptr<WindowAlarmRinger> m_ringer;
     std::unique_ptr<AlarmScanner> m_scanner;

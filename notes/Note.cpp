@@ -1,4 +1,5 @@
 #include "notes/Note.h"
+#include "notes/JournalRecorder.h"
 
 #include "app/Primer.h"
 #include "app/ProgramState.h"
@@ -86,6 +87,8 @@ void NoteMemo::inputMethodEvent(QInputMethodEvent *event)
 TfrmNote::TfrmNote(ProgramState &state, TfrmMain &main)
     : QWidget(nullptr, Qt::Window), m_state(state), m_main(main)
 {
+    static quint64 lastJournalId = 0;
+    m_journalId = ++lastJournalId;
     setObjectName(QStringLiteral("frmNote"));
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowIcon(main.windowIcon());
@@ -235,6 +238,14 @@ void TfrmNote::hintAndAlarmRefresh()
     }
     lblAlarm->resize(lblAlarm->sizeHint().width(), lblAlarm->height());
     txtNote->setToolTip(hint);
+    // Every change of a note's alarm ends with this refresh.
+    journalChanged();
+}
+
+void TfrmNote::journalChanged()
+{
+    if (m_state.journal)
+        m_state.journal->noteChanged(m_journalId);
 }
 
 void TfrmNote::txtNoteChange()
@@ -475,6 +486,7 @@ void TfrmNote::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     FormResize();
+    journalChanged();
 }
 
 void TfrmNote::changeEvent(QEvent *event)
@@ -483,7 +495,14 @@ void TfrmNote::changeEvent(QEvent *event)
     if (event->type() == QEvent::WindowStateChange) {
         FormResize();
         m_bounds.settle(this);
+        journalChanged();
     }
+}
+
+void TfrmNote::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    journalChanged();
 }
 
 void TfrmNote::showEvent(QShowEvent *event)
