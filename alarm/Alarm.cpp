@@ -1,0 +1,224 @@
+#include "alarm/Alarm.h"
+
+#include "alarm/AlarmRules.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace orvane {
+
+namespace {
+const char *const HintProperty = "orvaneHint";
+
+template<typename W>
+W *named(W *widget, const char *name, const QString &hint = {})
+{
+    widget->setObjectName(QLatin1String(name));
+    if (!hint.isEmpty())
+        widget->setProperty(HintProperty, hint);
+    return widget;
+}
+}
+
+TfrmAlarm::TfrmAlarm(NoteSlot &slot, const QString &noteCaption, const Clock &clock,
+                     std::function<void()> refresh, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_slot(slot), m_clock(clock), m_refresh(std::move(refresh))
+{
+    setObjectName(QStringLiteral("frmAlarm"));
+    setWindowTitle(QStringLiteral("Alarm [") + noteCaption + QStringLiteral("]"));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(15);
+    font.setBold(true);
+    setFont(font);
+    setFixedSize(350, 405);
+    buildControls();
+    FormCreate();
+    setShowHints(true);
+}
+
+void TfrmAlarm::buildControls()
+{
+    lblDate = named(new QLabel(this), "lblDate");
+    lblDate->setAlignment(Qt::AlignCenter);
+    lblDate->setGeometry(8, 6, 334, 22);
+
+    calDate = named(new QCalendarWidget(this), "calDate", QStringLiteral("Click to select a date"));
+    calDate->setFirstDayOfWeek(Qt::Sunday);
+    calDate->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
+    calDate->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calDate->setGeometry(8, 30, 334, 186);
+
+    struct Nav { QPushButton *&button; const char *name; const char *text; const char *hint; int x; int w; };
+    const Nav navs[] = {
+        {btnYearBack, "btnYearBack", "<<", "Skip back a year", 8, 50},
+        {btnMonthBack, "btnMonthBack", "<", "Skip back a month", 63, 50},
+        {btnToday, "btnToday", "Today", "Select today's date", 118, 114},
+        {btnMonthFore, "btnMonthFore", ">", "Skip a month forward", 237, 50},
+        {btnYearFore, "btnYearFore", ">>", "Skip a year forward", 292, 50},
+    };
+    for (const Nav &n : navs) {
+        n.button = named(new QPushButton(QString::fromLatin1(n.text), this), n.name,
+                         QString::fromLatin1(n.hint));
+        n.button->setAutoDefault(false);
+        n.button->setGeometry(n.x, 220, n.w, 26);
+        QPushButton *button = n.button;
+        connect(button, &QPushButton::clicked, this, [this, button] { btnYearBackClick(button); });
+    }
+
+    lblTime = named(new QLabel(QStringLiteral("Time"), this), "lblTime");
+    lblTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblTime->setGeometry(8, 252, 80, 26);
+
+    cboHour = named(new QComboBox(this), "cboHour", QStringLiteral("Hour"));
+    cboMinute = named(new QComboBox(this), "cboMinute", QStringLiteral("Minute"));
+    cboAMPM = named(new QComboBox(this), "cboAMPM", QStringLiteral("AM / PM"));
+    for (int i = 0; i < 12; ++i) {
+        cboHour->addItem(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
+        cboMinute->addItem(QStringLiteral("%1").arg(i * 5, 2, 10, QLatin1Char('0')));
+    }
+    cboAMPM->addItems({QStringLiteral("AM"), QStringLiteral("PM")});
+    cboHour->setGeometry(96, 252, 74, 26);
+    cboMinute->setGeometry(176, 252, 74, 26);
+    cboAMPM->setGeometry(256, 252, 74, 26);
+
+    grpRepeat = named(new QGroupBox(QStringLiteral("       Repeat Settings "), this), "grpRepeat",
+                      QStringLiteral("Repeat alarm on selected days"));
+    grpRepeat->setGeometry(8, 284, 220, 114);
+    chkRepeat = named(new QCheckBox(grpRepeat), "chkRepeat");
+    chkRepeat->setGeometry(8, 0, 18, 18);
+    connect(chkRepeat, &QCheckBox::toggled, this, &TfrmAlarm::chkRepeatClick);
+    lstWeekdays = named(new QListWidget(grpRepeat), "lstWeekdays");
+    lstWeekdays->setSelectionMode(QAbstractItemView::MultiSelection);
+    lstWeekdays->addItems({QStringLiteral("Sunday"), QStringLiteral("Monday"), QStringLiteral("Tuesday"),
+                           QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
+                           QStringLiteral("Friday"), QStringLiteral("Saturday")});
+    lstWeekdays->setGeometry(10, 24, 200, 82);
+    lstWeekdays->setEnabled(false);
+
+    btnSet = named(new QPushButton(QStringLiteral("&Set"), this), "btnSet",
+                   QStringLiteral("Set alarm to selected date/time"));
+    btnReset = named(new QPushButton(QStringLiteral("&Reset"), this), "btnReset",
+                     QStringLiteral("Reset (remove) alarm"));
+    btnCancel = named(new QPushButton(QStringLiteral("&Cancel"), this), "btnCancel",
+                      QStringLiteral("Cancel changes"));
+    btnSet->setGeometry(240, 294, 102, 30);
+    btnReset->setGeometry(240, 331, 102, 30);
+    btnCancel->setGeometry(240, 366, 102, 30);
+    btnSet->setDefault(true);
+    btnReset->setAutoDefault(false);
+    btnCancel->setAutoDefault(false);
+    connect(btnSet, &QPushButton::clicked, this, &TfrmAlarm::btnSetClick);
+    connect(btnReset, &QPushButton::clicked, this, &TfrmAlarm::btnResetClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmAlarm::btnCancelClick);
+
+    connect(calDate, &QCalendarWidget::selectionChanged, this, &TfrmAlarm::calDateChange);
+}
+
+void TfrmAlarm::FormCreate()
+{
+    const DateTime start = m_slot.alarm.isNoAlarm() ? m_clock.now() : m_slot.alarm;
+    m_startDate = start.date();
+    calDate->setSelectedDate(m_startDate);
+    calDateChange();
+
+    const int hour = start.hour();
+    cboAMPM->setCurrentIndex(AmPmFor(hour));
+    cboMinute->setCurrentIndex(MinuteItemFor(start.minute()));
+    cboHour->setCurrentIndex(HourItemFor(hour));
+
+    const QString repeat = NormalizeRepeat(m_slot.repeat);
+    for (int i = 0; i < 7; ++i)
+        lstWeekdays->item(i)->setSelected(RepeatsOn(repeat, i));
+    chkRepeat->setChecked(RepeatBox(repeat));
+}
+
+void TfrmAlarm::setShowHints(bool show)
+{
+    for (QWidget *w : findChildren<QWidget *>()) {
+        const QVariant hint = w->property(HintProperty);
+        if (hint.isValid())
+            w->setToolTip(show ? hint.toString() : QString());
+    }
+}
+
+void TfrmAlarm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TfrmAlarm::calDateChange()
+{
+    lblDate->setText(QLocale::system().toString(calDate->selectedDate(), QLocale::LongFormat));
+}
+
+void TfrmAlarm::btnYearBackClick(QPushButton *sender)
+{
+    if (sender == btnToday) {
+        calDate->setSelectedDate(m_startDate);
+        return;
+    }
+    DateStep step = DateStep::YearBack;
+    if (sender == btnMonthBack)
+        step = DateStep::MonthBack;
+    else if (sender == btnMonthFore)
+        step = DateStep::MonthFore;
+    else if (sender == btnYearFore)
+        step = DateStep::YearFore;
+    calDate->setSelectedDate(NavigateDate(calDate->selectedDate(), step));
+}
+
+void TfrmAlarm::chkRepeatClick(bool checked)
+{
+    lstWeekdays->setEnabled(checked);
+}
+
+void TfrmAlarm::btnSetClick()
+{
+    const int hour = HourFrom(cboHour->currentIndex(), cboAMPM->currentIndex() == 1);
+    const int minute = cboMinute->currentIndex() * 5;
+    const QDate d = calDate->selectedDate();
+    if (const auto alarm = DateTime::encode(d.year(), d.month(), d.day(), hour, minute))
+        m_slot.alarm = *alarm;
+    QString repeat(RepeatLength, QLatin1Char('0'));
+    if (chkRepeat->isChecked())
+        repeat[0] = QLatin1Char('1');
+    for (int i = 0; i < 7; ++i) {
+        if (lstWeekdays->item(i)->isSelected())
+            repeat[i + 1] = QLatin1Char('1');
+    }
+    m_slot.repeat = repeat;
+    if (m_refresh)
+        m_refresh();
+    accept();
+}
+
+void TfrmAlarm::btnResetClick()
+{
+    m_slot.alarm = DateTime::noAlarm();
+    m_slot.repeat = EmptyRepeatPattern;
+    if (m_refresh)
+        m_refresh();
+    accept();
+}
+
+void TfrmAlarm::btnCancelClick()
+{
+    reject();
+}
+
+} // namespace orvane

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "alarm/AlarmTimer.h"
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace orvane {
+
+// Brings the program and the note window to the front as a ringing alarm
+// wants it: both restored from minimized, the note shown even when hidden,
+// raised and activated; where the window manager refuses activation, the
+// note asks for attention instead.
+void BringAlarmToFront(QWidget *mainWindow, QWidget *noteWindow);
+
+// The ringer the main window hands to the scanner: front, beep, notification.
+class WindowAlarmRinger final : public AlarmRinger
+{
+public:
+    using WindowFor = std::function<QWidget *(int slot)>;
+    using CaptionFor = std::function<QString(int slot)>;
+    using Notify = std::function<void(const QString &summary, const QString &body)>;
+    using Beep = std::function<void()>;
+
+    WindowAlarmRinger(const NoteTable &table, QWidget *mainWindow, WindowFor windowFor,
+                      CaptionFor captionFor, Notify notify, Beep beep = {});
+
+    void ring(int slot) override;
+
+private:
+    const NoteTable &m_table;
+    QWidget *m_mainWindow;
+    WindowFor m_windowFor;
+    CaptionFor m_captionFor;
+    Notify m_notify;
+    Beep m_beep;
+};
+
+} // namespace orvane

@@ -1,0 +1,71 @@
+#include "alarm/AlarmRinging.h"
+
+#include <QWidget>
+#include <QtTest>
+
+using namespace orvane;
+
+class TestAlarmRinging : public QObject
+{
+    Q_OBJECT
+private slots:
+    void ringShowsNoteBeepsAndNotifies_data();
+    void ringShowsNoteBeepsAndNotifies();
+    void minimizedMainWindowRestored();
+};
+
+void TestAlarmRinging::ringShowsNoteBeepsAndNotifies_data()
+{
+    QTest::addColumn<int>("startState");   // 0 hidden, 1 minimized, 2 maximized, 3 normal
+    QTest::newRow("hidden") << 0;
+    QTest::newRow("minimized") << 1;
+    QTest::newRow("maximized") << 2;
+    QTest::newRow("normal") << 3;
+}
+
+void TestAlarmRinging::ringShowsNoteBeepsAndNotifies()
+{
+    QFETCH(int, startState);
+    NoteTable table;
+    table.count = 2;
+    table.slot(2).alarm = *DateTime::encode(1997, 3, 7, 14, 5);
+    QWidget mainWindow;
+    mainWindow.show();
+    QWidget note1, note2;
+    if (startState == 1)
+        note2.showMinimized();
+    else if (startState == 2)
+        note2.showMaximized();
+    else if (startState == 3)
+        note2.show();
+    int beeps = 0;
+    QStringList notified;
+    WindowAlarmRinger ringer(
+        table, &mainWindow, [&](int s) { return s == 1 ? &note1 : &note2; },
+        [](int s) { return QStringLiteral("Note %1").arg(s); },
+        [&](const QString &summary, const QString &body) { notified << summary << body; },
+        [&] { ++beeps; });
+    ringer.ring(2);
+    QVERIFY(note2.isVisible());
+    QVERIFY(!(note2.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)));
+    QVERIFY(!note1.isVisible());
+    QCOMPARE(beeps, 1);
+    QCOMPARE(notified, (QStringList{QStringLiteral("Note 2"),
+                                    QStringLiteral("Alarm: ") + DisplayPattern(table.slot(2).alarm)}));
+}
+
+void TestAlarmRinging::minimizedMainWindowRestored()
+{
+    NoteTable table;
+    table.count = 1;
+    QWidget mainWindow;
+    mainWindow.showMinimized();
+    QWidget note;
+    WindowAlarmRinger ringer(table, &mainWindow, [&](int) { return &note; }, {}, {}, [] {});
+    ringer.ring(1);
+    QVERIFY(!(mainWindow.windowState() & Qt::WindowMinimized));
+    QVERIFY(note.isVisible());
+}
+
+QTEST_MAIN(TestAlarmRinging)
+#include "test_alarmringing.moc"

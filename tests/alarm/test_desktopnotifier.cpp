@@ -1,0 +1,121 @@
+#include "alarm/DesktopNotifier.h"
+
+#include <QDBusConnection>
+#include <QProcess>
+#include <QtTest>
+
+using namespace orvane;
+
+// Stands in for the desktop's notification daemon.
+class FakeNotifications : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    struct Call { QString app, icon, summary, body; int timeout; };
+    QList<Call> calls;
+
+public slots:
+    uint Notify(const QString &app, uint, const QString &icon, const QString &summary,
+                const QString &body, const QStringList &, const QVariantMap &, int timeout)
+    {
+        calls.append({app, icon, summary, body, timeout});
+        return uint(calls.size());
+    }
+};
+
+// A session bus of the test's own, so the desktop's daemon never sees these calls.
+class PrivateBus
+{
+public:
+    PrivateBus()
+    {
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address=1")});
+        if (m_daemon.waitForStarted(5000) && m_daemon.waitForReadyRead(5000))
+            address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(3000))
+            m_daemon.kill();
+        m_daemon.waitForFinished(3000);
+    }
+    QString address;
+
+private:
+    QProcess m_daemon;
+};
+
+class TestDesktopNotifier : public QObject
+{
+    Q_OBJECT
+private slots:
+    void postsToService();
+    void noServiceIsQuiet();
+    void noBusIsQuiet();
+};
+
+void TestDesktopNotifier::postsToService()
+{
+    PrivateBus bus;
+    QVERIFY(!bus.address.isEmpty());
+    {
+        QDBusConnection serviceSide = QDBusConnection::connectToBus(bus.address, QStringLiteral("service"));
+        QDBusConnection clientSide = QDBusConnection::connectToBus(bus.address, QStringLiteral("client"));
+        QVERIFY(serviceSide.isConnected() && clientSide.isConnected());
+        FakeNotifications fake;
+        QVERIFY(serviceSide.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &fake,
+                                           QDBusConnection::ExportAllSlots));
+        QVERIFY(serviceSide.registerService(QStringLiteral("org.freedesktop.Notifications")));
+
+        DesktopNotifier notifier(clientSide);
+        QList<bool> outcomes;
+        notifier.notify(QStringLiteral("Buy milk"), DesktopNotifier::alarmBody(QStringLiteral("3/7/97 - 2:05pm")),
+                        QString(), [&outcomes](bool posted) { outcomes << posted; });
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes, QList<bool>{true}, 5000);
+        QCOMPARE(fake.calls.size(), 1);
+        QCOMPARE(fake.calls[0].app, QStringLiteral("Orvane Notes"));
+        QCOMPARE(fake.calls[0].summary, QStringLiteral("Buy milk"));
+        QCOMPARE(fake.calls[0].body, QStringLiteral("Alarm: 3/7/97 - 2:05pm"));
+        QCOMPARE(fake.calls[0].icon, QString());
+        QCOMPARE(fake.calls[0].timeout, -1);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("service"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+}
+
+void TestDesktopNotifier::noServiceIsQuiet()
+{
+    PrivateBus bus;
+    QVERIFY(!bus.address.isEmpty());
+    {
+        QDBusConnection clientSide = QDBusConnection::connectToBus(bus.address, QStringLiteral("lonely"));
+        QVERIFY(clientSide.isConnected());
+        DesktopNotifier notifier(clientSide);
+        QList<bool> outcomes;
+        notifier.notify(QStringLiteral("Buy milk"), QStringLiteral("Alarm: x"), QString(),
+                        [&outcomes](bool posted) { outcomes << posted; });
+        QVERIFY(outcomes.isEmpty());   // the answer comes later, from the event loop
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes, QList<bool>{false}, 5000);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("lonely"));
+}
+
+void TestDesktopNotifier::noBusIsQuiet()
+{
+    QDBusConnection none = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"),
+                                                         QStringLiteral("none"));
+    QVERIFY(!none.isConnected());
+    DesktopNotifier notifier(none);
+    QList<bool> outcomes;
+    notifier.notify(QStringLiteral("Buy milk"), QStringLiteral("Alarm: x"), QString(),
+                    [&outcomes](bool posted) { outcomes << posted; });
+    QCOMPARE(outcomes, QList<bool>{false});
+    QDBusConnection::disconnectFromBus(QStringLiteral("none"));
+}
+
+QTEST_GUILESS_MAIN(TestDesktopNotifier)
+#include "test_desktopnotifier.moc"
