@@ -4,6 +4,7 @@
 
 #include "app/Primer.h"
 #include "app/ProgramState.h"
+#include "notes/JournalRecorder.h"
 #include "notes/Note.h"
 #include "notes/NoteFile.h"
 #include "platform/Clock.h"
@@ -64,11 +65,16 @@ struct Program
         QApplication::processEvents();
     }
 
+    // Ends the run without its shutdown; the recovery journal it leaves is removed
+    // so that the next start finds the same directory.
     void stop()
     {
+        const QString journal = state->journal ? state->journal->journalPath() : QString();
         main.reset();
         state.reset();
         QApplication::processEvents();
+        if (!journal.isEmpty())
+            QFile::remove(journal);
     }
 };
 
@@ -185,6 +191,20 @@ void typing(const QStringList &texts, int rounds)
     if (note->txtNote->toPlainText() != text || bare->toPlainText() != text)
         qFatal("typing left the texts changed");
     row("typing: one key in a note of 32000 chars", r, "us", 1.5);
+
+    // The same window with the recovery journal told of every change, and not.
+    JournalRecorder *journal = p.state->journal;
+    if (!journal)
+        qFatal("the program started without its recovery journal");
+    const Rounds j = alternate(
+        rounds, [&] { return run(note->txtNote); },
+        [&] {
+            p.state->journal = nullptr;
+            const double us = run(note->txtNote);
+            p.state->journal = journal;
+            return us;
+        });
+    row("typing: journal on vs off", j, "us", 1.1);
 }
 
 bool writeAtomically(const QString &path, const QByteArray &bytes)
