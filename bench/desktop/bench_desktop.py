@@ -22,7 +22,7 @@ from desktop import Desktop, wait_exit, _wait  # noqa: E402
 
 NOTES = 100
 LENGTH = 32000
-ROUNDS = int(os.environ.get("BENCH_DESKTOP_ROUNDS", "3"))
+ROUNDS = int(os.environ.get("BENCH_DESKTOP_ROUNDS", "5"))
 WORDS = ["alpha", "bravo", "note", "meeting", "Tuesday", "call", "shopping", "milk",
          "reminder", "project", "letter", "dentist"]
 
@@ -210,9 +210,14 @@ def main():
             continue
         ratio_row("peer start-up: 100 x 32000 (vs %s)" % peer, "jotpad", peer, 0, 1000, "ms",
                   "< 1x", lambda x: x < 1)
+        # The toolkit's own floor against the peer: how far Qt itself is from it.
+        ratio_row("floor start-up: bare Qt editors vs %s" % peer, "bare", peer, 0, 1000, "ms",
+                  "-", lambda x: True)
         ratio_row("peer memory: 100 x 32000 (vs %s)" % peer, "jotpad", peer, 1, 1 / 1024, "MiB",
                   "<= 0.7x" if peer == "xpad" else "-",
                   (lambda x: x <= 0.7) if peer == "xpad" else (lambda x: True))
+        ratio_row("floor memory: bare Qt editors vs %s" % peer, "bare", peer, 1, 1 / 1024, "MiB",
+                  "-", lambda x: True)
     worst = min(intact_counts)
     print("ROW|notes intact after quitting (jotpad)|%d|%d|notes|%.2f|all|%s"
           % (worst, NOTES, worst / NOTES, "met" if worst == NOTES else "MISSED"))
