@@ -2,7 +2,7 @@
 bare Qt editor windows, and the sticky-notes programs Debian packages (xpad,
 wmstickynotes). Each starts on 100 stored notes of 32000 characters; measured:
 the time from start until all 100 note windows are mapped, and the resident
-memory then. Programs take turns in every round; medians of the rounds.
+memory then, once it has settled. Programs take turns in every round; medians of the rounds.
 
     python3 bench_desktop.py JOTPAD BARE_WINDOWS
 """
@@ -93,8 +93,21 @@ def rss_kib(pid):
     return 0
 
 
+def settled_rss(pid, timeout=6.0):
+    """VmRSS once it has held within 1% for a second (programs still painting grow)."""
+    samples = []
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        time.sleep(0.25)
+        samples.append(rss_kib(pid))
+        last = samples[-5:]
+        if len(samples) >= 5 and max(last) - min(last) <= 0.01 * max(last):
+            break
+    return samples[-1]
+
+
 def run_one(desk, name, argv, env, cwd, note_window, quit_how):
-    """Start time until NOTES note windows are mapped (s), and VmRSS a second later."""
+    """Start time until NOTES note windows are mapped (s), and VmRSS once settled."""
     start = time.monotonic()
     proc = subprocess.Popen(argv, env=env, cwd=cwd, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
@@ -105,8 +118,7 @@ def run_one(desk, name, argv, env, cwd, note_window, quit_how):
             return sum(1 for w in windows_of(desk, proc.pid) if note_window(w)) >= NOTES
         _wait(shown, 120, name + "'s %d note windows" % NOTES)
         elapsed = time.monotonic() - start
-        time.sleep(1.0)
-        rss = rss_kib(proc.pid)
+        rss = settled_rss(proc.pid)
         quit_how(proc)
         wait_exit(proc, 60)
         return elapsed, rss
@@ -197,8 +209,9 @@ def main():
 
     def ratio_row(what, a, b, i, scale, unit, target_text, ok):
         ratio = med_ratio(a, b, i)
+        verdict = "-" if target_text == "-" else "met" if ok(ratio) else "MISSED"
         print("ROW|%s|%.1f|%.1f|%s|%.2f|%s|%s" % (what, med(a, i) * scale, med(b, i) * scale, unit,
-                                                   ratio, target_text, "met" if ok(ratio) else "MISSED"))
+                                                   ratio, target_text, verdict))
 
     ratio_row("memory: 100 x 32767 shown, Xvfb (vs bare editors)", "jotpad-full", "bare-full", 1, 1 / 1024,
               "MiB", "<= 1.5x", lambda x: x <= 1.5)
