@@ -99,6 +99,8 @@ TfrmNote::TfrmNote(ProgramState &state, TfrmMain &main)
     txtNote = new NoteMemo(this);
     txtNote->setObjectName(QStringLiteral("txtNote"));
     txtNote->setGeometry(9, 9, 409, 232);
+    txtNote->setAccessibleName(tr("Note text"));
+    txtNote->setFocus();
     txtNote->installEventFilter(this);
     // The right mouse button brings up the note's own menu, in the memo and around it.
     txtNote->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -275,7 +277,7 @@ void TfrmNote::applyColours(const LookValues &look, const QColor &text, const QC
     for (QLabel *l : {lblDateTime, lblAlarm}) {
         QPalette lp = l->palette();
         if (look.labelsSystemText) {
-            lp.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+            lp.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::ButtonText));
             QFont f = l->font();
             f.setBold(false);
             f.setItalic(false);

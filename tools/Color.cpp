@@ -59,7 +59,7 @@ ColorGrid::ColorGrid(QWidget *parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(tr("Colours"));
     setAccessibleDescription(
-        tr("Left click or Space chooses the text colour; right click, Shift+Space or Enter "
+        tr("Left click or Space chooses the text colour; right click or Shift+Space "
            "chooses the background colour; the arrow keys move between the cells."));
 }
 
@@ -163,10 +163,6 @@ void ColorGrid::keyPressEvent(QKeyEvent *event)
         else
             setForegroundIndex(m_focus);
         return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        setBackgroundIndex(m_focus);
-        return;
     default:
         QWidget::keyPressEvent(event);
         return;
@@ -203,6 +199,7 @@ TfrmColor::TfrmColor(SettingsRecord &settings, std::function<void()> apply, QWid
     txtSample->setFont(sansSerif(18, true));
     txtSample->setPlainText(tr("Sample text for\nyour notes."));
     txtSample->setGeometry(8, 148, 240, 91);
+    txtSample->setAccessibleName(tr("Sample"));
 
     btnSet = new QPushButton(tr("&OK"), this);
     btnSet->setObjectName(QStringLiteral("btnSet"));

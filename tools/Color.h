@@ -18,7 +18,8 @@ qint32 ColorTableEntry(int index);
 QColor ColorFromWindows(qint32 value);
 
 // 16 cells, 4 per row, in index order. Left click (or Space) picks the text colour
-// cell, right click (or Shift+Space, Enter) the background cell; arrows move the focus cell.
+// cell, right click (or Shift+Space) the background cell; arrows move the focus cell.
+// Enter is left to the dialog's default button.
 class ColorGrid : public QWidget
 {
     Q_OBJECT
