@@ -1,6 +1,7 @@
 #include "alarm/Alarm.h"
 
 #include "alarm/AlarmRules.h"
+#include "platform/Accessibility.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -57,6 +58,7 @@ void TfrmAlarm::buildControls()
     calDate->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calDate->setGeometry(8, 30, 334, 186);
     calDate->setAccessibleName(QStringLiteral("Date"));
+    PassEnterToDefaultButton(calDate);
 
     struct Nav { QPushButton *&button; const char *name; const char *text; const char *hint; int x; int w; };
     const Nav navs[] = {

@@ -589,10 +589,6 @@ void TfrmMain::applyLook(const LookValues &look)
     QPalette p = clientArea->palette();
     p.setColor(QPalette::Window, QApplication::palette().color(look.mainButtonFace ? QPalette::Button
                                                                                    : QPalette::Base));
-    // The labels' text goes with that background, also in a high-contrast scheme.
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        p.setColor(g, QPalette::WindowText,
-                   QApplication::palette().color(g, look.mainButtonFace ? QPalette::ButtonText : QPalette::Text));
     clientArea->setPalette(p);
 }
 

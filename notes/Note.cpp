@@ -262,7 +262,9 @@ void TfrmNote::txtNoteChange()
 void TfrmNote::applyColours(const LookValues &look, const QColor &text, const QColor &note)
 {
     QPalette wp = palette();
-    wp.setColor(QPalette::Window, look.noteButtonFace ? QApplication::palette().color(QPalette::Button) : note);
+    const QColor face = look.noteButtonFace ? QApplication::palette().color(QPalette::Button) : note;
+    wp.setColor(QPalette::Window, face);
+    wp.setColor(backgroundRole(), face);   // the role the look chose fills the window
     setPalette(wp);
     setAutoFillBackground(true);
 
@@ -286,6 +288,8 @@ void TfrmNote::applyColours(const LookValues &look, const QColor &text, const QC
             lp.setColor(QPalette::WindowText, text);
         }
         l->setPalette(lp);
+        // The label paints with the colour set here, not the one its background role implies.
+        l->setForegroundRole(QPalette::WindowText);
     }
 }
 

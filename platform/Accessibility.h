@@ -15,6 +15,10 @@ QString HintText(const QWidget *widget);
 // Names and descriptions set explicitly are kept.
 void DescribeFromHints(QWidget *window);
 
+// Enter and keypad Enter in a control that would keep them (a calendar's day grid)
+// press its dialog's default button, as Enter does everywhere else in the dialog.
+void PassEnterToDefaultButton(QWidget *control);
+
 // Installed once on the application: describes each window when it is first shown,
 // dialogs made later included, and keeps descriptions taken from hints in step with
 // hints that change (a note's hint carries its update time).

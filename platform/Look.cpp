@@ -10,9 +10,6 @@ namespace orvane {
 
 namespace {
 
-// Marks a window whose text colour ApplyLook chose, so that a change of look updates it.
-const char *const kLookSetText = "orvaneLookSetText";
-
 void EnsureFusion()
 {
     if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
@@ -61,15 +58,6 @@ void ApplyLook(QWidget *widget, bool style3D)
     // flat: both come from the system palette, so high-contrast themes stay readable.
     widget->setBackgroundRole(style3D ? QPalette::Button : QPalette::Base);
     widget->setAutoFillBackground(true);
-    // Text drawn straight onto that background (labels, check box and group captions)
-    // takes the text colour that belongs to it; a window that chose its own keeps it.
-    QPalette p = widget->palette();
-    if (!p.isBrushSet(QPalette::Active, QPalette::WindowText) || widget->property(kLookSetText).toBool()) {
-        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-            p.setColor(g, QPalette::WindowText, p.color(g, style3D ? QPalette::ButtonText : QPalette::Text));
-        widget->setPalette(p);
-        widget->setProperty(kLookSetText, true);
-    }
     widget->setProperty(kLookIs3D, style3D);
     if (auto *frame = qobject_cast<QFrame *>(widget))
         ApplyFrame(frame, style3D);
