@@ -1,5 +1,10 @@
 #include "app/Primer.h"
 
+#include "alarm/Alarm.h"
+#include "alarm/AlarmRinging.h"
+#include "alarm/AlarmTimer.h"
+#include "alarm/DesktopNotifier.h"
+
 #include "app/About.h"
 #include "app/Pictures.h"
 #include "app/ProgramState.h"
@@ -8,6 +13,7 @@
 #include "install/FloppyCopy.h"
 #include "notes/Note.h"
 #include "notes/NoteCommands.h"
+#include "notes/NoteJournal.h"
 #include "notes/NoteList.h"
 #include "notes/NoteStore.h"
 #include "platform/Clock.h"
@@ -15,6 +21,11 @@
 #include "platform/HelpViewer.h"
 #include "platform/Look.h"
 #include "platform/Prompter.h"
+#include "app/NoteSearch.h"
+#include "tools/Color.h"
+#include "tools/FindReplace.h"
+#include "tools/FontChoice.h"
+#include "tools/Printing.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -81,6 +92,7 @@ TfrmMain::TfrmMain(ProgramState &state, QWidget *parent)
     m_commands = std::make_unique<NoteCommands>(state, *this);
     buildControls();
     buildMenu();
+    wireTextTools();
     resize(281, 361 + menuBar()->sizeHint().height());
     setMinimumSize(250, 200);
     qApp->installEventFilter(this);
@@ -164,6 +176,17 @@ void TfrmMain::buildControls()
     tmrMain->setInterval(1000);
     connect(tmrMain, &QTimer::timeout, this, &TfrmMain::tmrMainTimer);
 
+    auto refresh = [this](int s) { if (TfrmNote *w = noteWindow(s)) w->hintAndAlarmRefresh(); };
+    m_notifier = std::make_unique<DesktopNotifier>();
+    m_ringer = std::make_unique<WindowAlarmRinger>(
+        m_state.table, this, [this](int s) -> QWidget * { return noteWindow(s); },
+        [this](int s) { return lstOnFile->itemText(s); },
+        [this](const QString &summary, const QString &body) { m_notifier->notify(summary, body); });
+    m_scanner = std::make_unique<AlarmScanner>(
+        m_state.table, m_state.clock, *m_ringer,
+        [this](const QString &text) { lblTimer->setText(text); }, refresh);
+    onTimerTick = [this] { m_scanner->tick(); };
+
     lstOnFile->setFocus();
 }
 
@@ -191,6 +214,7 @@ void TfrmMain::buildMenu()
     mnuDelQuickNote = item(mnuFile, "mnuDelQuickNote", tr("&Delete"), QKeySequence(Qt::CTRL | Qt::Key_D));
     mnuPrintQuickNote = item(mnuFile, "mnuPrintQuickNote", tr("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
     mnuSetAlarm = item(mnuFile, "mnuSetAlarm", tr("&Set Alarm"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    connect(mnuSetAlarm, &QAction::triggered, this, &TfrmMain::mnuSetAlarmClick);
     mnuDelQuickNote->setEnabled(false);
     mnuPrintQuickNote->setEnabled(false);
     mnuFile->addSeparator()->setObjectName(QStringLiteral("N4"));
@@ -319,8 +343,10 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     setMenuMarks();
     ApplyViewSettings(m_state, *this, 0, 0);
 
-    // 13. Notes.
+    // 13. Notes, and what a run that ended unexpectedly left in the recovery journal.
     loadNotes();
+    m_journal = std::make_unique<NoteJournal>(m_state, *this);
+    m_journal->startAfterLoad();
 
     // 14. Splash away.
     QApplication::processEvents();
@@ -527,6 +553,9 @@ TfrmNote *TfrmMain::noteWindow(int slot) const
 void TfrmMain::listStatusUpdate()
 {
     const NoteTable &t = m_state.table;
+    // Runs after every change of the set of notes; the journal compares the order itself.
+    if (m_state.journal)
+        m_state.journal->orderChanged();
     lblOnFile->setText(QString::number(t.count) + QStringLiteral(" Notes"));
     const bool any = lstOnFile->itemCount() > 0;
     if (!any) {
@@ -586,6 +615,9 @@ void TfrmMain::lstOnFileKeyUp(int key)
 void TfrmMain::applyLook(const LookValues &look)
 {
     ApplyLook(this, m_state.settings.style3D);
+    m_findReplace->setStyle3D(m_state.settings.style3D);
+    m_printer->setStyle3D(m_state.settings.style3D);
+    m_fontAsker->setStyle3D(m_state.settings.style3D);
     QPalette p = clientArea->palette();
     p.setColor(QPalette::Window, QApplication::palette().color(look.mainButtonFace ? QPalette::Button
                                                                                    : QPalette::Base));
@@ -695,6 +727,87 @@ void TfrmMain::mnuHideAllClick() { m_commands->hideAll(); }
 void TfrmMain::mnuShowAllClick() { m_commands->showAll(); }
 void TfrmMain::mnuCascadeAllClick() { m_commands->cascadeAll(); }
 void TfrmMain::mnuDeleteAllClick() { m_commands->deleteAll(); }
+void TfrmMain::mnuSetAlarmClick()
+{
+    const int selected = lstOnFile->selectedIndex();
+    RunAlarmCommand(m_state.table, selected, lstOnFile->itemText(selected), m_state.clock, m_state.settings,
+                    [this](int s) { if (TfrmNote *w = noteWindow(s)) w->hintAndAlarmRefresh(); }, this);
+}
+
+
+// ---- text tools: find and replace, print, font and colour ---------------------------------
+
+void TfrmMain::wireTextTools()
+{
+    m_searchNotes = std::make_unique<NoteTableSearch>(m_state, *this);
+    m_findReplace = std::make_unique<FindReplaceController>(*m_searchNotes, m_state.prompter, this);
+    m_printer = std::make_unique<NotePrinter>(m_state.prompter, this);
+    m_fontAsker = std::make_unique<FontDialogAsker>(this);
+    connect(mnuEditFind, &QAction::triggered, this, [this] { mnuEditFindClick(false); });
+    connect(mnuEditReplace, &QAction::triggered, this, [this] { mnuEditFindClick(true); });
+    connect(mnuPrintQuickNote, &QAction::triggered, this, &TfrmMain::btnPrnClick);
+    connect(btnPrn, &QPushButton::clicked, this, &TfrmMain::btnPrnClick);
+    connect(mnuFont, &QAction::triggered, this, &TfrmMain::mnuFontClick);
+    connect(mnuColor, &QAction::triggered, this, &TfrmMain::mnuColorClick);
+    closeFindDialogs = [this] { m_findReplace->closeDialogs(); };
+    // Other commands may hook the new notes too; theirs run first.
+    onNoteCreated = [this, earlier = std::move(onNoteCreated)](TfrmNote &note) {
+        if (earlier)
+            earlier(note);
+        wireNoteTextTools(note);
+    };
+}
+
+void TfrmMain::wireNoteTextTools(TfrmNote &note)
+{
+    connect(note.popPrintQuickNote, &QAction::triggered, this, [this, &note] {
+        m_state.table.listKey = false;
+        // Activating the note selects its item; make sure of it before printing "the selected note".
+        const int s = note.slotNumber();
+        if (m_state.table.inUse(s) && noteWindow(s) == &note && lstOnFile->selectedIndex() != s)
+            lstOnFile->select(s);
+        btnPrnClick();
+    });
+    connect(note.popEditFind, &QAction::triggered, this, [this] { mnuEditFindClick(false); });
+    connect(note.popEditReplace, &QAction::triggered, this, [this] { mnuEditFindClick(true); });
+}
+
+void TfrmMain::mnuEditFindClick(bool replace)
+{
+    m_findReplace->mnuEditFindClick(replace);
+}
+
+void TfrmMain::btnPrnClick()
+{
+    lstOnFile->setFocus();
+    const int s = lstOnFile->selectedIndex();
+    TfrmNote *w = m_state.table.inUse(s) ? noteWindow(s) : nullptr;
+    if (!w)
+        return;
+    m_state.table.currentSlot = s;
+    if (w->txtNote->document()->isEmpty())
+        return;
+    NoteToPrint note;
+    note.text = w->txtNote->toPlainText();
+    note.selectedText = w->txtNote->textCursor().selectedText();
+    note.windowFont = w->font();
+    note.dateTimeText = w->lblDateTime->text();
+    note.alarmText = w->lblAlarm->text();
+    m_printer->btnPrnClick(m_state.settings, note);
+}
+
+void TfrmMain::mnuFontClick()
+{
+    m_fontAsker->setStyle3D(m_state.settings.style3D);
+    orvane::mnuFontClick(m_state.settings, *m_fontAsker, m_state.prompter);
+    ApplyViewSettings(m_state, *this, 1, m_state.table.count);
+}
+
+void TfrmMain::mnuColorClick()
+{
+    orvane::mnuColorClick(m_state.settings,
+                          [this] { ApplyViewSettings(m_state, *this, 1, m_state.table.count); }, this);
+}
 
 // ---- bringing the program forward ---------------------------------------------------------
 
@@ -761,6 +874,9 @@ void TfrmMain::FormCloseQuery()
     }
 
     if (!m_state.readOnlyMedium) {
+        // Should saving fail part way, the journal holds every note for the next start.
+        if (m_journal)
+            m_journal->flush();
         if (!SaveSettings(m_state.programDir, m_state.settings)) {
             // The notes are worth more than the settings: tell, then save them anyway.
             QApplication::restoreOverrideCursor();
@@ -785,6 +901,8 @@ void TfrmMain::FormCloseQuery()
                                      QStringLiteral("Error writing to disk. Remaining Notes can not be saved."));
             return;
         }
+        if (m_journal)
+            m_journal->finish();
     }
 
     QApplication::processEvents();

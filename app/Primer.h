@@ -22,6 +22,14 @@ class NoteStore;
 class HelpViewer;
 class TfrmNote;
 class NoteCommands;
+class NoteJournal;
+class AlarmScanner;
+class WindowAlarmRinger;
+class DesktopNotifier;
+class FindReplaceController;
+class NotePrinter;
+class FontDialogAsker;
+class SearchNotes;
 
 // True when the first parameter reads "SETUP" in any letter case.
 bool IsSetupMode(const QStringList &arguments);
@@ -88,8 +96,17 @@ public:
     void mnuCascadeAllClick();
     void mnuDeleteAllClick();
 
+    // Text tools: Find (false) and Replace (true), Print, Font and Color.
+    void mnuEditFindClick(bool replace);
+    void btnPrnClick();
+    void mnuFontClick();
+    void mnuColorClick();
+    FindReplaceController &findReplace() { return *m_findReplace; }
+    NotePrinter &notePrinter() { return *m_printer; }
+
     // Hooks for the commands wired in later.
     void tmrMainTimer();
+    void mnuSetAlarmClick();
     std::function<void()> onTimerTick;          // the alarm timer's minute work
     std::function<void()> closeFindDialogs;     // shutdown closes find and replace
     // Each new note window, loaded or created, before it is shown: for wiring the
@@ -170,6 +187,8 @@ private:
     void buildMenu();
     void loadNotes();
     void setMenuMarks();
+    void wireTextTools();
+    void wireNoteTextTools(TfrmNote &note);
     QPushButton *makeButton(const char *name, int picture, const QString &hint);
     QAction *item(QMenu *menu, const char *name, const QString &caption,
                   const QKeySequence &shortcut = QKeySequence());
@@ -177,6 +196,14 @@ private:
     ProgramState &m_state;
     std::unique_ptr<NoteStore> m_store;
     std::unique_ptr<NoteCommands> m_commands;
+    std::unique_ptr<NoteJournal> m_journal;
+    std::unique_ptr<DesktopNotifier> m_notifier;
+    std::unique_ptr<WindowAlarmRinger> m_ringer;
+    std::unique_ptr<AlarmScanner> m_scanner;
+    std::unique_ptr<SearchNotes> m_searchNotes;
+    std::unique_ptr<FindReplaceController> m_findReplace;
+    std::unique_ptr<NotePrinter> m_printer;
+    std::unique_ptr<FontDialogAsker> m_fontAsker;
     HelpViewer *m_help = nullptr;
     FrameBounds m_bounds;
     bool m_shutDown = false;

@@ -12,6 +12,7 @@ namespace orvane {
 class Clock;
 class Prompter;
 class DriveLayer;
+class JournalRecorder;
 
 // Gaps between a note window's client edges and its memo.
 struct MemoMargins
@@ -38,6 +39,7 @@ struct ProgramState
     quint8 labelHeight = 0;
     const QStringList *distributionFiles = nullptr;
     bool readOnlyMedium = false;         // started from a CD-ROM: nothing is written
+    JournalRecorder *journal = nullptr;  // recovery journal, while one is kept
 
     Clock &clock;
     Prompter &prompter;

@@ -1,4 +1,5 @@
 #include "notes/Note.h"
+#include "notes/JournalRecorder.h"
 
 #include "app/Primer.h"
 #include "app/ProgramState.h"
@@ -86,6 +87,8 @@ void NoteMemo::inputMethodEvent(QInputMethodEvent *event)
 TfrmNote::TfrmNote(ProgramState &state, TfrmMain &main)
     : QWidget(nullptr, Qt::Window), m_state(state), m_main(main)
 {
+    static quint64 lastJournalId = 0;
+    m_journalId = ++lastJournalId;
     setObjectName(QStringLiteral("frmNote"));
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowIcon(main.windowIcon());
@@ -140,7 +143,7 @@ TfrmNote::TfrmNote(ProgramState &state, TfrmMain &main)
     popOpenQuickNote = addItem(popMain, "popOpenQuickNote", tr("&Open a File"), QKeySequence(Qt::CTRL | Qt::Key_O), cmd);
     popDelQuickNote = addItem(popMain, "popDelQuickNote", tr("&Delete"), QKeySequence(Qt::CTRL | Qt::Key_D), cmd);
     popPrintQuickNote = addItem(popMain, "popPrintQuickNote", tr("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P), nullptr);
-    popSetAlarm = addItem(popMain, "popSetAlarm", tr("&Set Alarm"), QKeySequence(Qt::CTRL | Qt::Key_A), nullptr);
+    popSetAlarm = addItem(popMain, "popSetAlarm", tr("&Set Alarm"), QKeySequence(Qt::CTRL | Qt::Key_A), cmd);
     popMain->addSeparator();
     popEdit = popMain->addMenu(tr("&Edit"));
     popEdit->setObjectName(QStringLiteral("popEdit"));
@@ -237,6 +240,14 @@ void TfrmNote::hintAndAlarmRefresh()
     }
     lblAlarm->resize(lblAlarm->sizeHint().width(), lblAlarm->height());
     txtNote->setToolTip(hint);
+    // Every change of a note's alarm ends with this refresh.
+    journalChanged();
+}
+
+void TfrmNote::journalChanged()
+{
+    if (m_state.journal)
+        m_state.journal->noteChanged(m_journalId);
 }
 
 void TfrmNote::txtNoteChange()
@@ -403,6 +414,8 @@ void TfrmNote::popNewQuickNoteClick(QAction *item)
         m_main.btnOpenClick();
     else if (item == popDelQuickNote)
         m_main.btnDelClick();
+    else if (item == popSetAlarm)
+        m_main.mnuSetAlarmClick();
     else if (item == popHideAll)
         m_main.mnuHideAllClick();
     else if (item == popShowAll)
@@ -479,6 +492,7 @@ void TfrmNote::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     FormResize();
+    journalChanged();
 }
 
 void TfrmNote::changeEvent(QEvent *event)
@@ -487,7 +501,14 @@ void TfrmNote::changeEvent(QEvent *event)
     if (event->type() == QEvent::WindowStateChange) {
         FormResize();
         m_bounds.settle(this);
+        journalChanged();
     }
+}
+
+void TfrmNote::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    journalChanged();
 }
 
 void TfrmNote::showEvent(QShowEvent *event)

@@ -43,6 +43,8 @@ public:
     TfrmNote(ProgramState &state, TfrmMain &main);
 
     int slotNumber() const { return m_slot; }
+    // Stays with the note while slots shift; the recovery journal knows notes by it.
+    quint64 journalId() const { return m_journalId; }
     void setSlotNumber(int slot) { m_slot = slot; }
 
     // NoteView
@@ -98,6 +100,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -105,10 +108,12 @@ private:
     QAction *addItem(QMenu *menu, const char *name, const QString &caption,
                      const QKeySequence &shortcut, void (TfrmNote::*handler)(QAction *));
     QRect screenRect() const;
+    void journalChanged();
 
     ProgramState &m_state;
     TfrmMain &m_main;
     int m_slot = 0;
+    quint64 m_journalId = 0;
     int m_stateDigit = 0;
     bool m_hints = true;
     FrameBounds m_bounds;

@@ -18,6 +18,8 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QDialog>
+#include <QTimer>
 #include <QtTest>
 
 using namespace orvane;
@@ -368,6 +370,18 @@ void TestMainWindow::keysInAnyStateAreSafe()
                         Qt::Key_Space, Qt::Key_A, Qt::Key_Tab, Qt::Key_Delete};
     const Qt::KeyboardModifiers mods[] = {Qt::NoModifier, Qt::ControlModifier, Qt::AltModifier,
                                           Qt::ShiftModifier, Qt::ControlModifier | Qt::ShiftModifier};
+    // Some keys open modal dialogs (Ctrl+A the alarm); cancel whatever opens.
+    QTimer closer;
+    closer.setInterval(20);
+    connect(&closer, &QTimer::timeout, [] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+    });
+    closer.start();
     for (int notes : {0, 2}) {
         Program p;
         for (int i = 1; i <= notes; ++i)

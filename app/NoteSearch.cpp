@@ -1,0 +1,47 @@
+#include "app/NoteSearch.h"
+
+#include "app/Primer.h"
+#include "app/ProgramState.h"
+#include "notes/Note.h"
+
+namespace orvane {
+
+int NoteTableSearch::noteCount() const
+{
+    return m_state.table.count;
+}
+
+QPlainTextEdit *NoteTableSearch::memo(int slot) const
+{
+    // A run that shutdown interrupts ends there: the notes are saved and must stay as saved.
+    if (m_main.hasShutDown() || !m_state.table.inUse(slot))
+        return nullptr;
+    TfrmNote *w = m_main.noteWindow(slot);
+    return w ? w->txtNote : nullptr;
+}
+
+int NoteTableSearch::currentSlot() const
+{
+    return m_state.table.currentSlot;
+}
+
+void NoteTableSearch::setCurrentSlot(int slot)
+{
+    m_state.table.currentSlot = slot;
+}
+
+void NoteTableSearch::bringToFront(int slot)
+{
+    if (m_main.hasShutDown() || !m_state.table.inUse(slot))
+        return;
+    TfrmNote *w = m_main.noteWindow(slot);
+    if (!w)
+        return;
+    if (w->isMinimized())
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+} // namespace orvane

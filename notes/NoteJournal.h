@@ -1,0 +1,45 @@
+#pragma once
+
+#include "notes/JournalRecorder.h"
+
+#include <QString>
+#include <memory>
+
+namespace orvane {
+
+struct ProgramState;
+class TfrmMain;
+
+// The recovery journal of the running notes: at start-up it brings back the
+// changes of a run that ended without its shutdown, then keeps a journal until
+// the next normal shutdown has put the note files in place.
+class NoteJournal final : public JournalSource
+{
+public:
+    NoteJournal(ProgramState &state, TfrmMain &main);
+    ~NoteJournal() override;
+
+    // After the note files are loaded.
+    void startAfterLoad();
+    // Before the shutdown writes the note files: everything is on the disk.
+    void flush();
+    // After the shutdown has put the note files in place.
+    void finish();
+
+    QList<quint64> noteOrder() const override;
+    JournalNote journalNote(quint64 id) const override;
+
+    QString path() const;
+
+private:
+    bool recover(const JournalState &journalled);
+    QString keepAside();
+    void reportUnwritable();
+
+    ProgramState &m_state;
+    TfrmMain &m_main;
+    std::unique_ptr<JournalRecorder> m_recorder;
+    bool m_toldUnwritable = false;
+};
+
+} // namespace orvane

@@ -1,0 +1,109 @@
+"""Killing the program loses at most the last moments of typing: the recovery
+journal brings the changes back at the next start, and a run that changed
+nothing leaves every file as it was."""
+import os
+import shutil
+import signal
+import sys
+import tempfile
+import time
+
+from desktop import Desktop, wait_exit, _wait
+
+JOTPAD = sys.argv[1]
+passed = failed = 0
+
+
+def check(name, cond, detail=""):
+    global passed, failed
+    if cond:
+        passed += 1
+        print("ok  ", name)
+    else:
+        failed += 1
+        print("FAIL", name, detail)
+
+
+def write_note(d, n, text, bounds):
+    trailer = "{*%4d%4d%4d%4d%1d%s%s%s*}" % (*bounds, 0, "199703071405", "000101010101", "00000000")
+    with open(os.path.join(d, "%d.JTN" % n), "wb") as f:
+        f.write(("\r\n".join(text.split("\n")) + "\r\n\r\n" + trailer).encode())
+
+
+def read(d, name):
+    with open(os.path.join(d, name), "rb") as f:
+        return f.read()
+
+
+def files(d):
+    return {n: read(d, n) for n in sorted(os.listdir(d))
+            if os.path.isfile(os.path.join(d, n)) and n != "jotpad"}
+
+
+def start(desk, d):
+    p = desk.start_program(JOTPAD, d)
+    desk.wait_window("^Orvane Notes Pro$", timeout=30)
+    return p
+
+
+def dismiss_message(desk):
+    """Answers the one message box of a recovering start with Return."""
+    box = desk.wait_window("^Orvane Notes$", timeout=20)
+    desk.key(box, "Return")
+
+
+with Desktop() as desk:
+    # Typing, three seconds, then SIGKILL: the text comes back.
+    d = tempfile.mkdtemp(prefix="orvane-journal-")
+    write_note(d, 1, "Shopping", (100, 120, 400, 300))
+    write_note(d, 2, "Garden", (560, 160, 360, 260))
+    p = start(desk, d)
+    note = desk.wait_window("^Shopping$")
+    desk.activate(note)
+    desk.run(["xdotool", "key", "ctrl+End"])
+    desk.type(note, " and bread")
+    time.sleep(3)
+    p.send_signal(signal.SIGKILL)
+    wait_exit(p)
+    check("the note file still holds the old text", read(d, "1.JTN").startswith(b"Shopping\r\n"))
+    check("a journal was left behind", os.path.exists(os.path.join(d, "JOTPAD.JRN")))
+
+    # The message comes during start-up, before the main window shows.
+    p = desk.start_program(JOTPAD, d)
+    dismiss_message(desk)
+    desk.wait_window("^Orvane Notes Pro$", timeout=30)
+    try:
+        desk.wait_window("^Shopping and bread$", timeout=15)
+        check("the typed text is back in the note", True)
+    except AssertionError as e:
+        check("the typed text is back in the note", False, str(e))
+    check("and written to its file at once", read(d, "1.JTN").startswith(b"Shopping and bread\r\n"))
+    main = desk.wait_window("^Orvane Notes Pro$")
+    desk.key(main, "alt+f")
+    desk.run(["xdotool", "key", "x"])
+    check("a normal exit ends the program", wait_exit(p, 30) == 0)
+    check("the file keeps the text after a normal exit",
+          read(d, "1.JTN").startswith(b"Shopping and bread\r\n"))
+    check("a normal exit removes the journal", not os.path.exists(os.path.join(d, "JOTPAD.JRN")))
+
+    # A run that changed nothing and is killed leaves every file as it was.
+    before = files(d)
+    p = start(desk, d)
+    desk.wait_window("^Garden$")
+    time.sleep(2.5)
+    p.send_signal(signal.SIGKILL)
+    wait_exit(p)
+    p = start(desk, d)
+    time.sleep(1.5)
+    check("no message after an unchanged run",
+          not desk.windows("^Orvane Notes$"))
+    after = files(d)
+    after.pop("JOTPAD.JRN", None)
+    check("every file as it was", after == before,
+          str(set(after) ^ set(before)) + " " + str([k for k in before if after.get(k) != before[k]]))
+    p.send_signal(signal.SIGTERM)
+    wait_exit(p, 30)
+    shutil.rmtree(d, ignore_errors=True)
+
+print("%d passed, %d failed" % (passed, failed))
+sys.exit(1 if failed else 0)

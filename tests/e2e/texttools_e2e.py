@@ -1,0 +1,189 @@
+"""Find and print in the real program: Ctrl+F finds a word and brings its note forward;
+Ctrl+P prints the note selected in the list through the print dialog to a private print
+queue, whose PDF output holds the note's lines."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from desktop import Desktop, wait_exit, _wait
+
+JOTPAD = sys.argv[1]
+PPD = "lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd"
+passed = failed = 0
+
+
+def check(name, cond, detail=""):
+    global passed, failed
+    if cond:
+        passed += 1
+        print("ok  ", name)
+    else:
+        failed += 1
+        print("FAIL", name, detail)
+
+
+def write_note(d, n, text, bounds):
+    trailer = "{*%4d%4d%4d%4d%1d%s%s%s*}" % (*bounds, 0, "199703071405", "000101010101", "00000000")
+    with open(os.path.join(d, "%d.JTN" % n), "wb") as f:
+        f.write(("\r\n".join(text.split("\n")) + "\r\n\r\n" + trailer).encode())
+
+
+def stacking(desk):
+    out = desk.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]).stdout
+    return [int(x, 16) for x in re.findall(r"0x[0-9a-f]+", out)]
+
+
+
+class PrivateCups:
+    """A cupsd of its own (config, spool, socket) with one file queue that writes a PDF."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="orvane-cups-")
+        os.chmod(self.root, 0o755)
+        for sub in ("etc", "spool", "cache", "state", "tmp", "log", "out"):
+            os.makedirs(os.path.join(self.root, sub))
+        for sub in ("tmp", "out"):
+            os.chmod(os.path.join(self.root, sub), 0o777)
+        self.sock = os.path.join(self.root, "cups.sock")
+        self.out_pdf = os.path.join(self.root, "out", "note.pdf")
+        etc = os.path.join(self.root, "etc")
+        with open(os.path.join(etc, "cupsd.conf"), "w") as f:
+            f.write("Listen %s\nLogLevel warn\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
+                    "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                    "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+                    % self.sock)
+        with open(os.path.join(etc, "cups-files.conf"), "w") as f:
+            f.write("FileDevice Yes\nSandboxing Relaxed\n")
+            for key, sub in (("ServerRoot", "etc"), ("RequestRoot", "spool"), ("CacheDir", "cache"),
+                             ("StateDir", "state"), ("TempDir", "tmp")):
+                f.write("%s %s\n" % (key, os.path.join(self.root, sub)))
+            for key in ("ErrorLog", "AccessLog", "PageLog"):
+                f.write("%s %s\n" % (key, os.path.join(self.root, "log", key.lower())))
+        self.env = dict(os.environ, CUPS_SERVER=self.sock)
+        self.proc = subprocess.Popen(
+            ["/usr/sbin/cupsd", "-f", "-c", os.path.join(etc, "cupsd.conf"),
+             "-s", os.path.join(etc, "cups-files.conf")],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        _wait(lambda: self.cups("lpstat", "-r").returncode == 0, 20, "cupsd")
+        r = self.cups("lpadmin", "-p", "orvane", "-E", "-v", "file://" + self.out_pdf, "-m", PPD)
+        if r.returncode != 0:
+            raise RuntimeError("queue not created: " + r.stderr)
+        self.cups("lpadmin", "-d", "orvane")
+
+    def cups(self, *argv):
+        return subprocess.run(list(argv), env=self.env, capture_output=True, text=True, timeout=30)
+
+    def output_text(self):
+        def done():
+            jobs = self.cups("lpstat", "-o", "orvane").stdout.strip()
+            return not jobs and os.path.exists(self.out_pdf) and os.path.getsize(self.out_pdf) > 0
+        _wait(done, 60, "the print job's output")
+        return subprocess.run(["pdftotext", "-layout", self.out_pdf, "-"], capture_output=True,
+                              text=True, timeout=30).stdout
+
+    def page_log(self):
+        try:
+            with open(os.path.join(self.root, "log", "pagelog")) as f:
+                return f.read()
+        except OSError:
+            return ""
+
+    def close(self, keep):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+        if not keep:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+
+shots = os.environ.get("ORVANE_SCREENSHOTS")
+cups = PrivateCups() if os.geteuid() == 0 else None
+if cups is None:
+    print("cupsd needs root here to run its filters as another user; printing not run")
+d = tempfile.mkdtemp(prefix="orvane-e2e-")
+try:
+    write_note(d, 1, "Shopping list\nbread and butter\n\norange juice", (360, 60, 360, 260))
+    write_note(d, 2, "Call the plumber\nabout the kitchen sink", (420, 200, 360, 260))
+    write_note(d, 3, "Pay the rent", (480, 340, 360, 260))
+    with Desktop() as desk:
+        extra = {"CUPS_SERVER": cups.sock} if cups else None
+        p = desk.start_program(JOTPAD, d, extra_env=extra)
+        main = desk.wait_window("^Orvane Notes Pro$", timeout=30)
+        shopping = desk.wait_window("^Shopping list ...$")
+        plumber = desk.wait_window(r"^Call the plumber \.\.\.$")
+        rent = desk.wait_window("^Pay the rent$")
+        time.sleep(1.0)
+
+        # Find from the main window: the note with the word comes in front of the others.
+        desk.activate(rent)
+        desk.key(main, "ctrl+f")
+        find = desk.wait_window("^Find$", timeout=10)
+        desk.type(find, "sink")
+        desk.key(find, "Return")
+        def plumber_over_rent():
+            order = stacking(desk)
+            return plumber in order and rent in order and order.index(plumber) > order.index(rent)
+        check("found note comes in front of the others",
+              _wait(plumber_over_rent, 10, "the plumber note in front"), stacking(desk))
+        active = int(desk.run(["xdotool", "getactivewindow"]).stdout.strip())
+        check("find dialog is active again for the next search", active == find,
+              desk.window_name(active))
+        if shots:
+            desk.screenshot(os.path.join(shots, "find.png"))
+        desk.key(find, "Escape")
+        desk.wait_no_window("^Find$", timeout=10)
+
+        # The colour dialog over the notes; Esc cancels.
+        desk.key(main, "alt+s")
+        desk.run(["xdotool", "key", "c"])
+        colour = desk.wait_window("^Color Selection$", timeout=10)
+        time.sleep(0.5)
+        if shots:
+            desk.screenshot(os.path.join(shots, "colour.png"))
+        desk.key(colour, "Escape")
+        desk.wait_no_window("^Color Selection$", timeout=10)
+
+        if cups:
+            # The shopping note is selected by activating it; Ctrl+P in the main window prints it.
+            desk.activate(shopping)
+            desk.key(main, "ctrl+p")
+            dialog = desk.wait_window("^Print$", timeout=20)
+            time.sleep(0.5)
+            if shots:
+                desk.screenshot(os.path.join(shots, "print.png"))
+            desk.key(dialog, "Return")
+            desk.wait_no_window("^Print$", timeout=20)
+            text = cups.output_text()
+            for line in ("Shopping list", "bread and butter", "orange juice", "Upd.: 3/7/97 - 2:05pm"):
+                check("printout holds " + repr(line), line in text, text)
+            check("only the selected note printed", "plumber" not in text and "rent" not in text, text)
+            jobs = cups.cups("lpstat", "-W", "completed", "-o", "orvane").stdout
+            check("one job", len(jobs.strip().splitlines()) == 1, jobs)
+            check("job titled by the program",
+                  _wait(lambda: " Orvane Notes " in cups.page_log(), 20, "the page log"), cups.page_log())
+
+        # A find dialog left open is closed by the exit.
+        desk.key(main, "ctrl+f")
+        desk.wait_window("^Find$", timeout=10)
+        desk.key(main, "alt+f")
+        desk.run(["xdotool", "key", "x"])
+        check("program ends with the find dialog open", wait_exit(p, 20) == 0)
+        check("no window left", not desk.windows("^Find$") and not desk.windows("^Orvane Notes Pro$"))
+finally:
+    keep = failed > 0 or bool(os.environ.get("ORVANE_KEEP_OUTPUT"))
+    if cups:
+        cups.close(keep)
+    if keep:
+        print("kept for inspection:", d, cups.root if cups else "")
+    else:
+        shutil.rmtree(d, ignore_errors=True)
+
+print("%d passed, %d failed" % (passed, failed))
+sys.exit(1 if failed else 0)

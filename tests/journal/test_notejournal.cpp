@@ -1,0 +1,217 @@
+#include "app/Primer.h"
+#include "app/ProgramState.h"
+#include "notes/JournalRecorder.h"
+#include "notes/Note.h"
+#include "notes/NoteFile.h"
+#include "notes/NoteList.h"
+#include "notes/RecoveryJournal.h"
+#include "platform/Clock.h"
+#include "platform/DriveLayer.h"
+#include "platform/Prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace orvane;
+
+namespace {
+
+// One run of the program on a program directory that outlives it.
+struct Run
+{
+    explicit Run(const QString &dir) : path(dir) {}
+    QString path;
+    ManualClock clock{*DateTime::encode(2026, 12, 22, 9, 0)};
+    ScriptedPrompter prompter;
+    FakeDriveLayer drives;
+    std::unique_ptr<ProgramState> state;
+    std::unique_ptr<TfrmMain> main;
+
+    bool start()
+    {
+        state = std::make_unique<ProgramState>(path, clock, prompter, drives);
+        main = std::make_unique<TfrmMain>(*state);
+        return main->FormCreate({QStringLiteral("jotpad")});
+    }
+    // The program ends without its shutdown, as after a crash or a kill.
+    void crash()
+    {
+        if (state->journal)
+            state->journal->flush();
+        main.reset();
+        state.reset();
+    }
+    QString text(int slot) const { return main->noteWindow(slot)->noteText(); }
+};
+
+void writeNote(const QString &dir, int n, const QString &text)
+{
+    NoteRecord r;
+    r.text = text;
+    r.bounds = QRect(40 * n, 50, 300, 200);
+    r.state = 0;
+    r.updated = *DateTime::encode(1997, 3, 7, 14, 5);
+    QFile f(dir + NoteFileName(n));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(FormatNoteFile(r));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QMap<QString, QByteArray> snapshotDir(const QString &dir)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &name : QDir(dir).entryList(QDir::Files))
+        files.insert(name, readFile(dir + name));
+    return files;
+}
+
+} // namespace
+
+class TestNoteJournal : public QObject
+{
+    Q_OBJECT
+private slots:
+    void crashAfterEditsRecoversThem();
+    void unchangedRunLeavesFilesAsTheyWere();
+    void normalShutdownRemovesJournal();
+    void damagedJournalIsKeptAndNotApplied();
+    void unwritableJournalSaidOnce();
+};
+
+void TestNoteJournal::crashAfterEditsRecoversThem()
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + u'/';
+    writeNote(dir, 1, QStringLiteral("Alpha"));
+    writeNote(dir, 2, QStringLiteral("Bravo"));
+    writeNote(dir, 3, QStringLiteral("Charlie"));
+    {
+        Run run(dir);
+        QVERIFY(run.start());
+        // Delete the second note (asks, answered Yes), change the first, create one.
+        run.main->lstOnFile->select(2);
+        run.prompter.queueAnswer(MessageAnswer::Yes);
+        run.main->btnDelClick();
+        QCOMPARE(run.state->table.count, 2);
+        run.main->noteWindow(1)->txtNote->setPlainText(QStringLiteral("Alpha, changed"));
+        run.main->btnNewClick();
+        run.main->noteWindow(3)->txtNote->setPlainText(QStringLiteral("Delta, created"));
+        run.crash();
+    }
+    // The files are as the deletion left them: the edits exist only in the journal.
+    QVERIFY(readFile(dir + "1.JTN").startsWith("Alpha\r\n"));
+    QVERIFY(QFile::exists(dir + "JOTPAD.JRN"));
+
+    Run again(dir);
+    QVERIFY(again.start());
+    QCOMPARE(again.state->table.count, 3);
+    QCOMPARE(again.text(1), QStringLiteral("Alpha, changed"));
+    QCOMPARE(again.text(2), QStringLiteral("Charlie"));
+    QCOMPARE(again.text(3), QStringLiteral("Delta, created"));
+    QCOMPARE(again.main->lstOnFile->itemCount(), 3);
+    // Told once, written to the files at once, and the old journal gone.
+    QCOMPARE(again.prompter.messages.size(), 1);
+    QVERIFY(again.prompter.messages.first().text.contains(QStringLiteral("recovered")));
+    QVERIFY(readFile(dir + "1.JTN").startsWith("Alpha, changed\r\n"));
+    QVERIFY(readFile(dir + "2.JTN").startsWith("Charlie\r\n"));
+    QVERIFY(readFile(dir + "3.JTN").startsWith("Delta, created\r\n"));
+    QVERIFY(!QFile::exists(dir + "4.JTN"));
+    // A second crash right away loses nothing either.
+    again.crash();
+    Run third(dir);
+    QVERIFY(third.start());
+    QCOMPARE(third.state->table.count, 3);
+    QCOMPARE(third.text(3), QStringLiteral("Delta, created"));
+    QVERIFY(third.prompter.messages.isEmpty());
+}
+
+void TestNoteJournal::unchangedRunLeavesFilesAsTheyWere()
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + u'/';
+    writeNote(dir, 1, QStringLiteral("Alpha"));
+    writeNote(dir, 2, QStringLiteral("Bravo\nsecond line"));
+    const auto before = snapshotDir(dir);
+    {
+        Run run(dir);
+        QVERIFY(run.start());
+        run.crash();
+    }
+    Run again(dir);
+    QVERIFY(again.start());
+    QVERIFY(again.prompter.messages.isEmpty());
+    auto after = snapshotDir(dir);
+    after.remove(QStringLiteral("JOTPAD.JRN"));   // the new run's own journal
+    QCOMPARE(after, before);
+}
+
+void TestNoteJournal::normalShutdownRemovesJournal()
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + u'/';
+    writeNote(dir, 1, QStringLiteral("Alpha"));
+    Run run(dir);
+    QVERIFY(run.start());
+    QVERIFY(QFile::exists(dir + "JOTPAD.JRN"));
+    run.main->noteWindow(1)->txtNote->setPlainText(QStringLiteral("Alpha and more"));
+    run.main->FormCloseQuery();
+    QVERIFY(!QFile::exists(dir + "JOTPAD.JRN"));
+    QVERIFY(readFile(dir + "1.JTN").startsWith("Alpha and more\r\n"));
+}
+
+void TestNoteJournal::damagedJournalIsKeptAndNotApplied()
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + u'/';
+    writeNote(dir, 1, QStringLiteral("Alpha"));
+    {
+        Run run(dir);
+        QVERIFY(run.start());
+        run.main->noteWindow(1)->txtNote->setPlainText(QStringLiteral("Alpha, changed"));
+        run.crash();
+    }
+    QByteArray journal = readFile(dir + "JOTPAD.JRN");
+    journal[journal.size() / 3] = char(journal[journal.size() / 3] ^ 0x55);
+    {
+        QFile f(dir + "JOTPAD.JRN");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(journal);
+    }
+    Run again(dir);
+    QVERIFY(again.start());
+    QCOMPARE(again.text(1), QStringLiteral("Alpha"));
+    QCOMPARE(again.prompter.messages.size(), 1);
+    const QStringList kept = QDir(dir).entryList({QStringLiteral("JOTPAD-*.JRN")});
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(readFile(dir + kept.first()), journal);
+    QVERIFY(again.prompter.messages.first().text.contains(kept.first()));
+}
+
+void TestNoteJournal::unwritableJournalSaidOnce()
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + u'/';
+    writeNote(dir, 1, QStringLiteral("Alpha"));
+    // The journal is written under a temporary name first; a directory there
+    // stops it for every user, root included.
+    QVERIFY(QDir(dir).mkdir(QStringLiteral("JOTPAD.JRN.new")));
+    Run run(dir);
+    QVERIFY(run.start());
+    QCOMPARE(run.prompter.messages.size(), 1);
+    QVERIFY(run.prompter.messages.first().text.contains(QStringLiteral("recovery copy")));
+    QVERIFY(run.state->journal == nullptr);
+    run.main->noteWindow(1)->txtNote->setPlainText(QStringLiteral("Alpha typed"));
+    run.main->FormCloseQuery();
+    QCOMPARE(run.prompter.messages.size(), 1);
+    QVERIFY(readFile(dir + "1.JTN").startsWith("Alpha typed\r\n"));
+}
+
+QTEST_MAIN(TestNoteJournal)
+#include "test_notejournal.moc"
