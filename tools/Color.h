@@ -31,7 +31,7 @@ public:
     void setForegroundIndex(int index);
     void setBackgroundIndex(int index);
     int focusIndex() const { return m_focus; }
-    void setFocusIndex(int index) { m_focus = std::clamp(index, 0, 15); update(); }
+    void setFocusIndex(int index);
     // The cell under a point, or -1.
     int cellAt(QPoint pos) const;
     QRect cellRect(int index) const;
@@ -50,6 +50,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void updateAccessibleName();
+
     int m_fg = 0;
     int m_bg = 15;
     int m_focus = 0;

@@ -235,6 +235,7 @@ private slots:
     void tabFollowsTheLayout();
     void noteListReadsCaptionsAndCount();
     void descriptionFollowsChangingHint();
+    void colourGridReadsTheFocusedCell();
     void textReadableInHighContrast_data();
     void textReadableInHighContrast();
 
@@ -402,6 +403,7 @@ void TestAccessibility::focusOnOpen_data()
     QTest::newRow("find") << "find" << "txtFindWhat";
     QTest::newRow("replace") << "replace" << "txtFindWhat";
     QTest::newRow("about") << "about" << "btnClose";
+    QTest::newRow("help") << "help" << "helpBrowser";
 }
 
 void TestAccessibility::focusOnOpen()
@@ -534,6 +536,24 @@ void TestAccessibility::descriptionFollowsChangingHint()
     w.program.state->table.slot(1).alarm = *DateTime::encode(2024, 5, 7, 9, 0);
     note->hintAndAlarmRefresh();
     QVERIFY(accText(note->txtNote, QAccessible::Description).contains(QStringLiteral("Alarm: 5/7/24 - 9:00am")));
+}
+
+// The grid's cells have no text: its name says which colour has the focus and its use.
+void TestAccessibility::colourGridReadsTheFocusedCell()
+{
+    Window w(QStringLiteral("colour"));
+    auto *d = static_cast<TfrmColor *>(w.window);
+    ColorGrid *g = d->clgColor;
+    QCOMPARE(QApplication::focusWidget(), g);
+    QCOMPARE(accText(g, QAccessible::Name), QStringLiteral("Colours: black, text colour"));
+    QTest::keyClick(g, Qt::Key_Right);
+    QCOMPARE(accText(g, QAccessible::Name), QStringLiteral("Colours: maroon"));
+    QTest::keyClick(g, Qt::Key_Space, Qt::ShiftModifier);
+    QCOMPARE(accText(g, QAccessible::Name), QStringLiteral("Colours: maroon, background colour"));
+    QTest::keyClick(g, Qt::Key_Space);
+    QCOMPARE(accText(g, QAccessible::Name), QStringLiteral("Colours: maroon, text and background colour"));
+    QTest::keyClick(g, Qt::Key_Up);
+    QCOMPARE(accText(g, QAccessible::Name), QStringLiteral("Colours: fuchsia"));
 }
 
 void TestAccessibility::textReadableInHighContrast_data()
