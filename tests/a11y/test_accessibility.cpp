@@ -25,6 +25,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -68,7 +70,8 @@ QStringList gaps(QWidget *window, int *controls = nullptr)
     QStringList out;
     int n = 0;
     for (QWidget *w : window->findChildren<QWidget *>()) {
-        if (!isControl(w) || !w->isVisibleTo(window))
+        // A table's header is read with the table's cells, not as a control of its own.
+        if (!isControl(w) || !w->isVisibleTo(window) || qobject_cast<QHeaderView *>(w))
             continue;
         ++n;
         if (accText(w, QAccessible::Name).trimmed().isEmpty())
@@ -281,6 +284,10 @@ void TestAccessibility::modalDialogsAreNamedAndDescribed()
     whileModal([&] { prompter.message(MessageKind::Confirmation, QStringLiteral("Continue?"),
                                       MessageButtons::YesNo, QString()); },
                [&](QWidget *m) { found << gaps(m); });
+    QFileDialog open(nullptr, QStringLiteral("Open a File"));
+    open.setFileMode(QFileDialog::ExistingFile);
+    open.setOption(QFileDialog::DontUseNativeDialog);
+    whileModal([&] { open.exec(); }, [&](QWidget *m) { found << gaps(m); });
     FontDialogAsker fonts;
     whileModal([&] { fonts.ask(QFont(QStringLiteral("DejaVu Sans"), 10)); },
                [&](QWidget *m) { found << gaps(m); });
