@@ -1,5 +1,6 @@
 // Every window usable without a mouse and with a screen reader: names, descriptions,
 // labels tied to their controls, Enter and Esc, Tab order, first focus, readable text.
+#include "tests/support/ProgramRun.h"
 #include "alarm/Alarm.h"
 #include "app/About.h"
 #include "app/Primer.h"
@@ -114,34 +115,14 @@ QColor backgroundBehind(const QWidget *w)
     return p->palette().color(p->backgroundRole());
 }
 
-struct Program
+struct Program : testing::ProgramRun
 {
-    QTemporaryDir dir;
-    ManualClock clock{*DateTime::encode(2024, 5, 6, 10, 30)};
-    ScriptedPrompter prompter;
-    FakeDriveLayer drives;
-    std::unique_ptr<ProgramState> state;
-    std::unique_ptr<TfrmMain> main;
-
-    void writeNote(int n, const QString &text)
-    {
-        NoteRecord r;
-        r.text = text;
-        r.bounds = QRect(40 + 30 * n, 50, 300, 200);
-        r.state = 0;
-        r.updated = *DateTime::encode(1997, 3, 7, 14, 5);
-        QFile f(dir.path() + u'/' + NoteFileName(n));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(FormatNoteFile(r));
-    }
-
     bool start(bool style3D = true)
     {
-        writeNote(1, QStringLiteral("Shopping\r\nmilk"));
-        writeNote(2, QStringLiteral("Call Bob"));
-        state = std::make_unique<ProgramState>(dir.path() + u'/', clock, prompter, drives);
-        main = std::make_unique<TfrmMain>(*state);
-        if (!main->FormCreate({QStringLiteral("jotpad")}))
+        if (!writeNote(1, QStringLiteral("Shopping\r\nmilk"), QRect(70, 50, 300, 200))
+            || !writeNote(2, QStringLiteral("Call Bob"), QRect(100, 50, 300, 200)))
+            return false;
+        if (!ProgramRun::start())
             return false;
         if (state->settings.style3D != style3D)
             style3D ? main->mnu3DStyleClick() : main->mnuWindowsDefaultClick();
