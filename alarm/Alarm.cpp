@@ -1,6 +1,7 @@
 #include "alarm/Alarm.h"
 
 #include "alarm/AlarmRules.h"
+#include "platform/Accessibility.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -56,6 +57,8 @@ void TfrmAlarm::buildControls()
     calDate->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
     calDate->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calDate->setGeometry(8, 30, 334, 186);
+    calDate->setAccessibleName(QStringLiteral("Date"));
+    PassEnterToDefaultButton(calDate);
 
     struct Nav { QPushButton *&button; const char *name; const char *text; const char *hint; int x; int w; };
     const Nav navs[] = {
@@ -89,12 +92,15 @@ void TfrmAlarm::buildControls()
     cboHour->setGeometry(96, 252, 74, 26);
     cboMinute->setGeometry(176, 252, 74, 26);
     cboAMPM->setGeometry(256, 252, 74, 26);
+    lblTime->setBuddy(cboHour);
 
     grpRepeat = named(new QGroupBox(QStringLiteral("       Repeat Settings "), this), "grpRepeat",
                       QStringLiteral("Repeat alarm on selected days"));
     grpRepeat->setGeometry(8, 284, 220, 114);
     chkRepeat = named(new QCheckBox(grpRepeat), "chkRepeat");
     chkRepeat->setGeometry(8, 0, 18, 18);
+    // The box sits over the group's caption and has no text of its own.
+    chkRepeat->setAccessibleName(QStringLiteral("Repeat"));
     connect(chkRepeat, &QCheckBox::toggled, this, &TfrmAlarm::chkRepeatClick);
     lstWeekdays = named(new QListWidget(grpRepeat), "lstWeekdays");
     lstWeekdays->setSelectionMode(QAbstractItemView::MultiSelection);
@@ -102,6 +108,7 @@ void TfrmAlarm::buildControls()
                            QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
                            QStringLiteral("Friday"), QStringLiteral("Saturday")});
     lstWeekdays->setGeometry(10, 24, 200, 82);
+    lstWeekdays->setAccessibleName(QStringLiteral("Repeat days"));
     lstWeekdays->setEnabled(false);
 
     btnSet = named(new QPushButton(QStringLiteral("&Set"), this), "btnSet",

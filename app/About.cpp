@@ -96,6 +96,8 @@ TfrmAbout::TfrmAbout(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmAbout"));
+    // Never shown on the borderless window; a screen reader reads it as the window's name.
+    setWindowTitle(QStringLiteral("About Orvane Notes"));
     setFixedSize(468, 384);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setBold(true);

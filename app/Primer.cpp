@@ -140,6 +140,13 @@ void TfrmMain::buildControls()
     btnPrn = makeButton("btnPrn", int(ToolPicture::Print), tr("Click to print selected note. Shortcut: Ctrl-P"));
     btnHelp = makeButton("btnHelp", int(ToolPicture::Help), tr("Click for help. Shortcut: F1"));
     btnExit = makeButton("btnExit", int(ToolPicture::Exit), tr("Click to exit Orvane Notes. Shortcut: ALT-F4."));
+    // The buttons show pictures only: a screen reader reads their commands.
+    btnNew->setAccessibleName(tr("New Note"));
+    btnOpen->setAccessibleName(tr("Open a File"));
+    btnDel->setAccessibleName(tr("Delete"));
+    btnPrn->setAccessibleName(tr("Print"));
+    btnHelp->setAccessibleName(tr("Help"));
+    btnExit->setAccessibleName(tr("Exit"));
     btnDel->setEnabled(false);
     btnPrn->setEnabled(false);
     connect(btnNew, &QPushButton::clicked, this, &TfrmMain::btnNewClick);
@@ -151,6 +158,7 @@ void TfrmMain::buildControls()
     lstOnFile = new NoteList(clientArea);
     lstOnFile->setObjectName(QStringLiteral("lstOnFile"));
     lstOnFile->setToolTip(tr("Click to select. Double-click to show this note."));
+    lstOnFile->setAccessibleName(tr("Notes"));
     connect(lstOnFile, &QListWidget::itemClicked, this, &TfrmMain::lstOnFileClick);
     connect(lstOnFile, &QListWidget::itemDoubleClicked, this, &TfrmMain::lstOnFileDblClick);
     connect(lstOnFile, &NoteList::keyReleased, this, &TfrmMain::lstOnFileKeyUp);

@@ -2,6 +2,7 @@
 #include "app/ProgramState.h"
 #include "install/FileUtils.h"
 #include "install/Setup.h"
+#include "platform/Accessibility.h"
 #include "platform/Clock.h"
 #include "platform/DriveLayer.h"
 #include "platform/FileNames.h"
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane Notes"));
     QApplication::setQuitOnLastWindowClosed(false);
+    AccessibilityWatcher accessibility;
 
     const QString programDir = ProgramDirectory();
 

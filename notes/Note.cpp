@@ -102,6 +102,8 @@ TfrmNote::TfrmNote(ProgramState &state, TfrmMain &main)
     txtNote = new NoteMemo(this);
     txtNote->setObjectName(QStringLiteral("txtNote"));
     txtNote->setGeometry(9, 9, 409, 232);
+    txtNote->setAccessibleName(tr("Note text"));
+    txtNote->setFocus();
     txtNote->installEventFilter(this);
     // The right mouse button brings up the note's own menu, in the memo and around it.
     txtNote->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -271,7 +273,9 @@ void TfrmNote::txtNoteChange()
 void TfrmNote::applyColours(const LookValues &look, const QColor &text, const QColor &note)
 {
     QPalette wp = palette();
-    wp.setColor(QPalette::Window, look.noteButtonFace ? QApplication::palette().color(QPalette::Button) : note);
+    const QColor face = look.noteButtonFace ? QApplication::palette().color(QPalette::Button) : note;
+    wp.setColor(QPalette::Window, face);
+    wp.setColor(backgroundRole(), face);   // the role the look chose fills the window
     setPalette(wp);
     setAutoFillBackground(true);
 
@@ -286,7 +290,7 @@ void TfrmNote::applyColours(const LookValues &look, const QColor &text, const QC
     for (QLabel *l : {lblDateTime, lblAlarm}) {
         QPalette lp = l->palette();
         if (look.labelsSystemText) {
-            lp.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
+            lp.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::ButtonText));
             QFont f = l->font();
             f.setBold(false);
             f.setItalic(false);
@@ -295,6 +299,8 @@ void TfrmNote::applyColours(const LookValues &look, const QColor &text, const QC
             lp.setColor(QPalette::WindowText, text);
         }
         l->setPalette(lp);
+        // The label paints with the colour set here, not the one its background role implies.
+        l->setForegroundRole(QPalette::WindowText);
     }
 }
 

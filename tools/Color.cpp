@@ -27,6 +27,17 @@ constexpr std::array<Rgb, 16> Table{{
 
 constexpr int Columns = 4;
 
+const char *const ColourNames[16] = {
+    QT_TRANSLATE_NOOP("ColorGrid", "black"), QT_TRANSLATE_NOOP("ColorGrid", "maroon"),
+    QT_TRANSLATE_NOOP("ColorGrid", "green"), QT_TRANSLATE_NOOP("ColorGrid", "olive"),
+    QT_TRANSLATE_NOOP("ColorGrid", "navy"), QT_TRANSLATE_NOOP("ColorGrid", "purple"),
+    QT_TRANSLATE_NOOP("ColorGrid", "teal"), QT_TRANSLATE_NOOP("ColorGrid", "silver"),
+    QT_TRANSLATE_NOOP("ColorGrid", "gray"), QT_TRANSLATE_NOOP("ColorGrid", "red"),
+    QT_TRANSLATE_NOOP("ColorGrid", "lime"), QT_TRANSLATE_NOOP("ColorGrid", "yellow"),
+    QT_TRANSLATE_NOOP("ColorGrid", "blue"), QT_TRANSLATE_NOOP("ColorGrid", "fuchsia"),
+    QT_TRANSLATE_NOOP("ColorGrid", "aqua"), QT_TRANSLATE_NOOP("ColorGrid", "white"),
+};
+
 const char *const InfoText =
     "Left-click on a cell to change the forecolor.\n\nRight-click on a cell to change the backcolor.";
 
@@ -57,9 +68,9 @@ ColorGrid::ColorGrid(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("clgColor"));
     setFixedSize(128, 128);
     setFocusPolicy(Qt::StrongFocus);
-    setAccessibleName(tr("Colours"));
+    updateAccessibleName();
     setAccessibleDescription(
-        tr("Left click or Space chooses the text colour; right click, Shift+Space or Enter "
+        tr("Left click or Space chooses the text colour; right click or Shift+Space "
            "chooses the background colour; the arrow keys move between the cells."));
 }
 
@@ -70,6 +81,7 @@ void ColorGrid::setForegroundIndex(int index)
         return;
     m_fg = index;
     update();
+    updateAccessibleName();
     emit changed();
 }
 
@@ -80,6 +92,7 @@ void ColorGrid::setBackgroundIndex(int index)
         return;
     m_bg = index;
     update();
+    updateAccessibleName();
     emit changed();
 }
 
@@ -97,6 +110,26 @@ int ColorGrid::cellAt(QPoint pos) const
     const int col = std::min(pos.x() * Columns / width(), Columns - 1);
     const int row = std::min(pos.y() * Columns / height(), Columns - 1);
     return row * Columns + col;
+}
+
+void ColorGrid::setFocusIndex(int index)
+{
+    m_focus = std::clamp(index, 0, 15);
+    update();
+    updateAccessibleName();
+}
+
+// A screen reader reads the cell under the keyboard focus and what it is chosen for.
+void ColorGrid::updateAccessibleName()
+{
+    QString name = tr("Colours: %1").arg(tr(ColourNames[m_focus]));
+    if (m_focus == m_fg && m_focus == m_bg)
+        name += tr(", text and background colour");
+    else if (m_focus == m_fg)
+        name += tr(", text colour");
+    else if (m_focus == m_bg)
+        name += tr(", background colour");
+    setAccessibleName(name);
 }
 
 QString ColorGrid::markOf(int index) const
@@ -140,7 +173,7 @@ void ColorGrid::mousePressEvent(QMouseEvent *event)
     const int cell = cellAt(event->position().toPoint());
     if (cell < 0)
         return;
-    m_focus = cell;
+    setFocusIndex(cell);
     if (event->button() == Qt::LeftButton)
         setForegroundIndex(cell);
     else if (event->button() == Qt::RightButton)
@@ -163,16 +196,11 @@ void ColorGrid::keyPressEvent(QKeyEvent *event)
         else
             setForegroundIndex(m_focus);
         return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        setBackgroundIndex(m_focus);
-        return;
     default:
         QWidget::keyPressEvent(event);
         return;
     }
-    m_focus = row * Columns + col;
-    update();
+    setFocusIndex(row * Columns + col);
 }
 
 TfrmColor::TfrmColor(SettingsRecord &settings, std::function<void()> apply, QWidget *parent)
@@ -203,6 +231,7 @@ TfrmColor::TfrmColor(SettingsRecord &settings, std::function<void()> apply, QWid
     txtSample->setFont(sansSerif(18, true));
     txtSample->setPlainText(tr("Sample text for\nyour notes."));
     txtSample->setGeometry(8, 148, 240, 91);
+    txtSample->setAccessibleName(tr("Sample"));
 
     btnSet = new QPushButton(tr("&OK"), this);
     btnSet->setObjectName(QStringLiteral("btnSet"));

@@ -18,7 +18,8 @@ qint32 ColorTableEntry(int index);
 QColor ColorFromWindows(qint32 value);
 
 // 16 cells, 4 per row, in index order. Left click (or Space) picks the text colour
-// cell, right click (or Shift+Space, Enter) the background cell; arrows move the focus cell.
+// cell, right click (or Shift+Space) the background cell; arrows move the focus cell.
+// Enter is left to the dialog's default button.
 class ColorGrid : public QWidget
 {
     Q_OBJECT
@@ -30,7 +31,7 @@ public:
     void setForegroundIndex(int index);
     void setBackgroundIndex(int index);
     int focusIndex() const { return m_focus; }
-    void setFocusIndex(int index) { m_focus = std::clamp(index, 0, 15); update(); }
+    void setFocusIndex(int index);
     // The cell under a point, or -1.
     int cellAt(QPoint pos) const;
     QRect cellRect(int index) const;
@@ -49,6 +50,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void updateAccessibleName();
+
     int m_fg = 0;
     int m_bg = 15;
     int m_focus = 0;

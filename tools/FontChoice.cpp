@@ -4,13 +4,45 @@
 #include "platform/Look.h"
 #include "platform/Prompter.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <cmath>
 
 namespace orvane {
+
+namespace {
+
+// Each label of the dialog names one control only; the edit and the list of its column
+// go by that label, so a screen reader reads "Font", "Font style" and "Size" at both.
+void NameFontFields(QFontDialog *dialog)
+{
+    auto *grid = qobject_cast<QGridLayout *>(dialog->layout());
+    if (!grid)
+        return;
+    for (QLabel *label : dialog->findChildren<QLabel *>()) {
+        const int at = grid->indexOf(label);
+        if (at < 0 || !label->buddy())
+            continue;
+        int row, column, rows, columns;
+        grid->getItemPosition(at, &row, &column, &rows, &columns);
+        const QString name = QString(label->text()).remove(u'&');
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            QLayoutItem *item = grid->itemAtPosition(r, column);
+            QWidget *w = item ? item->widget() : nullptr;
+            if (w && w != label && w->accessibleName().isEmpty()
+                && (qobject_cast<QLineEdit *>(w) || qobject_cast<QAbstractItemView *>(w)))
+                w->setAccessibleName(name);
+        }
+    }
+}
+
+} // namespace
 
 QFont FontFromSettings(const SettingsRecord &settings)
 {
@@ -34,6 +66,7 @@ std::optional<QFont> FontDialogAsker::ask(const QFont &initial)
             group->hide();
         effect->hide();
     }
+    NameFontFields(&dialog);
     ApplyLook(&dialog, m_style3D);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

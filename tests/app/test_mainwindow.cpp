@@ -1,4 +1,5 @@
 #include "app/Primer.h"
+#include "tests/support/ProgramRun.h"
 #include "app/ProgramState.h"
 #include "app/ViewSettings.h"
 #include "notes/Note.h"
@@ -26,41 +27,11 @@ using namespace orvane;
 
 namespace {
 
-struct Program
+struct Program : testing::ProgramRun
 {
-    QTemporaryDir dir;
-    ManualClock clock{*DateTime::encode(2024, 5, 6, 10, 30)};
-    ScriptedPrompter prompter;
-    FakeDriveLayer drives;
-    std::unique_ptr<ProgramState> state;
-    std::unique_ptr<TfrmMain> main;
-
-    QString path() const { return dir.path() + u'/'; }
-
     void writeNote(int n, const QString &text, QRect bounds = {40, 50, 300, 200})
     {
-        NoteRecord r;
-        r.text = text;
-        r.bounds = bounds;
-        r.state = 0;
-        r.updated = *DateTime::encode(1997, 3, 7, 14, 5);
-        QFile f(path() + NoteFileName(n));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(FormatNoteFile(r));
-    }
-
-    bool start(bool readOnly = false)
-    {
-        state = std::make_unique<ProgramState>(path(), clock, prompter, drives);
-        state->readOnlyMedium = readOnly;
-        main = std::make_unique<TfrmMain>(*state);
-        return main->FormCreate({QStringLiteral("jotpad")});
-    }
-
-    QByteArray file(const QString &name) const
-    {
-        QFile f(path() + name);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        QVERIFY(ProgramRun::writeNote(n, text, bounds));
     }
 };
 

@@ -53,8 +53,9 @@ except OSError as e:
 mounted = False
 try:
     # fusefat reports no size for floppy-sized images, and a build with debug
-    # information does not fit on a floppy, so the disk is larger.
-    subprocess.run(["truncate", "-s", "32M", image], check=True)
+    # information (or sanitizers) does not fit on a floppy, so the disk is larger.
+    size_mb = max(32, 2 * (os.path.getsize(jotpad) + os.path.getsize(setup)) // (1 << 20) + 16)
+    subprocess.run(["truncate", "-s", "%dM" % size_mb, image], check=True)
     subprocess.run(["mkfs.fat", "-n", "ORVANEDISK", image], check=True, capture_output=True)
     r = subprocess.run(["fusefat", "-o", "rw+", image, mount_point], capture_output=True, timeout=20)
     if r.returncode != 0:

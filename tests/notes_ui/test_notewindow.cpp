@@ -1,3 +1,4 @@
+#include "tests/support/ProgramRun.h"
 #include "app/Primer.h"
 #include "app/ProgramState.h"
 #include "notes/Note.h"
@@ -23,32 +24,15 @@ using namespace orvane;
 
 namespace {
 
-struct Program
+struct Program : testing::ProgramRun
 {
-    QTemporaryDir dir;
-    ManualClock clock{*DateTime::encode(2024, 5, 6, 14, 5)};
-    ScriptedPrompter prompter;
-    FakeDriveLayer drives;
-    std::unique_ptr<ProgramState> state;
-    std::unique_ptr<TfrmMain> main;
-
     explicit Program(const QStringList &notes)
     {
-        for (int i = 0; i < notes.size(); ++i) {
-            NoteRecord r;
-            r.text = notes[i];
-            r.bounds = QRect(30 + 20 * i, 40, 300, 200);
-            r.state = 0;
-            r.updated = *DateTime::encode(1997, 3, 7, 14, 5);
-            QFile f(dir.path() + u'/' + NoteFileName(i + 1));
-            f.open(QIODevice::WriteOnly);
-            f.write(FormatNoteFile(r));
-        }
-        state = std::make_unique<ProgramState>(dir.path() + u'/', clock, prompter, drives);
-        main = std::make_unique<TfrmMain>(*state);
-        main->FormCreate({QStringLiteral("jotpad")});
+        clock.set(*DateTime::encode(2024, 5, 6, 14, 5));
+        for (int i = 0; i < notes.size(); ++i)
+            writeNote(i + 1, notes[i], QRect(30 + 20 * i, 40, 300, 200), *DateTime::encode(1997, 3, 7, 14, 5));
+        start();
     }
-    TfrmNote *note(int s) { return main->noteWindow(s); }
 };
 
 } // namespace

@@ -194,10 +194,11 @@ void TestColor::keyboardChoosesCells()
     QTest::keyClick(g, Qt::Key_Space, Qt::ShiftModifier);
     QCOMPARE(g->backgroundIndex(), 9);
     QTest::keyClick(g, Qt::Key_Left);      // cell 8
-    QTest::keyClick(g, Qt::Key_Return);
-    QCOMPARE(g->backgroundIndex(), 8);
-    QCOMPARE(f.settings.noteColorIndex, 8);
-    QVERIFY(f.dialog->result() != int(QDialog::Accepted));   // Enter stayed in the grid
+    f.dialog->show();
+    QTest::keyClick(g, Qt::Key_Return);    // Enter is the dialog's OK, also from the grid
+    QCOMPARE(g->backgroundIndex(), 9);
+    QCOMPARE(f.settings.noteColorIndex, 9);
+    QCOMPARE(f.dialog->result(), int(QDialog::Accepted));
 }
 
 void TestColor::sampleShowsChosenColours()

@@ -1,4 +1,5 @@
 // Find and replace, printing, font and colour through the real main window and note windows.
+#include "tests/support/ProgramRun.h"
 #include "app/Primer.h"
 #include "app/ProgramState.h"
 #include "notes/Note.h"
@@ -29,35 +30,18 @@ using namespace orvane;
 
 namespace {
 
-struct Program
+struct Program : testing::ProgramRun
 {
-    QTemporaryDir dir;
-    ManualClock clock{*DateTime::encode(2024, 5, 6, 10, 30)};
-    ScriptedPrompter prompter;
-    FakeDriveLayer drives;
-    std::unique_ptr<ProgramState> state;
-    std::unique_ptr<TfrmMain> main;
-
-    QString path() const { return dir.path() + u'/'; }
-
     void writeNote(int n, const QString &text)
     {
-        NoteRecord r;
-        r.text = text;
-        r.bounds = QRect(40 + 30 * n, 50 + 30 * n, 300, 200);
-        r.updated = *DateTime::encode(1997, 3, 7, 14, 5);
-        QFile f(path() + NoteFileName(n));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(FormatNoteFile(r));
+        QVERIFY(ProgramRun::writeNote(n, text, QRect(40 + 30 * n, 50 + 30 * n, 300, 200)));
     }
 
     bool start(const QStringList &notes = {})
     {
         for (int i = 0; i < notes.size(); ++i)
             writeNote(i + 1, notes[i]);
-        state = std::make_unique<ProgramState>(path(), clock, prompter, drives);
-        main = std::make_unique<TfrmMain>(*state);
-        if (!main->FormCreate({QStringLiteral("jotpad")}))
+        if (!ProgramRun::start())
             return false;
         main->show();
         return activate(main.get());
@@ -69,7 +53,6 @@ struct Program
         return QTest::qWaitForWindowActive(w);
     }
 
-    TfrmNote *note(int slot) const { return main->noteWindow(slot); }
     FindReplaceDialog *findDialog() const { return main->findReplace().findDialog(); }
     FindReplaceDialog *replaceDialog() const { return main->findReplace().replaceDialog(); }
     QString lastMessage() const { return prompter.messages.isEmpty() ? QString() : prompter.messages.last().text; }

@@ -1,0 +1,63 @@
+#pragma once
+
+// One run of the notes program on a temporary program directory, with the
+// outside world scripted: a manual clock, scripted message boxes, no drives.
+
+#include "app/Primer.h"
+#include "app/ProgramState.h"
+#include "notes/Note.h"
+#include "notes/NoteFile.h"
+#include "platform/Clock.h"
+#include "platform/DriveLayer.h"
+#include "platform/Prompter.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace orvane::testing {
+
+struct ProgramRun
+{
+    QTemporaryDir dir;
+    ManualClock clock{*DateTime::encode(2024, 5, 6, 10, 30)};
+    ScriptedPrompter prompter;
+    FakeDriveLayer drives;
+    std::unique_ptr<ProgramState> state;
+    std::unique_ptr<TfrmMain> main;
+
+    QString path() const { return dir.path() + u'/'; }
+
+    // A note file as the program writes it, in a normal window.
+    bool writeNote(int n, const QString &text, QRect bounds = {40, 50, 300, 200},
+                   DateTime updated = *DateTime::encode(1997, 3, 7, 14, 5)) const
+    {
+        NoteRecord r;
+        r.text = text;
+        r.bounds = bounds;
+        r.state = 0;
+        r.updated = updated;
+        QFile f(path() + NoteFileName(n));
+        return f.open(QIODevice::WriteOnly) && f.write(FormatNoteFile(r)) >= 0;
+    }
+
+    // Runs the start-up; false when the program would end at once.
+    bool start(bool readOnlyMedium = false)
+    {
+        state = std::make_unique<ProgramState>(path(), clock, prompter, drives);
+        state->readOnlyMedium = readOnlyMedium;
+        main = std::make_unique<TfrmMain>(*state);
+        return main->FormCreate({QStringLiteral("jotpad")});
+    }
+
+    QByteArray file(const QString &name) const
+    {
+        QFile f(path() + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QByteArray file(int n) const { return file(NoteFileName(n)); }
+    TfrmNote *note(int slot) const { return main->noteWindow(slot); }
+};
+
+} // namespace orvane::testing
