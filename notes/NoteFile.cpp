@@ -2,6 +2,7 @@
 
 #include "platform/TextCodec.h"
 
+#include <cstring>
 #include <optional>
 
 namespace orvane {
@@ -166,36 +167,50 @@ QString FormatTrailer(const NoteRecord &note)
 
 QByteArray FormatNoteFile(const NoteRecord &note)
 {
-    // One pass: CR LF, a lone CR and a lone LF each end a line with CR LF; the
-    // last line is ended too. Shutdown runs this for every note.
-    const QString &text = note.text;
-    QString out;
-    out.reserve(text.size() + text.size() / 16 + 64);
+    // One pass over the encoded text (CR and LF are single bytes in it): CR LF, a
+    // lone CR and a lone LF each end a line with CR LF; the last line is ended too.
+    // Shutdown runs this for every note.
+    const QByteArray text = EncodeText(note.text);
+    const QByteArray trailer = EncodeText(FormatTrailer(note));
+    const char *p = text.constData();
+    const qsizetype n = text.size();
+    // At most: a second byte order mark, every byte a line end, two more line ends.
+    QByteArray out(3 + 2 * n + 4 + trailer.size(), Qt::Uninitialized);
+    char *o = out.data();
+    auto put = [&o](const char *from, qsizetype count) {
+        std::memcpy(o, from, std::size_t(count));
+        o += count;
+    };
+    // Readers drop a byte order mark at the start; one that is text needs another before it.
+    if (text.startsWith("\xEF\xBB\xBF"))
+        put("\xEF\xBB\xBF", 3);
+    auto next = [p, n](char c, qsizetype from) -> qsizetype {
+        const void *hit = from < n ? std::memchr(p + from, c, std::size_t(n - from)) : nullptr;
+        return hit ? static_cast<const char *>(hit) - p : -1;
+    };
     qsizetype start = 0;
-    qsizetype cr = text.indexOf(QLatin1Char('\r'));
+    qsizetype cr = next('\r', 0);
     for (;;) {
-        const qsizetype lf = text.indexOf(QLatin1Char('\n'), start);
+        const qsizetype lf = next('\n', start);
         qsizetype i = cr >= 0 && (lf < 0 || cr < lf) ? cr : lf;
         if (i < 0)
             break;
-        out += QStringView(text).sliced(start, i - start);
-        out += QLatin1String("\r\n");
-        if (i == cr && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+        put(p + start, i - start);
+        put("\r\n", 2);
+        if (i == cr && i + 1 < n && p[i + 1] == '\n')
             ++i;
         start = i + 1;
         if (cr >= 0 && cr < start)
-            cr = text.indexOf(QLatin1Char('\r'), start);
+            cr = next('\r', start);
     }
-    if (start < text.size()) {
-        out += QStringView(text).sliced(start);
-        out += QLatin1String("\r\n");
+    if (start < n) {
+        put(p + start, n - start);
+        put("\r\n", 2);
     }
-    out += QLatin1String("\r\n");
-    out += FormatTrailer(note);
-    // Readers drop a byte order mark at the start; one that is text needs another before it.
-    if (out.startsWith(QChar(0xFEFF)))
-        out.prepend(QChar(0xFEFF));
-    return EncodeText(out);
+    put("\r\n", 2);
+    put(trailer.constData(), trailer.size());
+    out.truncate(o - out.constData());
+    return out;
 }
 
 } // namespace orvane
