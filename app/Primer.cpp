@@ -407,12 +407,13 @@ void TfrmMain::loadNotes()
         slot.updated = rec.updated;
         slot.alarm = rec.alarm;
         slot.repeat = rec.repeat;
-        w->txtNote->setPlainText(rec.text);
         w->setOuterBounds(rec.bounds);
         w->setStateDigit(rec.state);
         w->setUpdateLabel(rec.updated);
         w->hintAndAlarmRefresh();
         ApplyViewSettings(m_state, *this, s, s);
+        // The text last: wrap mode and font set after it would lay it all out again.
+        w->txtNote->setPlainText(rec.text);
         t.count = s;
     }
     if (failed) {

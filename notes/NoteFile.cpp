@@ -2,6 +2,7 @@
 
 #include "platform/TextCodec.h"
 
+#include <cstring>
 #include <optional>
 
 namespace orvane {
@@ -166,20 +167,50 @@ QString FormatTrailer(const NoteRecord &note)
 
 QByteArray FormatNoteFile(const NoteRecord &note)
 {
-    QString text = note.text;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    QString out;
-    for (const QString &line : lines)
-        out += line + QStringLiteral("\r\n");
-    out += QStringLiteral("\r\n");
-    out += FormatTrailer(note);
+    // One pass over the encoded text (CR and LF are single bytes in it): CR LF, a
+    // lone CR and a lone LF each end a line with CR LF; the last line is ended too.
+    // Shutdown runs this for every note.
+    const QByteArray text = EncodeText(note.text);
+    const QByteArray trailer = EncodeText(FormatTrailer(note));
+    const char *p = text.constData();
+    const qsizetype n = text.size();
+    // At most: a second byte order mark, every byte a line end, two more line ends.
+    QByteArray out(3 + 2 * n + 4 + trailer.size(), Qt::Uninitialized);
+    char *o = out.data();
+    auto put = [&o](const char *from, qsizetype count) {
+        std::memcpy(o, from, std::size_t(count));
+        o += count;
+    };
     // Readers drop a byte order mark at the start; one that is text needs another before it.
-    if (out.startsWith(QChar(0xFEFF)))
-        out.prepend(QChar(0xFEFF));
-    return EncodeText(out);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        put("\xEF\xBB\xBF", 3);
+    auto next = [p, n](char c, qsizetype from) -> qsizetype {
+        const void *hit = from < n ? std::memchr(p + from, c, std::size_t(n - from)) : nullptr;
+        return hit ? static_cast<const char *>(hit) - p : -1;
+    };
+    qsizetype start = 0;
+    qsizetype cr = next('\r', 0);
+    for (;;) {
+        const qsizetype lf = next('\n', start);
+        qsizetype i = cr >= 0 && (lf < 0 || cr < lf) ? cr : lf;
+        if (i < 0)
+            break;
+        put(p + start, i - start);
+        put("\r\n", 2);
+        if (i == cr && i + 1 < n && p[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+        if (cr >= 0 && cr < start)
+            cr = next('\r', start);
+    }
+    if (start < n) {
+        put(p + start, n - start);
+        put("\r\n", 2);
+    }
+    put("\r\n", 2);
+    put(trailer.constData(), trailer.size());
+    out.truncate(o - out.constData());
+    return out;
 }
 
 } // namespace orvane

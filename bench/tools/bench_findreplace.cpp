@@ -1,45 +1,65 @@
-// Find Next and Replace All over 100 full notes, against plain string searches
-// over the same texts. Run with QT_QPA_PLATFORM=offscreen.
+// Find Next and Replace All over 100 full notes, against plain string searches and
+// replaces over the same texts, in alternating rounds. Run with QT_QPA_PLATFORM=offscreen.
+#include "bench/BenchCommon.h"
+
+#include "notes/Note.h"
 #include "platform/Prompter.h"
 #include "tools/FindReplace.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRandomGenerator>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
 using namespace orvane;
+using namespace orvane::bench;
 
 namespace {
 
 class Notes : public SearchNotes
 {
 public:
+    explicit Notes(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            memos.push_back(std::make_unique<NoteMemo>());
+            memos.back()->setGeometry(20 + i * 3, 20 + i * 3, 300, 200);
+            memos.back()->show();
+        }
+    }
     int noteCount() const override { return int(memos.size()); }
     QPlainTextEdit *memo(int slot) const override { return memos[std::size_t(slot - 1)].get(); }
     int currentSlot() const override { return current; }
     void setCurrentSlot(int slot) override { current = slot; }
     void bringToFront(int) override {}
-    std::vector<std::unique_ptr<QPlainTextEdit>> memos;
+    void set(const QStringList &texts)
+    {
+        for (std::size_t i = 0; i < memos.size(); ++i)
+            memos[i]->setPlainText(texts[int(i)]);
+        current = 1;
+        QApplication::processEvents();
+    }
+    std::vector<std::unique_ptr<NoteMemo>> memos;
     int current = 1;
 };
 
-QString noteText(QRandomGenerator &rng)
+// "note" starts every 10 characters; the letters between never spell it.
+QStringList denseTexts(int count, int length)
 {
-    static const char *words[] = {"alpha", "bravo", "note", "meeting", "Tuesday", "call",
-                                  "shopping", "milk", "reminder", "project", "letter", "dentist"};
-    QString t;
-    while (t.size() < 32767) {
-        t += QLatin1String(words[rng.bounded(12)]);
-        t += rng.bounded(8) == 0 ? QLatin1Char('\n') : QLatin1Char(' ');
+    QRandomGenerator rng(7);
+    QStringList texts;
+    for (int i = 0; i < count; ++i) {
+        QString t;
+        while (t.size() < length) {
+            t += QLatin1String(rng.bounded(2) ? "note" : "NoTe");
+            for (int k = 0; k < 5; ++k)
+                t += QLatin1Char(char('b' + rng.bounded(10)));
+            t += rng.bounded(8) == 0 ? QLatin1Char('\n') : QLatin1Char(' ');
+        }
+        t.truncate(length);
+        texts.append(t);
     }
-    t.truncate(32767);
-    return t;
+    return texts;
 }
 
 } // namespace
@@ -47,47 +67,67 @@ QString noteText(QRandomGenerator &rng)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QRandomGenerator rng(42);
-    Notes notes;
-    QStringList texts;
-    for (int i = 0; i < 100; ++i) {
-        texts.append(noteText(rng));
-        notes.memos.push_back(std::make_unique<QPlainTextEdit>());
-        notes.memos.back()->setPlainText(texts.last());
-    }
+    const int rounds = qEnvironmentVariableIntValue("BENCH_ROUNDS") > 0
+                           ? qEnvironmentVariableIntValue("BENCH_ROUNDS") : 7;
     ScriptedPrompter prompter;
     QWidget parent;
-    FindReplaceController controller(notes, prompter, &parent);
 
     // Find Next that matches nothing: every note once, case-insensitive.
-    controller.findDialog()->findChild<QLineEdit *>("txtFindWhat")->setText("zebra");
-    QElapsedTimer t;
-    t.start();
-    controller.dlgFindFind(controller.findDialog());
-    const double find = double(t.nsecsElapsed()) / 1e6;
-    t.restart();
-    int hits = 0;
-    for (const auto &m : notes.memos)
-        hits += m->toPlainText().indexOf(QLatin1String("zebra"), 0, Qt::CaseInsensitive) >= 0;
-    const double findBase = double(t.nsecsElapsed()) / 1e6;
-    std::printf("Find Next, no match, 100 x 32767: %.1f ms; plain indexOf: %.1f ms; ratio %.2f\n",
-                find, findBase, find / findBase);
-
-    // Replace All with many matches per note.
-    auto *replace = controller.replaceDialog();
-    replace->findChild<QLineEdit *>("txtFindWhat")->setText("note");
-    replace->findChild<QLineEdit *>("txtReplaceWith")->setText("memo");
-    t.restart();
-    controller.dlgReplaceReplace(true);
-    const double all = double(t.nsecsElapsed()) / 1e6;
-    t.restart();
-    for (std::size_t i = 0; i < notes.memos.size(); ++i) {
-        QString s = texts[int(i)];
-        s.replace(QLatin1String("note"), QLatin1String("memo"), Qt::CaseInsensitive);
-        notes.memos[i]->setPlainText(s);
+    {
+        const QStringList texts = noteTexts(100, NoteTextLimit);
+        Notes notes(100);
+        notes.set(texts);
+        FindReplaceController controller(notes, prompter, &parent);
+        controller.findDialog()->findChild<QLineEdit *>("txtFindWhat")->setText("zebra");
+        int hits = 0;
+        const Rounds r = alternate(
+            rounds,
+            [&] { return elapsedMs([&] { controller.dlgFindFind(controller.findDialog()); }); },
+            [&] {
+                return elapsedMs([&] {
+                    for (const auto &m : notes.memos)
+                        hits += m->toPlainText().indexOf(QLatin1String("zebra"), 0, Qt::CaseInsensitive) >= 0;
+                });
+            });
+        if (hits != 0 || prompter.messages.isEmpty())
+            qFatal("find was to match nothing and say so");
+        row("find: Find Next, no match, 100 x 32767", r, "ms", 3.0);
     }
-    const double allBase = double(t.nsecsElapsed()) / 1e6;
-    std::printf("Replace All, 100 x 32767: %.1f ms; replace + setPlainText: %.1f ms; ratio %.2f\n",
-                all, allBase, all / allBase);
-    return hits == 0 ? 0 : 1;
+
+    // Replace All with a match every 10 characters.
+    const QStringList full = denseTexts(100, NoteTextLimit);
+    const QStringList half = denseTexts(100, NoteTextLimit / 2);
+    Notes notes(100);
+    FindReplaceController controller(notes, prompter, &parent);
+    auto *dialog = controller.replaceDialog();
+    dialog->findChild<QLineEdit *>("txtFindWhat")->setText("note");
+    dialog->findChild<QLineEdit *>("txtReplaceWith")->setText("memo");
+    auto replaceAll = [&](const QStringList &texts) {
+        notes.set(texts);
+        const double ms = elapsedMs([&] {
+            controller.dlgReplaceReplace(true);
+            QApplication::processEvents();
+        });
+        if (notes.memos.front()->toPlainText().contains(QLatin1String("note"), Qt::CaseInsensitive))
+            qFatal("Replace All left a match");
+        return ms;
+    };
+    const Rounds r = alternate(
+        rounds, [&] { return replaceAll(full); },
+        [&] {
+            notes.set(full);
+            return elapsedMs([&] {
+                for (std::size_t i = 0; i < notes.memos.size(); ++i) {
+                    QString s = full[int(i)];
+                    s.replace(QLatin1String("note"), QLatin1String("memo"), Qt::CaseInsensitive);
+                    notes.memos[i]->setPlainText(s);
+                }
+                QApplication::processEvents();
+            });
+        });
+    row("replace all: match every 10 chars, 100 x 32767", r, "ms", 3.0);
+    const Rounds twice = alternate(rounds, [&] { return replaceAll(full); },
+                                   [&] { return replaceAll(half); });
+    row("replace all: twice the text (32767 vs 16383)", twice, "ms", 2.5);
+    return 0;
 }

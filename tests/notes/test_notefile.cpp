@@ -23,6 +23,8 @@ private slots:
     void lineRules();
     void roundTrip_data();
     void roundTrip();
+    void writerLineEnds_data();
+    void writerLineEnds();
     void trailerFields_data();
     void trailerFields();
     void impossibleDateFailsTheNote_data();
@@ -100,6 +102,27 @@ void TestNoteFile::roundTrip_data()
     QTest::newRow("line of 300 characters") << QString(300, 'w') + "\nend" << QString(300, 'w') + "\nend";
     QTest::newRow("text starting with a byte order mark") << QStringLiteral("\uFEFFx") << QStringLiteral("\uFEFFx");
     QTest::newRow("non-Latin text") << QStringLiteral("Grüße – 日本語 🙂") << QStringLiteral("Grüße – 日本語 🙂");
+}
+
+void TestNoteFile::writerLineEnds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("body");
+    QTest::newRow("empty") << "" << QByteArray("\r\n");
+    QTest::newRow("only a line break") << "\n" << QByteArray("\r\n\r\n");
+    QTest::newRow("CR LF stays one") << "a\r\nb" << QByteArray("a\r\nb\r\n\r\n");
+    QTest::newRow("lone CR and LF") << "a\rb\nc" << QByteArray("a\r\nb\r\nc\r\n\r\n");
+    QTest::newRow("LF CR is two") << "a\n\rb" << QByteArray("a\r\n\r\nb\r\n\r\n");
+    QTest::newRow("final CR dropped once") << "a\r\r" << QByteArray("a\r\n\r\n\r\n");
+}
+
+void TestNoteFile::writerLineEnds()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, body);
+    NoteRecord note;
+    note.text = text;
+    QCOMPARE(FormatNoteFile(note), body + FormatTrailer(note).toUtf8());
 }
 
 void TestNoteFile::roundTrip()
