@@ -6,7 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,15 +40,44 @@ void SyncDirectory(const QString &dir)
     }
 }
 
-bool WriteDurably(const QString &path, const QByteArray &bytes)
+// Written in full and closed; made durable before it is put in place (SyncAll).
+bool WriteStaged(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     bool ok = file.write(bytes) == bytes.size() && file.flush();
-    ok = ok && ::fsync(file.handle()) == 0;
     file.close();
     return ok && file.error() == QFileDevice::NoError;
+}
+
+// Flushes the files to the disk, several at once: the file system then commits
+// them together instead of one journal commit per file. Returns the index of
+// the first file that could not be flushed, or -1.
+qsizetype SyncAll(const QStringList &paths)
+{
+    std::vector<char> failed(std::size_t(paths.size()), 0);
+    std::atomic<qsizetype> next{0};
+    auto worker = [&] {
+        for (qsizetype i = next++; i < paths.size(); i = next++) {
+            const int fd = ::open(QFile::encodeName(paths.at(i)).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 || ::fdatasync(fd) != 0)
+                failed[std::size_t(i)] = 1;
+            if (fd >= 0)
+                ::close(fd);
+        }
+    };
+    const qsizetype threads = std::min<qsizetype>(8, paths.size());
+    std::vector<std::thread> pool;
+    for (qsizetype t = 1; t < threads; ++t)
+        pool.emplace_back(worker);
+    worker();
+    for (std::thread &t : pool)
+        t.join();
+    for (qsizetype i = 0; i < paths.size(); ++i)
+        if (failed[std::size_t(i)])
+            return i;
+    return -1;
 }
 
 } // namespace
@@ -211,7 +244,7 @@ bool NoteStore::writeNote(NoteTable &table, int slot)
         const QString temp = stagingPath(number);
         if (QFileInfo(temp).isFile())
             QFile::remove(temp);   // left behind by an interrupted save
-        if (!WriteDurably(temp, FormatNoteFile(note))) {
+        if (!WriteStaged(temp, FormatNoteFile(note))) {
             if (QFileInfo(temp).isFile())
                 QFile::remove(temp);
             m_saveFailed = true;
@@ -231,6 +264,20 @@ bool NoteStore::commitSave()
     if (m_readOnly) {
         m_staged.clear();
         return !m_saveFailed;
+    }
+
+    // Nothing replaces an old file before every new one is on the disk. A file that
+    // cannot be flushed counts as a write that failed at its note.
+    QStringList stagedPaths;
+    for (const Staged &s : std::as_const(m_staged))
+        stagedPaths.append(s.tempPath);
+    const qsizetype unsynced = SyncAll(stagedPaths);
+    if (unsynced >= 0) {
+        m_saveFailed = true;
+        m_failedSlot = m_staged.at(unsynced).fromSlot;
+        for (qsizetype i = unsynced; i < m_staged.size(); ++i)
+            QFile::remove(m_staged.at(i).tempPath);
+        m_staged.resize(unsynced);
     }
 
     // What goes to numbers 1, 2, ...: the staged files, and after a failure the
