@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QWhatsThis>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -284,6 +285,15 @@ void TfrmMain::buildMenu()
     mnuHelp->addSeparator()->setObjectName(QStringLiteral("N2"));
     mnuAbout = item(mnuHelp, "mnuAbout", tr("&About Orvane Notes"));
     connect(mnuAbout, &QAction::triggered, this, &TfrmMain::mnuAboutClick);
+
+    // Context help: F1 on a highlighted menu item, and Shift+F1 then a click on a
+    // control, open the topic of its help context.
+    for (QMenu *m : {mnuFile, mnuEdit, mnuSetup, mnuUserInterface, mnuScrollbars, mnuHelp, mnuCopyProgram})
+        m->installEventFilter(this);
+    QAction *whatsThis = QWhatsThis::createAction(this);
+    whatsThis->setObjectName(QStringLiteral("actContextHelp"));
+    addAction(whatsThis);
+    btnHelp->installEventFilter(this);
 }
 
 // ---- start-up ----------------------------------------------------------------
@@ -516,11 +526,30 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
         if (!m_state.settings.showHints)
             return true;
         break;
+    case QEvent::QueryWhatsThis:
+        if (watched == btnHelp)
+            return true;
+        break;
+    case QEvent::WhatsThis:
+        if (watched == btnHelp) {
+            QWhatsThis::leaveWhatsThisMode();
+            showHelpTopic(QStringLiteral("20"));
+            return true;
+        }
+        break;
     case QEvent::Resize:
         if (watched == clientArea)
             FormResize();
         break;
     case QEvent::KeyPress:
+        if (auto *menu = qobject_cast<QMenu *>(watched);
+            menu && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1) {
+            const bool index = menu->activeAction() == mnuHelpIndex;
+            while (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+            showHelpTopic(index ? QStringLiteral("10") : QStringLiteral("HLP_MAIN"));
+            return true;
+        }
         // The main window sees its keys before its controls do.
         if (auto *w = qobject_cast<QWidget *>(watched); w && w->window() == this
             && (w == QApplication::focusWidget() || (!QApplication::focusWidget() && w == this))) {
@@ -684,10 +713,15 @@ void TfrmMain::mnuDateTimeClick()
 
 void TfrmMain::mnuHelpIndexClick()
 {
+    showHelpTopic(QStringLiteral("HLP_MAIN"));
+}
+
+void TfrmMain::showHelpTopic(const QString &context)
+{
     if (!m_help)
         m_help = new HelpViewer(nullptr);
     const QString file = ResolveCaseBlind(m_state.programDir, QStringLiteral("JOTPAD.HLP"));
-    if (!m_help->showTopic(file, QStringLiteral("HLP_MAIN")))
+    if (!m_help->showTopic(file, context))
         m_state.prompter.message(MessageKind::Error,
                                  QStringLiteral("The help file could not be opened:\n") + file);
 }

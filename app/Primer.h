@@ -187,6 +187,7 @@ private:
     void buildMenu();
     void loadNotes();
     void setMenuMarks();
+    void showHelpTopic(const QString &context);
     void wireTextTools();
     void wireNoteTextTools(TfrmNote &note);
     QPushButton *makeButton(const char *name, int picture, const QString &hint);

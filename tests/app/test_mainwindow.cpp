@@ -19,6 +19,8 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTextBrowser>
+#include <QHelpEvent>
 #include <QDialog>
 #include <QTimer>
 #include <QtTest>
@@ -62,6 +64,7 @@ private slots:
     void listKeyFlagSwallowsOneKeyUp();
     void minimisingMainKeepsNotesUp();
     void helpOpensAndShutdownClosesIt();
+    void contextHelpOpensItsTopic();
     void shutdownWritesNotesAndSettings();
     void unwritableSettingsStillSavesNotes();
     void cdromNoEndsWithoutReading();
@@ -422,6 +425,42 @@ void TestMainWindow::viewCommandsReachEveryNote()
     p.main->mnu3DStyle->trigger();
     QCOMPARE(p.state->memoMargins, (MemoMargins{4, 6, 4, 4}));
     QCOMPARE(p.main->noteWindow(1)->txtNote->frameShape(), QFrame::Box);
+}
+
+void TestMainWindow::contextHelpOpensItsTopic()
+{
+    Program p;
+    QFile help(p.path() + "JOTPAD.HLP");
+    QVERIFY(help.open(QIODevice::WriteOnly));
+    help.write("<html><body><a name=\"HLP_MAIN\"></a>main<a name=\"10\"></a>contents"
+               "<a name=\"20\"></a>tool bar</body></html>");
+    help.close();
+    QVERIFY(p.start());
+    p.main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.main.get()));
+    auto topic = [&] {
+        auto *browser = p.main->helpViewer() ? p.main->helpViewer()->findChild<QTextBrowser *>() : nullptr;
+        return browser ? browser->source().fragment() : QString();
+    };
+
+    // F1 while "Help Contents" is highlighted: its context 10.
+    p.main->mnuHelp->popup(QPoint(0, 0));
+    p.main->mnuHelp->setActiveAction(p.main->mnuHelpIndex);
+    QTest::keyClick(p.main->mnuHelp, Qt::Key_F1);
+    QCOMPARE(topic(), QStringLiteral("10"));
+    QVERIFY(!p.main->mnuHelp->isVisible());
+
+    // F1 on another item: the contents.
+    p.main->mnuFile->popup(QPoint(0, 0));
+    p.main->mnuFile->setActiveAction(p.main->mnuNewQuickNote);
+    QTest::keyClick(p.main->mnuFile, Qt::Key_F1);
+    QCOMPARE(topic(), QStringLiteral("HLP_MAIN"));
+
+    // What's this on the help button: its context 20.
+    QHelpEvent whatsThis(QEvent::WhatsThis, QPoint(2, 2), p.main->btnHelp->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(p.main->btnHelp, &whatsThis);
+    QCOMPARE(topic(), QStringLiteral("20"));
+    QVERIFY(p.main->findChild<QAction *>(QStringLiteral("actContextHelp")));
 }
 
 void TestMainWindow::shutdownWritesNotesAndSettings()
