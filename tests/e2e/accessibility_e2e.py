@@ -12,22 +12,14 @@ import shutil
 import time
 
 from desktop import Desktop, _wait, wait_exit
+import tally
+from tally import check_that as check
 
 jotpad = sys.argv[1]
 SYSTEM_PYTHON = "/usr/bin/python3"
 PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_probe.py")
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 APP = "Orvane Notes"
-passed = failed = 0
-
-
-def check(cond, what):
-    global passed, failed
-    if cond:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL: " + what)
 
 
 def note_bytes(text, left):
@@ -197,5 +189,4 @@ try:
 finally:
     shutil.rmtree(program_dir, ignore_errors=True)
 
-print("%d passed, %d failed" % (passed, failed))
-sys.exit(1 if failed else 0)
+tally.finish()

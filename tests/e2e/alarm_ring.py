@@ -9,18 +9,10 @@ import tempfile
 import time
 
 from desktop import Desktop, _wait, wait_exit
+import tally
+from tally import check_that as check
 
 jotpad = sys.argv[1]
-passed = failed = 0
-
-
-def check(cond, what):
-    global passed, failed
-    if cond:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL: " + what)
 
 
 def note_bytes(text, alarm_stamp, repeat):
@@ -99,5 +91,4 @@ try:
 finally:
     shutil.rmtree(program_dir, ignore_errors=True)
 
-print("%d passed, %d failed" % (passed, failed))
-sys.exit(0 if failed == 0 else 1)
+tally.finish()

@@ -10,18 +10,10 @@ import time
 
 from desktop import Desktop, wait_exit
 from distset import make_distribution, main_window_built, LISTED, SAMPLES
+import tally
+from tally import check_that as check
 
 SKIP = 77
-passed = failed = 0
-
-
-def check(cond, what):
-    global passed, failed
-    if cond:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL:", what)
 
 
 def skip(why):
@@ -106,9 +98,8 @@ finally:
     except OSError:
         pass
 
-if failed == 0:
+if not tally.failed:
     shutil.rmtree(work, ignore_errors=True)
 else:
     print("files kept in", work)
-print("%d passed, %d failed" % (passed, failed))
-sys.exit(0 if failed == 0 else 1)
+tally.finish()

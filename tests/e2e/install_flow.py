@@ -9,18 +9,10 @@ import time
 
 from desktop import Desktop, wait_exit, _wait
 from distset import make_distribution, main_window_built, LISTED, SAMPLES
+import tally
+from tally import check_that as check
 
 SKIP = 77
-passed = failed = 0
-
-
-def check(cond, what):
-    global passed, failed
-    if cond:
-        passed += 1
-    else:
-        failed += 1
-        print("FAIL:", what)
 
 
 def window_pid(d, win):
@@ -103,9 +95,8 @@ with Desktop() as d:
             except ProcessLookupError:
                 pass
 
-if failed == 0:
+if not tally.failed:
     shutil.rmtree(work, ignore_errors=True)
 else:
     print("screenshots and files kept in", work)
-print("%d passed, %d failed" % (passed, failed))
-sys.exit(0 if failed == 0 else 1)
+tally.finish()

@@ -11,19 +11,10 @@ import tempfile
 import time
 
 from desktop import Desktop, wait_exit, _wait
+import tally
+from tally import check
 
 JOTPAD = sys.argv[1]
-passed = failed = 0
-
-
-def check(name, cond, detail=""):
-    global passed, failed
-    if cond:
-        passed += 1
-        print("ok  ", name)
-    else:
-        failed += 1
-        print("FAIL", name, detail)
 
 
 def trailer(left, top, width, height, state=0, stamp="199703071405"):
@@ -175,5 +166,4 @@ with Desktop() as desk:
     wait_exit(p, 20)
     shutil.rmtree(d, ignore_errors=True)
 
-print("%d passed, %d failed" % (passed, failed))
-sys.exit(1 if failed else 0)
+tally.finish()

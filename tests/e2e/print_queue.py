@@ -12,22 +12,12 @@ import tempfile
 import time
 
 from desktop import Desktop, wait_exit, _wait
+import tally
+from tally import check
 
 jotpad = sys.argv[1]
 helper = os.path.join(os.path.dirname(os.path.abspath(jotpad)), "tests", "tools", "orvane_print_note")
 PPD = "lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd"
-
-passed = failed = 0
-
-
-def check(name, cond, detail=""):
-    global passed, failed
-    if cond:
-        passed += 1
-        print("PASS", name)
-    else:
-        failed += 1
-        print("FAIL", name, detail)
 
 
 if os.geteuid() != 0:
@@ -131,10 +121,9 @@ finally:
             cupsd.wait(timeout=10)
         except subprocess.TimeoutExpired:
             cupsd.kill()
-    if failed == 0 and not os.environ.get("ORVANE_KEEP_OUTPUT"):
+    if not tally.failed and not os.environ.get("ORVANE_KEEP_OUTPUT"):
         shutil.rmtree(root, ignore_errors=True)
     else:
         print("kept for inspection:", root)
 
-print("%d passed, %d failed" % (passed, failed))
-sys.exit(1 if failed else 0)
+tally.finish()

@@ -10,20 +10,11 @@ import tempfile
 import time
 
 from desktop import Desktop, wait_exit, _wait
+import tally
+from tally import check
 
 JOTPAD = sys.argv[1]
 PPD = "lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd"
-passed = failed = 0
-
-
-def check(name, cond, detail=""):
-    global passed, failed
-    if cond:
-        passed += 1
-        print("ok  ", name)
-    else:
-        failed += 1
-        print("FAIL", name, detail)
 
 
 def write_note(d, n, text, bounds):
@@ -35,7 +26,6 @@ def write_note(d, n, text, bounds):
 def stacking(desk):
     out = desk.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]).stdout
     return [int(x, 16) for x in re.findall(r"0x[0-9a-f]+", out)]
-
 
 
 class PrivateCups:
@@ -177,7 +167,7 @@ try:
         check("program ends with the find dialog open", wait_exit(p, 20) == 0)
         check("no window left", not desk.windows("^Find$") and not desk.windows("^Orvane Notes Pro$"))
 finally:
-    keep = failed > 0 or bool(os.environ.get("ORVANE_KEEP_OUTPUT"))
+    keep = tally.failed > 0 or bool(os.environ.get("ORVANE_KEEP_OUTPUT"))
     if cups:
         cups.close(keep)
     if keep:
@@ -185,5 +175,4 @@ finally:
     else:
         shutil.rmtree(d, ignore_errors=True)
 
-print("%d passed, %d failed" % (passed, failed))
-sys.exit(1 if failed else 0)
+tally.finish()
