@@ -127,8 +127,6 @@ QStringList CreateProgramGroup(const QString &targetDir, const DesktopMenuPaths 
                                              "Icon=folder\n")
                                   .arg(QLatin1String(ProgramGroupName));
     const QString menu = QStringLiteral(
-        "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
-        " \"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">\n"
         "<Menu>\n"
         "  <Name>Applications</Name>\n"
         "  <Menu>\n"
