@@ -37,11 +37,7 @@ void NoteTableSearch::bringToFront(int slot)
     TfrmNote *w = m_main.noteWindow(slot);
     if (!w)
         return;
-    if (w->isMinimized())
-        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    w->showInFront();
 }
 
 } // namespace orvane

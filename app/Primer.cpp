@@ -622,11 +622,7 @@ void TfrmMain::lstOnFileDblClick()
     TfrmNote *w = noteWindow(s);
     if (!w)
         return;
-    if (w->isMinimized())
-        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-    w->show();
-    w->raise();
-    w->activateWindow();
+    w->showInFront();
 }
 
 void TfrmMain::lstOnFileKeyUp(int key)

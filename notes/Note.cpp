@@ -228,6 +228,15 @@ void TfrmNote::setUpdateLabel(DateTime moment)
     lblAlarm->move(lblDateTime->x() + lblDateTime->width() + 7, lblAlarm->y());
 }
 
+void TfrmNote::showInFront()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 void TfrmNote::hintAndAlarmRefresh()
 {
     QString hint = QStringLiteral("Click right mouse button for options.\n") + lblDateTime->text();

@@ -56,6 +56,8 @@ public:
     // 0 normal, 1 minimized, 2 maximized; takes effect when shown.
     void setStateDigit(int digit);
     void showInState();
+    // Restored when minimised, shown, in front and active.
+    void showInFront();
 
     void hintAndAlarmRefresh();
     void setUpdateLabel(DateTime moment);
