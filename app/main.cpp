@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <QWidget>
 #include <cstdlib>
 
 namespace {
@@ -24,6 +25,26 @@ void preferX11()
         return;
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+void BringForward(QWidget *window)
+{
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
+// Before start-up has finished (the installer, a message box of the loader) the main
+// window is not ready to be shown: a second start brings forward what is open.
+void BringOpenDialogForward()
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal)
+        return;
+    if (QWidget *owner = modal->parentWidget())
+        BringForward(owner->window());
+    BringForward(modal);
 }
 
 } // namespace
@@ -63,17 +84,36 @@ int main(int argc, char *argv[])
         installerResult = RunInstallationMode(programDir);
     };
     prompter.setParent(&main);
-    QObject::connect(&instance, &SingleInstance::activationRequested, &main,
-                     &TfrmMain::activateFromSecondStart);
+    // Until start-up has finished, a request to end is kept and carried out right after it:
+    // closing then would let start-up go on into a program that no longer ends.
+    bool started = false;
+    bool endRequested = false;
+    auto requestEnd = [&main, &started, &endRequested] {
+        if (started)
+            main.close();
+        else
+            endRequested = true;
+    };
+    QObject::connect(&instance, &SingleInstance::activationRequested, &main, [&main, &started] {
+        if (started)
+            main.activateFromSecondStart();
+        else
+            BringOpenDialogForward();
+    });
 
     TerminationSignals signals_;
     QObject::connect(&signals_, &TerminationSignals::terminationRequested, &main,
-                     [&main](int) { main.close(); });
+                     [requestEnd](int) { requestEnd(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &main,
-                     [&main](QSessionManager &) { main.close(); }, Qt::DirectConnection);
+                     [requestEnd](QSessionManager &) { requestEnd(); }, Qt::DirectConnection);
 
     if (!main.FormCreate(QApplication::arguments()))
         return installerResult;
+    started = true;
+    if (endRequested) {
+        main.FormCloseQuery();
+        return 0;
+    }
     main.show();
     const int rc = app.exec();
     if (!main.hasShutDown())

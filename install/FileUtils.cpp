@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -24,6 +25,12 @@ public:
     ~Fd() { if (m_fd >= 0) ::close(m_fd); }
     Fd(const Fd &) = delete;
     Fd &operator=(const Fd &) = delete;
+    void reset(int fd)
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = fd;
+    }
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
     // Close reporting the error, which on network and FUSE media may be the first sign of a failed write.
@@ -51,6 +58,23 @@ bool WriteAll(int fd, const char *data, ssize_t size)
         size -= n;
     }
     return true;
+}
+
+bool CopyData(int in, int out)
+{
+    std::vector<char> buffer(static_cast<size_t>(CopyBufferSize));
+    while (true) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (!WriteAll(out, buffer.data(), n))
+            return false;
+    }
 }
 
 // The full name of the destination file: Dest itself, or Dest plus the source's
@@ -88,49 +112,82 @@ bool CopyFileTo(const QString &source, const QString &dest)
     const QByteArray targetName = QFile::encodeName(target);
     struct stat old {};
     const bool existed = ::stat(targetName.constData(), &old) == 0;
-    // Truncating the source itself would lose it.
+    // Replacing the source itself would lose it.
     if (existed && old.st_dev == src.st_dev && old.st_ino == src.st_ino)
         return false;
+    if (existed && S_ISDIR(old.st_mode))
+        return false;
+    // A device or pipe is written as it is: there is no file to put in its place.
+    if (existed && !S_ISREG(old.st_mode)) {
+        Fd out(::open(targetName.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        if (!out.valid())
+            return false;
+        const bool ok = CopyData(in.get(), out.get());
+        return out.close() && ok;
+    }
 
+    // The copy is made under a temporary name beside the target and renamed into place:
+    // a running program cannot be written over, and a failed copy leaves the old file whole.
     const mode_t exec = src.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH);
-    Fd out(::open(targetName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666 | exec));
+    const QFileInfo targetInfo(target);
+    QByteArray tempName;
+    Fd out(-1);
+    for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
+        tempName = QFile::encodeName(targetInfo.path() + QStringLiteral("/.")
+                                     + targetInfo.fileName() + QStringLiteral(".%1")
+                                         .arg(QRandomGenerator::global()->generate() % 1000000, 6, 10,
+                                              QLatin1Char('0')));
+        out.reset(::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666 | exec));
+        if (!out.valid() && errno != EEXIST)
+            return false;
+    }
     if (!out.valid())
         return false;
 
     struct stat now {};
-    const bool regular = ::fstat(out.get(), &now) == 0 && S_ISREG(now.st_mode);
-    if (regular) {
-        // Never read-only, and a copied program stays runnable.
-        const mode_t mode = (now.st_mode & 07777) | S_IRUSR | S_IWUSR | (existed ? exec : 0);
+    if (::fstat(out.get(), &now) == 0) {
+        // Never read-only, and a copied program stays runnable; a replaced file keeps its mode.
+        const mode_t base = existed ? (old.st_mode & 07777) : (now.st_mode & 07777);
+        const mode_t mode = base | S_IRUSR | S_IWUSR | exec;
         if (mode != (now.st_mode & 07777))
             (void)::fchmod(out.get(), mode);
     }
 
-    std::vector<char> buffer(static_cast<size_t>(CopyBufferSize));
-    bool ok = true;
-    while (true) {
-        const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        if (!WriteAll(out.get(), buffer.data(), n)) {
-            ok = false;
-            break;
-        }
-    }
-
-    // Media without time stamps (some FUSE file systems) still get the data.
-    const timespec times[2] = {{0, UTIME_OMIT}, src.st_mtim};
-    if (regular)
-        (void)::futimens(out.get(), times);
+    bool ok = CopyData(in.get(), out.get());
+    // Access and modification time together: some FAT drivers ignore a change of the
+    // modification time alone. Media without time stamps still get the data.
+    const timespec times[2] = {src.st_atim, src.st_mtim};
+    (void)::futimens(out.get(), times);
     if (!out.close())
         ok = false;
-    return ok;
+    if (ok && ::rename(tempName.constData(), targetName.constData()) != 0)
+        ok = false;
+    if (!ok) {
+        ::unlink(tempName.constData());
+        return false;
+    }
+    // Some FUSE file systems give a renamed file the time of the rename.
+    struct stat placed {};
+    if (::stat(targetName.constData(), &placed) == 0 && placed.st_mtim.tv_sec != src.st_mtim.tv_sec)
+        (void)::utimensat(AT_FDCWD, targetName.constData(), times, 0);
+    return true;
+}
+
+bool RenameKeepingTime(const QString &from, const QString &to)
+{
+    const QByteArray fromName = QFile::encodeName(from);
+    const QByteArray toName = QFile::encodeName(to);
+    struct stat before {};
+    if (from.isEmpty() || to.isEmpty() || ::stat(fromName.constData(), &before) != 0)
+        return false;
+    if (!QFile::rename(from, to))
+        return false;
+    struct stat after {};
+    if (::stat(toName.constData(), &after) == 0 && after.st_mtim.tv_sec != before.st_mtim.tv_sec) {
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        (void)::utimensat(AT_FDCWD, toName.constData(), times, 0);
+    }
+    return true;
 }
 
 quint16 FileAttributesOf(const QString &path, bool *ok)

@@ -23,9 +23,14 @@ enum FileAttribute : quint16 {
 // Copies Source to Dest (an existing directory or the full destination name), keeping
 // the source's modification time. An existing entry whose name differs only in case
 // is overwritten. The copy is owner-writable and keeps the source's execute bits.
-// True only when every byte up to the end was read and written; false, touching
-// nothing, for a missing or directory source or a destination that is the source.
+// The copy is written under a temporary name beside the destination and renamed over
+// it, so a running program is replaced and a failed copy leaves the old file whole.
+// True only when every byte up to the end was read, written and put in place; false,
+// touching nothing, for a missing or directory source or a destination that is the source.
 bool CopyFileTo(const QString &source, const QString &dest);
+// Renames a file, refusing an existing name, and keeps its access and modification
+// times where the medium (some FUSE file systems) stamps a rename.
+bool RenameKeepingTime(const QString &from, const QString &to);
 // Attributes mapped from the file system: read-only = no owner write permission,
 // directory = attribute 16, archive for every plain file.
 quint16 FileAttributesOf(const QString &path, bool *ok = nullptr);

@@ -129,7 +129,7 @@ FloppyCopy::Result FloppyCopy::copyToDrive(int drive)
         CopyFileTo(src, dest);
         const QString noteName = QString::number(n) + QStringLiteral(".JTN");
         if (!ExistsCaseBlind(target, noteName))
-            QFile::rename(dest, target + noteName);
+            RenameKeepingTime(dest, target + noteName);
         CopyFileTo(src, ResolveCaseBlind(target, name));
     }
 

@@ -19,6 +19,12 @@ QString MissingFileText(const QString &path)
         .arg(path);
 }
 
+QString FailedCopyText(const QString &path)
+{
+    return QStringLiteral("Could not copy the file\n\"%1\"\nYou may encounter errors running this program.")
+        .arg(path);
+}
+
 QString caption()
 {
     return QLatin1String(FullProductName);
@@ -31,9 +37,12 @@ QString Canonical(const QString &path)
 }
 
 // Copies src over the entry of that name in dir, whatever its letter case.
-bool CopyInto(const QString &src, const QString &dir, const QString &name)
+bool CopyInto(const QString &src, const QString &dir, const QString &name, QString *dest = nullptr)
 {
-    return CopyFileTo(src, ResolveCaseBlind(dir + QLatin1Char('/'), name));
+    const QString target = ResolveCaseBlind(dir + QLatin1Char('/'), name);
+    if (dest)
+        *dest = target;
+    return CopyFileTo(src, target);
 }
 
 } // namespace
@@ -152,7 +161,7 @@ void Installer::copyDistribution()
         QString src;
         if (ExistsCaseBlind(dir, name, &src)) {
             busy(true);
-            CopyInto(src, m_target, name);
+            copyReporting(src, name);
         } else {
             busy(false);
             m_prompter.message(MessageKind::Error, MissingFileText(dir + name), MessageButtons::Ok, caption());
@@ -174,16 +183,29 @@ void Installer::copySampleNotes()
             busy(true);
             continue;
         }
-        CopyInto(src, m_target, name);
-        if (m_update)
+        if (!copyReporting(src, name) || m_update)
             continue;
         const QString copied = ResolveCaseBlind(m_target + QLatin1Char('/'), name);
         const QString note = m_target + QLatin1Char('/') + QString::number(n) + QStringLiteral(".JTN");
         // Never over an existing note: rename refuses an existing name.
         if (!ExistsCaseBlind(m_target + QLatin1Char('/'), QString::number(n) + QStringLiteral(".JTN")))
-            QFile::rename(copied, note);
-        CopyInto(src, m_target, name);
+            RenameKeepingTime(copied, note);
+        copyReporting(src, name);
     }
+}
+
+// A file that could not be put in place (disk full, no write permission) is named, so an
+// update never ends as if it had worked; the installation goes on with the next file.
+bool Installer::copyReporting(const QString &src, const QString &name)
+{
+    QString dest;
+    if (CopyInto(src, m_target, name, &dest))
+        return true;
+    m_failedCopies << dest;
+    busy(false);
+    m_prompter.message(MessageKind::Error, FailedCopyText(dest), MessageButtons::Ok, caption());
+    busy(true);
+    return false;
 }
 
 void Installer::createMenu()

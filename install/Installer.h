@@ -3,6 +3,7 @@
 #include "install/DesktopMenu.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace orvane {
@@ -34,12 +35,15 @@ public:
     int exitCode() const { return 0; }
     // The accepted target directory, as used for copying.
     QString targetDir() const { return m_target; }
+    // The files of the set that could not be put in place, each already reported.
+    QStringList failedCopies() const { return m_failedCopies; }
 
 private:
     enum class Check { Retry, Copy, InPlace };
     Check validate(const QString &entry);
     void copyDistribution();
     void copySampleNotes();
+    bool copyReporting(const QString &src, const QString &name);
     void createMenu();
     void busy(bool on);
 
@@ -51,6 +55,7 @@ private:
     std::function<void(bool)> m_busy;
     QString m_target;
     bool m_update = false;
+    QStringList m_failedCopies;
 };
 
 } // namespace orvane

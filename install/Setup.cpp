@@ -38,6 +38,9 @@ bool IsShowHelpMode(const QStringList &arguments)
 int RunShowHelpMode(const QString &programDir)
 {
     const QString file = ResolveCaseBlind(programDir, QStringLiteral("JOTPAD.HLP"));
+    // The program as a whole does not quit with its last window; this mode does, or every
+    // use of the menu item would leave a process behind.
+    QApplication::setQuitOnLastWindowClosed(true);
     HelpViewer viewer;
     viewer.setAttribute(Qt::WA_QuitOnClose);
     if (!viewer.showTopic(file, QStringLiteral("HLP_MAIN"))) {

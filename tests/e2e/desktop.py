@@ -126,10 +126,24 @@ class Desktop:
         r = subprocess.run(argv, env=self.env, capture_output=True, text=True)
         return [int(x) for x in r.stdout.split()]
 
+    def nudge(self):
+        """A root window event of our own: a fresh openbox now and then leaves map requests
+        unread until something reaches the root window."""
+        subprocess.run(["xprop", "-root", "-f", "_TEST_NUDGE", "32c", "-set", "_TEST_NUDGE", "1"],
+                       env=self.env, capture_output=True, timeout=10)
+
     def wait_window(self, name_regex, timeout=30, only_visible=True):
-        found = _wait(lambda: self.windows(name_regex, only_visible), timeout,
-                      "a window named " + repr(name_regex))
-        return found[0]
+        start = time.monotonic()
+        nudged = [start]
+
+        def found():
+            wins = self.windows(name_regex, only_visible)
+            now = time.monotonic()
+            if not wins and self.window_manager and now - start > 2 and now - nudged[0] > 2:
+                self.nudge()
+                nudged[0] = now
+            return wins
+        return _wait(found, timeout, "a window named " + repr(name_regex))[0]
 
     def wait_no_window(self, name_regex, timeout=30):
         _wait(lambda: not self.windows(name_regex), timeout,

@@ -8,7 +8,7 @@ import sys
 import tempfile
 import time
 
-from desktop import Desktop, wait_exit
+from desktop import Desktop, wait_exit, _wait
 from distset import make_distribution, main_window_built, LISTED, SAMPLES
 import tally
 from tally import check_that as check
@@ -65,13 +65,14 @@ try:
         time.sleep(1)
         d.key(main, "alt+h")
         d.run(["xdotool", "key", "p", "a"])
-        time.sleep(1)
         # "Please insert a disk in drive A:", then the closing message (or the
-        # message naming a missing file).
+        # message naming a missing file): each answered once it is on the screen.
         for _ in range(2):
-            time.sleep(1)
-            d.run(["xdotool", "key", "Return"])
-        time.sleep(1)
+            box = d.wait_window("^Orvane Notes$", timeout=30)
+            time.sleep(0.3)
+            d.key(box, "Return")
+            _wait(lambda: box not in d.windows("^Orvane Notes$"), 30, "the box to close")
+        time.sleep(0.5)
         d.screenshot(os.path.join(work, "after-copy.png"))
         d.key(main, "alt+F4")
         try:

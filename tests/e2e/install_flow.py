@@ -52,8 +52,8 @@ with Desktop() as d:
         installer_pid = window_pid(d, main)
         time.sleep(1)
         d.screenshot(os.path.join(work, "installer.png"))
-        answer_box(d, ["Return"])                     # welcome
-        time.sleep(0.5)
+        welcome = answer_box(d, ["Return"])           # welcome
+        _wait(lambda: welcome not in d.windows("^Orvane Notes Pro$"), 20, "the welcome box to close")
         box = answer_box(d, ["ctrl+a"])               # the input box
         d.type(box, target + "/")
         d.key(box, "Return")

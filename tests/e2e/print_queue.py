@@ -1,23 +1,20 @@
 """Printing a note through a real print queue.
 
-A private cupsd (its own ServerRoot, spool and socket) serves one file-device queue with a
-PDF driver; the print command runs against it through the real print dialog, and the job's
-output is read back with pdftotext.
+A private cupsd serves one file-device queue with a PDF driver; the print command runs
+against it through the real print dialog, and the job's output is read back with pdftotext.
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
-from desktop import Desktop, wait_exit, _wait
+from desktop import Desktop, wait_exit
+from private_cups import PrivateCups
 import tally
 from tally import check
 
 jotpad = sys.argv[1]
 helper = os.path.join(os.path.dirname(os.path.abspath(jotpad)), "tests", "tools", "orvane_print_note")
-PPD = "lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd"
 
 
 if os.geteuid() != 0:
@@ -25,34 +22,11 @@ if os.geteuid() != 0:
     print("0 passed, 0 failed")
     sys.exit(0)
 
-root = tempfile.mkdtemp(prefix="orvane-cups-")
-os.chmod(root, 0o755)
-for sub in ("etc", "spool", "cache", "state", "tmp", "log", "out"):
-    os.makedirs(os.path.join(root, sub))
-for sub in ("tmp", "out"):
-    os.chmod(os.path.join(root, sub), 0o777)
-sock = os.path.join(root, "cups.sock")
-out_pdf = os.path.join(root, "out", "note.pdf")
-with open(os.path.join(root, "etc", "cupsd.conf"), "w") as f:
-    f.write("Listen %s\nLogLevel warn\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
-            "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-            "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n" % sock)
-with open(os.path.join(root, "etc", "cups-files.conf"), "w") as f:
-    f.write("FileDevice Yes\nSandboxing Relaxed\n")
-    for key, sub in (("ServerRoot", "etc"), ("RequestRoot", "spool"), ("CacheDir", "cache"),
-                     ("StateDir", "state"), ("TempDir", "tmp")):
-        f.write("%s %s\n" % (key, os.path.join(root, sub)))
-    for key in ("ErrorLog", "AccessLog", "PageLog"):
-        f.write("%s %s\n" % (key, os.path.join(root, "log", key.lower())))
-
-cups_env = dict(os.environ, CUPS_SERVER=sock)
-cupsd = subprocess.Popen(["/usr/sbin/cupsd", "-f", "-c", os.path.join(root, "etc", "cupsd.conf"),
-                          "-s", os.path.join(root, "etc", "cups-files.conf")],
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
-def cups(*argv):
-    return subprocess.run(list(argv), env=cups_env, capture_output=True, text=True, timeout=30)
+cups_server = PrivateCups(queue=False)
+root = cups_server.root
+sock = cups_server.sock
+out_pdf = cups_server.out_pdf
+cups = cups_server.cups
 
 
 def print_note(d, text, selection=None, expect_dialog="Print"):
@@ -67,17 +41,7 @@ def print_note(d, text, selection=None, expect_dialog="Print"):
     return proc, win
 
 
-def wait_output():
-    def done():
-        jobs = cups("lpstat", "-o", "orvane").stdout.strip()
-        return not jobs and os.path.exists(out_pdf) and os.path.getsize(out_pdf) > 0
-    _wait(done, 60, "the print job's output")
-    return subprocess.run(["pdftotext", "-layout", out_pdf, "-"], capture_output=True,
-                          text=True, timeout=30).stdout
-
-
 try:
-    _wait(lambda: cups("lpstat", "-r").returncode == 0, 20, "cupsd")
     with Desktop() as d:
         # No queue at all: a message instead of the dialog.
         proc, win = print_note(d, "nothing\n", expect_dialog="Orvane Notes")
@@ -86,9 +50,7 @@ try:
         rc = wait_exit(proc, 20)
         check("no printer: command ends without printing", rc == 1 and not os.path.exists(out_pdf))
 
-        r = cups("lpadmin", "-p", "orvane", "-E", "-v", "file://" + out_pdf, "-m", PPD)
-        check("queue created", r.returncode == 0, r.stderr)
-        cups("lpadmin", "-d", "orvane")
+        cups_server.add_queue()
 
         lines = ["Shopping list", "", "bread and butter", "\ttea bags", "orange juice"]
         proc, win = print_note(d, "\n".join(lines))
@@ -96,7 +58,7 @@ try:
         d.key(win, "Return")
         rc = wait_exit(proc, 60)
         check("whole note: job handed over", rc == 0, proc.stdout.read() if proc.stdout else "")
-        text = wait_output()
+        text = cups_server.output_text()
         for line in ("Shopping list", "bread and butter", "tea bags", "orange juice",
                      "Upd.: 3/7/97 - 2:05pm", "Alarm: 3/8/97 - 9:00am"):
             check("whole note prints " + repr(line), line in text, text)
@@ -111,19 +73,13 @@ try:
         d.key(win, "Return")
         rc = wait_exit(proc, 60)
         check("selection: job handed over", rc == 0)
-        text = wait_output()
+        text = cups_server.output_text()
         check("selection printed", "second line" in text, text)
         check("rest not printed", "first line" not in text and "third line" not in text, text)
 finally:
-    if cupsd.poll() is None:
-        cupsd.terminate()
-        try:
-            cupsd.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            cupsd.kill()
-    if not tally.failed and not os.environ.get("ORVANE_KEEP_OUTPUT"):
-        shutil.rmtree(root, ignore_errors=True)
-    else:
+    keep = tally.failed > 0 or bool(os.environ.get("ORVANE_KEEP_OUTPUT"))
+    cups_server.close(keep)
+    if keep:
         print("kept for inspection:", root)
 
 tally.finish()

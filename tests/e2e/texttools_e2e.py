@@ -10,11 +10,11 @@ import tempfile
 import time
 
 from desktop import Desktop, wait_exit, _wait
+from private_cups import PrivateCups
 import tally
 from tally import check
 
 JOTPAD = sys.argv[1]
-PPD = "lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd"
 
 
 def write_note(d, n, text, bounds):
@@ -26,71 +26,6 @@ def write_note(d, n, text, bounds):
 def stacking(desk):
     out = desk.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]).stdout
     return [int(x, 16) for x in re.findall(r"0x[0-9a-f]+", out)]
-
-
-class PrivateCups:
-    """A cupsd of its own (config, spool, socket) with one file queue that writes a PDF."""
-
-    def __init__(self):
-        self.root = tempfile.mkdtemp(prefix="orvane-cups-")
-        os.chmod(self.root, 0o755)
-        for sub in ("etc", "spool", "cache", "state", "tmp", "log", "out"):
-            os.makedirs(os.path.join(self.root, sub))
-        for sub in ("tmp", "out"):
-            os.chmod(os.path.join(self.root, sub), 0o777)
-        self.sock = os.path.join(self.root, "cups.sock")
-        self.out_pdf = os.path.join(self.root, "out", "note.pdf")
-        etc = os.path.join(self.root, "etc")
-        with open(os.path.join(etc, "cupsd.conf"), "w") as f:
-            f.write("Listen %s\nLogLevel warn\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
-                    "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                    "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
-                    % self.sock)
-        with open(os.path.join(etc, "cups-files.conf"), "w") as f:
-            f.write("FileDevice Yes\nSandboxing Relaxed\n")
-            for key, sub in (("ServerRoot", "etc"), ("RequestRoot", "spool"), ("CacheDir", "cache"),
-                             ("StateDir", "state"), ("TempDir", "tmp")):
-                f.write("%s %s\n" % (key, os.path.join(self.root, sub)))
-            for key in ("ErrorLog", "AccessLog", "PageLog"):
-                f.write("%s %s\n" % (key, os.path.join(self.root, "log", key.lower())))
-        self.env = dict(os.environ, CUPS_SERVER=self.sock)
-        self.proc = subprocess.Popen(
-            ["/usr/sbin/cupsd", "-f", "-c", os.path.join(etc, "cupsd.conf"),
-             "-s", os.path.join(etc, "cups-files.conf")],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        _wait(lambda: self.cups("lpstat", "-r").returncode == 0, 20, "cupsd")
-        r = self.cups("lpadmin", "-p", "orvane", "-E", "-v", "file://" + self.out_pdf, "-m", PPD)
-        if r.returncode != 0:
-            raise RuntimeError("queue not created: " + r.stderr)
-        self.cups("lpadmin", "-d", "orvane")
-
-    def cups(self, *argv):
-        return subprocess.run(list(argv), env=self.env, capture_output=True, text=True, timeout=30)
-
-    def output_text(self):
-        def done():
-            jobs = self.cups("lpstat", "-o", "orvane").stdout.strip()
-            return not jobs and os.path.exists(self.out_pdf) and os.path.getsize(self.out_pdf) > 0
-        _wait(done, 60, "the print job's output")
-        return subprocess.run(["pdftotext", "-layout", self.out_pdf, "-"], capture_output=True,
-                              text=True, timeout=30).stdout
-
-    def page_log(self):
-        try:
-            with open(os.path.join(self.root, "log", "pagelog")) as f:
-                return f.read()
-        except OSError:
-            return ""
-
-    def close(self, keep):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-        if not keep:
-            shutil.rmtree(self.root, ignore_errors=True)
 
 
 shots = os.environ.get("ORVANE_SCREENSHOTS")

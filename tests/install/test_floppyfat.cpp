@@ -5,7 +5,9 @@
 #include "platform/DriveLayer.h"
 #include "platform/Prompter.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -79,12 +81,26 @@ private slots:
     {
         const QString source = m_tmp.path() + "/program";
         MakeDistribution(source);
+        // An old stamp, in whole minutes: FAT keeps two-second steps, mdir shows minutes.
+        const QDateTime stamp(QDate(2001, 2, 3), QTime(4, 5));
+        for (const QString &name : QDir(source).entryList(QDir::Files)) {
+            QFile f(source + "/" + name);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+        }
         SystemDriveLayer drives({m_tmp.path() + "/media"});
         QCOMPARE(drives.removableDrive(0), std::optional<QString>(m_mount));
         ScriptedPrompter prompter;
         FloppyCopy copy(prompter, drives, source);
         QCOMPARE(copy.copyToDrive(0), FloppyCopy::Result::Copied);
         QCOMPARE(prompter.messages.size(), 2);
+        // The copies carry the source's time, also the notes made from the samples.
+        const QStringList onDisk = QDir(m_mount + "/JOTPAD").entryList(QDir::Files);
+        QCOMPARE(onDisk.size(), int(DistributionFileList().size()) + 8);
+        for (const QString &name : onDisk)
+            QVERIFY2(QFileInfo(m_mount + "/JOTPAD/" + name).lastModified() == stamp,
+                     qPrintable(name + " copied with the time "
+                                + QFileInfo(m_mount + "/JOTPAD/" + name).lastModified().toString(Qt::ISODate)));
         unmount();
         QVERIFY(!m_mounted);
 
@@ -105,6 +121,7 @@ private slots:
         QByteArray ini;
         QCOMPARE(run("mtype", {"-i", m_image, "::/JOTPAD/JOTPAD.INI"}, &ini), 0);
         QCOMPARE(ini, ReadAll(source + "/JOTPAD.INI"));
+
     }
 };
 

@@ -9,8 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -178,6 +183,96 @@ private slots:
         QCOMPARE(ReadAll(target + "/JOTPAD.INI"), ReadAll(m_source + "/JOTPAD.INI"));
         QCOMPARE(ReadAll(target + "/JOTPAD"), ReadAll(m_source + "/jotpad"));
         QVERIFY(!QFileInfo::exists(target + "/jotpad"));
+    }
+
+    // The program of an older installation is running while the update copies over it.
+    void updateOverRunningProgram()
+    {
+        const QString target = m_home + "/JOTPAD";
+        QDir().mkpath(target);
+        QVERIFY(QFile::copy(JOTPAD_EXECUTABLE, target + "/jotpad"));
+        WriteAll(target + "/1.JTN", "my own note");
+        QProcess running;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", m_tmp.path());
+        env.insert("HOME", m_home);
+        running.setProcessEnvironment(env);
+        running.setWorkingDirectory(target);
+        running.start(target + "/jotpad", {});
+        QVERIFY(running.waitForStarted(10000));
+        QTest::qWait(300);
+        QCOMPARE(running.state(), QProcess::Running);
+
+        m_prompter->queueInput(target);
+        Installer installer = makeInstaller();
+        const Installer::Outcome outcome = installer.run();
+        const QByteArray placed = ReadAll(target + "/jotpad");
+        running.terminate();
+        if (!running.waitForFinished(20000)) {
+            running.kill();
+            running.waitForFinished();
+        }
+        QCOMPARE(outcome, Installer::Outcome::Update);
+        QCOMPARE(texts(), QStringList{Welcome});
+        QCOMPARE(placed, ReadAll(m_source + "/jotpad"));
+        QVERIFY(QFileInfo(target + "/jotpad").permissions() & QFileDevice::ExeOwner);
+        QCOMPARE(ReadAll(target + "/READ_ME.1ST"), ReadAll(m_source + "/READ_ME.1ST"));
+        QCOMPARE(QDir(target).entryList(QDir::Hidden | QDir::Files).filter(QRegularExpression("^\\.")),
+                 QStringList());
+    }
+
+    // Copies that fail (a target the user cannot write) are each named, and the older
+    // files stay as they were. Run as an unprivileged user: permissions do not stop root.
+    void updateReportsFailedCopies()
+    {
+        if (::geteuid() == 0) {
+            if (qEnvironmentVariableIsSet("ORVANE_UNPRIVILEGED_CHILD"))
+                QFAIL("setpriv did not drop root");
+            const QString setpriv = QStandardPaths::findExecutable("setpriv");
+            if (setpriv.isEmpty())
+                QSKIP("setpriv is not installed");
+            QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("ORVANE_UNPRIVILEGED_CHILD", "1");
+            env.insert("TMPDIR", "/tmp");
+            child.setProcessEnvironment(env);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.setWorkingDirectory("/");
+            child.start(setpriv, {"--reuid=nobody", "--regid=nogroup", "--clear-groups",
+                                  QCoreApplication::applicationFilePath(), "updateReportsFailedCopies"});
+            QVERIFY(child.waitForFinished(60000));
+            const QByteArray out = child.readAll();
+            QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, out.constData());
+            QVERIFY2(out.contains("PASS   : TestInstaller::updateReportsFailedCopies()"), out.constData());
+            return;
+        }
+        const QString target = m_home + "/JOTPAD";
+        QDir().mkpath(target);
+        WriteAll(target + "/jotpad", "old program");
+        WriteAll(target + "/READ_ME.1ST", "old read-me");
+        WriteAll(target + "/1.JTN", "my own note");
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        m_prompter->queueInput(target);
+        Installer installer = makeInstaller();
+        const Installer::Outcome outcome = installer.run();
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(outcome, Installer::Outcome::Update);
+        const QStringList shown = texts();
+        for (const QString &name : {QStringLiteral("READ_ME.1ST"), QStringLiteral("jotpad"),
+                                    QStringLiteral("JOTPAD.INI"), QStringLiteral("1.___")}) {
+            const QString text = "Could not copy the file\n\"" + target + "/" + name
+                + "\"\nYou may encounter errors running this program.";
+            QVERIFY2(shown.contains(text), qPrintable(name + " not reported in: " + shown.join(" | ")));
+        }
+        QVERIFY(installer.failedCopies().contains(target + "/jotpad"));
+        for (int i = 1; i < m_prompter->messages.size(); ++i) {
+            if (m_prompter->messages.at(i).text.startsWith("Could not copy"))
+                QCOMPARE(m_prompter->messages.at(i).kind, MessageKind::Error);
+        }
+        QCOMPARE(ReadAll(target + "/jotpad"), QByteArray("old program"));
+        QCOMPARE(ReadAll(target + "/READ_ME.1ST"), QByteArray("old read-me"));
+        QCOMPARE(ReadAll(target + "/1.JTN"), QByteArray("my own note"));
     }
 
     void targetIsSourceCopiesNothing()

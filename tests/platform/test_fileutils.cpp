@@ -111,14 +111,19 @@ void TestFileUtils::refuses_data()
     QTest::addColumn<QString>("source");   // "@" = a 1000-byte file in the temp dir
     QTest::addColumn<QString>("dest");     // relative to the temp dir unless absolute
     QTest::addColumn<bool>("destLeft");    // whether a destination file stays behind
+    QTest::addColumn<QByteArray>("older"); // an older destination file there before, if any
 
-    QTest::newRow("missing source") << "missing.txt" << "out.txt" << false;
-    QTest::newRow("directory as source") << "subdir" << "out.txt" << false;
-    QTest::newRow("read error after the destination was made") << "/proc/self/mem" << "out.txt" << true;
-    QTest::newRow("write error: disk full") << "@" << "/dev/full" << true;
-    QTest::newRow("read-only directory") << "@" << "ro/out.txt" << false;
-    QTest::newRow("directory that does not exist") << "@" << "nodir/" << false;
-    QTest::newRow("onto itself through its directory") << "@" << "." << true;
+    QTest::newRow("missing source") << "missing.txt" << "out.txt" << false << QByteArray();
+    QTest::newRow("directory as source") << "subdir" << "out.txt" << false << QByteArray();
+    QTest::newRow("read error: no half-written file")
+        << "/proc/self/mem" << "out.txt" << false << QByteArray();
+    QTest::newRow("read error: older file stays whole")
+        << "/proc/self/mem" << "out.txt" << true << QByteArray("the older file, whole");
+    QTest::newRow("write error: disk full") << "@" << "/dev/full" << true << QByteArray();
+    QTest::newRow("read-only directory") << "@" << "ro/out.txt" << false << QByteArray();
+    QTest::newRow("directory that does not exist") << "@" << "nodir/" << false << QByteArray();
+    QTest::newRow("onto itself through its directory") << "@" << "." << true << QByteArray();
+    QTest::newRow("onto a directory of the source's name") << "@" << "dirnamed" << true << QByteArray();
 }
 
 void TestFileUtils::refuses()
@@ -126,10 +131,12 @@ void TestFileUtils::refuses()
     QFETCH(QString, source);
     QFETCH(QString, dest);
     QFETCH(bool, destLeft);
+    QFETCH(QByteArray, older);
 
     QTemporaryDir tmp;
     const QString base = tmp.path() + "/";
     QVERIFY(QDir(base).mkdir("subdir"));
+    QVERIFY(QDir(base).mkpath("dirnamed/@"));
     QVERIFY(QDir(base).mkdir("ro"));
     const QByteArray data = Pattern(1000);
     QVERIFY(WriteFile(base + "@", data));
@@ -139,7 +146,13 @@ void TestFileUtils::refuses()
 
     const QString src = source.startsWith('/') ? source : base + source;
     const QString dst = dest.startsWith('/') ? dest : base + dest;
+    if (!older.isEmpty())
+        QVERIFY(WriteFile(dst, older));
     QVERIFY(!CopyFileTo(src, dst));
+    if (!older.isEmpty())
+        QCOMPARE(ReadFile(dst), older);
+    QCOMPARE(QDir(base).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("^\\.")),
+             QStringList());   // no temporary file left
     QCOMPARE(ReadFile(base + "@"), data);   // the source is never harmed
     if (!dest.startsWith('/') && dest != ".") {
         QCOMPARE(QFileInfo::exists(dst), destLeft);
