@@ -163,6 +163,8 @@ void TfrmMain::buildControls()
     connect(lstOnFile, &QListWidget::itemClicked, this, &TfrmMain::lstOnFileClick);
     connect(lstOnFile, &QListWidget::itemDoubleClicked, this, &TfrmMain::lstOnFileDblClick);
     connect(lstOnFile, &NoteList::keyReleased, this, &TfrmMain::lstOnFileKeyUp);
+    // A selection made with the keys counts as one made with the mouse.
+    connect(lstOnFile, &NoteList::selectionMovedByKey, this, &TfrmMain::lstOnFileClick);
 
     lblOnFile = new QLabel(clientArea);
     lblOnFile->setObjectName(QStringLiteral("lblOnFile"));

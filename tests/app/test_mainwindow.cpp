@@ -62,6 +62,8 @@ private slots:
     void keysInAnyStateAreSafe();
     void viewCommandsReachEveryNote();
     void listKeyFlagSwallowsOneKeyUp();
+    void printFollowsKeyboardSelection_data();
+    void printFollowsKeyboardSelection();
     void minimisingMainKeepsNotesUp();
     void helpOpensAndShutdownClosesIt();
     void contextHelpOpensItsTopic();
@@ -541,6 +543,42 @@ void TestMainWindow::listKeyFlagSwallowsOneKeyUp()
     QVERIFY(n->isHidden());
     p.main->lstOnFileKeyUp(Qt::Key_Space);
     QVERIFY(n->isVisible());
+}
+
+void TestMainWindow::printFollowsKeyboardSelection_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("print");
+    // Notes: 1 "first", 2 empty, 3 "third".
+    QTest::newRow("down onto the empty note") << 1 << int(Qt::Key_Down) << 2 << false;
+    QTest::newRow("down off the empty note") << 2 << int(Qt::Key_Down) << 3 << true;
+    QTest::newRow("up onto the empty note") << 3 << int(Qt::Key_Up) << 2 << false;
+    QTest::newRow("home off the empty note") << 2 << int(Qt::Key_Home) << 1 << true;
+    QTest::newRow("end from the empty note") << 2 << int(Qt::Key_End) << 3 << true;
+}
+
+void TestMainWindow::printFollowsKeyboardSelection()
+{
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+    QFETCH(bool, print);
+    Program p;
+    p.writeNote(1, "first");
+    p.writeNote(2, "");
+    p.writeNote(3, "third");
+    QVERIFY(p.start());
+    p.main->show();
+    p.main->lstOnFile->select(from);
+    p.main->listStatusUpdate();
+    QCOMPARE(p.main->btnPrn->isEnabled(), from != 2);
+    p.main->lstOnFile->setFocus();
+    QTest::keyClick(p.main->lstOnFile, Qt::Key(key));
+    QCOMPARE(p.main->lstOnFile->selectedIndex(), to);
+    QCOMPARE(p.main->btnPrn->isEnabled(), print);
+    QCOMPARE(p.main->mnuPrintQuickNote->isEnabled(), print);
 }
 
 void TestMainWindow::minimisingMainKeepsNotesUp()
