@@ -8,6 +8,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -65,6 +66,33 @@ void drawLine(QPainter &p, int x, int y, const QString &text)
         }
     }
 }
+
+// The toolkit's dialog still offers its page range choices (from-to and a list of pages)
+// when the page range option is off; the note is printed whole, so they go.
+class NotePrintDialog final : public QPrintDialog
+{
+public:
+    using QPrintDialog::QPrintDialog;
+
+    void setVisible(bool visible) override
+    {
+        QPrintDialog::setVisible(visible);
+        if (!visible || testOption(PrintPageRange))
+            return;
+        for (const char *name : {"printRange", "from", "to", "pagesRadioButton", "pagesLineEdit"}) {
+            if (QWidget *w = findChild<QWidget *>(QLatin1String(name))) {
+                w->setEnabled(false);
+                w->hide();
+            }
+        }
+        // The "to" between the two page numbers.
+        if (QWidget *to = findChild<QWidget *>(QStringLiteral("to")))
+            if (auto *box = to->parentWidget())
+                for (QLabel *label : box->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
+                    if (label->buddy() == to || label->objectName() == u"label_3")
+                        label->hide();
+    }
+};
 
 } // namespace
 
@@ -126,7 +154,7 @@ NotePrinter::NotePrinter(Prompter &prompter, QWidget *dialogParent)
 
 bool NotePrinter::runPrintDialog(QPrinter &printer, bool selectionOffered)
 {
-    QPrintDialog dialog(&printer, m_parent);
+    NotePrintDialog dialog(&printer, m_parent);
     dialog.setObjectName(QStringLiteral("dlgPrint"));
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
