@@ -3,6 +3,7 @@
 #include "app/Primer.h"
 #include "notes/Note.h"
 #include "platform/Look.h"
+#include "tools/FontChoice.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -65,7 +66,7 @@ void ApplyViewSettings(ProgramState &state, TfrmMain &main, int first, int last)
             continue;
         ApplyLook(w, rec.style3D);
         QFont font = w->txtNote->font();
-        font.setFamily(rec.fontName);
+        font.setFamily(InstalledFamily(rec.fontName));
         if (rec.fontSize > 0)
             font.setPointSize(rec.fontSize);
         font.setBold(rec.bold);
