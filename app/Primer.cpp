@@ -737,8 +737,8 @@ void TfrmMain::mnuCopyToDriveAClick(int drive)
 
 void TfrmMain::mnuAboutClick()
 {
+    // White with its red line in either look, as the splash.
     TfrmAbout about(this);
-    ApplyLook(&about, m_state.settings.style3D);
     about.exec();
 }
 
