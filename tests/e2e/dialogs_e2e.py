@@ -58,6 +58,11 @@ class Shot:
         return sum(1 for y in range(top, bottom) for x in range(left, right)
                    if max(self.rgb(x, y)) < 100)
 
+    def dark_width(self, left, top, right, bottom):
+        """How wide the text in the rectangle runs."""
+        xs = [x for y in range(top, bottom) for x in range(left, right) if max(self.rgb(x, y)) < 100]
+        return max(xs) - min(xs) if xs else 0
+
 
 def active(desk):
     r = desk.run(["xdotool", "getactivewindow"], check=False)
@@ -100,9 +105,11 @@ def check_about(desk, win, what, shots, shot_name):
           [at(100, 69), at(300, 69)])
     # The title line is plain text; below it the decoded year lines, then the two support texts.
     check(what + ": title line", shot.dark(left + 90, top + 80, left + 380, top + 100) > 30)
-    check(what + ": copyright and rights lines",
-          shot.dark(left + 90, top + 103, left + 380, top + 152) > 60,
-          shot.dark(left + 90, top + 103, left + 380, top + 152))
+    # The year alone is narrow; the copyright line around it is not.
+    check(what + ": copyright line", shot.dark_width(left + 90, top + 103, left + 400, top + 120) > 150,
+          shot.dark_width(left + 90, top + 103, left + 400, top + 120))
+    check(what + ": rights line", shot.dark(left + 90, top + 124, left + 400, top + 145) > 30,
+          shot.dark(left + 90, top + 124, left + 400, top + 145))
     check(what + ": first support text", shot.dark(left + 4, top + 168, left + 235, top + 242) > 30,
           shot.dark(left + 4, top + 168, left + 235, top + 242))
     check(what + ": second support text", shot.dark(left + 239, top + 168, left + 464, top + 242) > 30,
@@ -180,7 +187,7 @@ try:
         desk.wait_no_window(MESSAGE, timeout=10)
         check("and the focus is back in the Find dialog", settles_on(desk, find),
               name_of(desk, focused(desk)))
-        desk.run(["xdotool", "key", "Escape"])
+        desk.key(find, "Escape")
         desk.wait_no_window("^Find$", timeout=10)
 
         # Replace All always ends with the message; the Replace dialog gets the focus back.
