@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -151,6 +152,12 @@ std::optional<QFont> FontDialogAsker::ask(const QFont &initial)
             group->hide();
         }
         effect->hide();
+    }
+    // Room for a sample in the largest size the command accepts.
+    if (auto *sample = dialog.findChild<QLineEdit *>(QStringLiteral("qt_fontDialog_sampleEdit"))) {
+        QFont largest = initial;
+        largest.setPointSize(MaxFontSize);
+        sample->setMinimumHeight(QFontMetrics(largest).height() + 8);
     }
     NameFontFields(&dialog);
     ApplyLook(&dialog, m_style3D);

@@ -149,6 +149,10 @@ try:
     write_note(d, 2, "Call the plumber\nabout the sink", (420, 200, 360, 260))
     write_note(d, 3, "Pay the rent", (480, 340, 360, 260), alarm="209901011200")
     before = {n: note_text(d, n) for n in (1, 2, 3)}
+    shutil.copy(os.path.join(os.environ["ORVANE_SOURCE_DIR"], "dist", "JOTPAD.INI"),
+                os.path.join(d, "JotPad.INI"))
+    with open(os.path.join(d, "JotPad.INI"), "rb") as f:
+        settings_before = f.read()
     with Desktop() as desk:
         p = desk.start_program(JOTPAD, d)
         main = desk.wait_window("^Orvane Notes Pro$", timeout=30)
@@ -221,9 +225,24 @@ try:
         check("alarm dialog from the main window: the main window has the focus",
               settles_on(desk, main), name_of(desk, focused(desk)))
 
+        # The font dialog on the stored classic face; OK without a change keeps the font lines.
+        desk.key(main, "alt+s")
+        desk.run(["xdotool", "key", "f"])
+        font = desk.wait_window("^Select Font$", timeout=10)
+        time.sleep(0.5)
+        if shots:
+            desk.screenshot(os.path.join(shots, "font.png"))
+        desk.key(font, "Return")
+        desk.wait_no_window("^Select Font$", timeout=10)
+
         desk.key(main, "alt+f")
         desk.run(["xdotool", "key", "x"])
         check("program ends", wait_exit(p, 20) == 0)
+    with open(os.path.join(d, "JotPad.INI"), "rb") as f:
+        settings_after = f.read()
+    check("font dialog confirmed unchanged: the font lines stay",
+          settings_after.split(b"\r\n")[10:14] == settings_before.split(b"\r\n")[10:14],
+          settings_after.split(b"\r\n")[10:14])
     for n in (1, 2, 3):
         check("note %d kept its text" % n, note_text(d, n) == before[n], note_text(d, n))
 finally:
