@@ -5,11 +5,13 @@
 #include "platform/Prompter.h"
 #include "tools/FontChoice.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -39,6 +41,22 @@ public:
 
 private:
     bool m_on = true;
+};
+
+// The print dialog and the messages hand the focus to their parent, the main window; when
+// the command comes from a note's pop-up menu the user goes on in that note.
+class FocusReturn
+{
+public:
+    FocusReturn() : m_window(QApplication::activeWindow()) {}
+    ~FocusReturn()
+    {
+        if (m_window && m_window->isVisible())
+            m_window->activateWindow();
+    }
+
+private:
+    QPointer<QWidget> m_window;
 };
 
 // The footer font is copied by name, size in points and style, whatever unit the window uses.
@@ -171,6 +189,7 @@ bool NotePrinter::runPrintDialog(QPrinter &printer, bool selectionOffered)
 
 bool NotePrinter::btnPrnClick(const SettingsRecord &settings, const NoteToPrint &note)
 {
+    FocusReturn focus;
     BusyCursor busy;
     if (!m_anyPrinter()) {
         busy.release();

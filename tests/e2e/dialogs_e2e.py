@@ -225,6 +225,17 @@ try:
         check("alarm dialog from the main window: the main window has the focus",
               settles_on(desk, main), name_of(desk, focused(desk)))
 
+        # Print from a note's pop-up (Ctrl+P in the note): the print dialog, or the message that
+        # there is no printer, hands the focus back to the note.
+        desk.key(rent, "ctrl+p")
+        asked = _wait(lambda: desk.windows("^Print$") or desk.windows(MESSAGE), 20, "the print dialog")
+        time.sleep(0.3)
+        desk.key(asked[0], "Escape")
+        desk.wait_no_window("^Print$", timeout=10)
+        desk.wait_no_window(MESSAGE, timeout=10)
+        check("print from the note: the note has the focus again", settles_on(desk, rent),
+              name_of(desk, focused(desk)))
+
         # The font dialog on the stored classic face; OK without a change keeps the font lines.
         desk.key(main, "alt+s")
         desk.run(["xdotool", "key", "f"])
