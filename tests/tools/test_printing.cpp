@@ -132,6 +132,7 @@ private slots:
     void noPrinter();
     void dialogOffersNoPageRange_data();
     void dialogOffersNoPageRange();
+    void focusReturnsToTheNote();
 
 private:
     QString file(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
@@ -379,6 +380,30 @@ void TestPrinting::dialogOffersNoPageRange()
         expected << QStringLiteral("printSelection");
     offered.sort();
     QCOMPARE(offered, expected);
+}
+
+// From a note's pop-up menu: the print dialog belongs to the main window, yet the note has
+// the focus again when it closes.
+void TestPrinting::focusReturnsToTheNote()
+{
+    QWidget mainWindow;
+    mainWindow.show();
+    QWidget note;
+    note.show();
+    note.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&note));
+    ScriptedPrompter prompter;
+    NotePrinter printer(prompter, &mainWindow);
+    printer.setPrinterCheck([] { return true; });
+    QTimer::singleShot(0, [] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QVERIFY(!printer.btnPrnClick(settingsWith(true), {"a", {}, windowFont(), {}, {}}));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &note, 2000);
+    QTest::qWait(100);
+    QCOMPARE(QApplication::activeWindow(), &note);
 }
 
 QTEST_MAIN(TestPrinting)
