@@ -57,6 +57,7 @@ void ApplyViewSettings(ProgramState &state, TfrmMain &main, int first, int last)
     const QColor textColor = ColorFromWin(rec.textColor);
     const QColor noteColor = ColorFromWin(rec.noteColor);
     const auto scroll = ScrollModeFor(rec.scrollBarMode);
+    const QString family = InstalledFamily(rec.fontName);
 
     for (int s = first; s >= 1 && s <= last && s <= MaxNotes; ++s) {
         if (!table.inUse(s))
@@ -66,7 +67,7 @@ void ApplyViewSettings(ProgramState &state, TfrmMain &main, int first, int last)
             continue;
         ApplyLook(w, rec.style3D);
         QFont font = w->txtNote->font();
-        font.setFamily(InstalledFamily(rec.fontName));
+        font.setFamily(family);
         if (rec.fontSize > 0)
             font.setPointSize(rec.fontSize);
         font.setBold(rec.bold);
