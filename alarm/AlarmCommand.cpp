@@ -2,6 +2,9 @@
 
 #include "platform/Look.h"
 
+#include <QApplication>
+#include <QPointer>
+
 namespace orvane {
 
 bool RunAlarmCommand(NoteTable &table, int selectedIndex, const QString &noteCaption,
@@ -16,7 +19,12 @@ bool RunAlarmCommand(NoteTable &table, int selectedIndex, const QString &noteCap
                      [&refresh, slot] { if (refresh) refresh(slot); }, parent);
     ApplyLook(&dialog, settings.style3D);
     dialog.setShowHints(settings.showHints);
+    // Closing the dialog hands the focus to its parent, the main window; give it back to
+    // the window the command came from (the note, when chosen from its pop-up menu).
+    QPointer<QWidget> before = QApplication::activeWindow();
     dialog.exec();
+    if (before && before->isVisible())
+        before->activateWindow();
     return true;
 }
 

@@ -121,6 +121,7 @@ TfrmAbout::TfrmAbout(QWidget *parent)
     lblAll = new QLabel(panAll);
     lblAll->setObjectName(QStringLiteral("lblAll"));
     lblAll->setGeometry(6, 6, 456, 372);
+    lblAll->setBackgroundRole(QPalette::Window);
     lblAll->setAutoFillBackground(true);
 
     imgOrvane = new QLabel(panAll);
@@ -135,6 +136,8 @@ TfrmAbout::TfrmAbout(QWidget *parent)
     QPalette red = shpLine->palette();
     red.setColor(QPalette::Window, Qt::red);
     shpLine->setPalette(red);
+    // Its own role: a look that changes the window's role must not take the red away.
+    shpLine->setBackgroundRole(QPalette::Window);
     shpLine->setAutoFillBackground(true);
 
     imgAppIcon = new QWidget(panAll);

@@ -163,6 +163,8 @@ void TfrmMain::buildControls()
     connect(lstOnFile, &QListWidget::itemClicked, this, &TfrmMain::lstOnFileClick);
     connect(lstOnFile, &QListWidget::itemDoubleClicked, this, &TfrmMain::lstOnFileDblClick);
     connect(lstOnFile, &NoteList::keyReleased, this, &TfrmMain::lstOnFileKeyUp);
+    // A selection made with the keys counts as one made with the mouse.
+    connect(lstOnFile, &NoteList::selectionMovedByKey, this, &TfrmMain::lstOnFileClick);
 
     lblOnFile = new QLabel(clientArea);
     lblOnFile->setObjectName(QStringLiteral("lblOnFile"));
@@ -735,8 +737,8 @@ void TfrmMain::mnuCopyToDriveAClick(int drive)
 
 void TfrmMain::mnuAboutClick()
 {
+    // White with its red line in either look, as the splash.
     TfrmAbout about(this);
-    ApplyLook(&about, m_state.settings.style3D);
     about.exec();
 }
 

@@ -3,6 +3,7 @@
 #include "app/Primer.h"
 #include "notes/Note.h"
 #include "platform/Look.h"
+#include "tools/FontChoice.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -56,6 +57,7 @@ void ApplyViewSettings(ProgramState &state, TfrmMain &main, int first, int last)
     const QColor textColor = ColorFromWin(rec.textColor);
     const QColor noteColor = ColorFromWin(rec.noteColor);
     const auto scroll = ScrollModeFor(rec.scrollBarMode);
+    const QString family = InstalledFamily(rec.fontName);
 
     for (int s = first; s >= 1 && s <= last && s <= MaxNotes; ++s) {
         if (!table.inUse(s))
@@ -65,7 +67,7 @@ void ApplyViewSettings(ProgramState &state, TfrmMain &main, int first, int last)
             continue;
         ApplyLook(w, rec.style3D);
         QFont font = w->txtNote->font();
-        font.setFamily(rec.fontName);
+        font.setFamily(family);
         if (rec.fontSize > 0)
             font.setPointSize(rec.fontSize);
         font.setBold(rec.bold);

@@ -1,3 +1,4 @@
+#include "app/About.h"
 #include "app/Primer.h"
 #include "app/ProgramState.h"
 #include "install/FileUtils.h"
@@ -57,6 +58,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Orvane Notes"));
     QApplication::setQuitOnLastWindowClosed(false);
     AccessibilityWatcher accessibility;
+    BuildAboutTable();
 
     const QString programDir = ProgramDirectory();
 

@@ -65,6 +65,14 @@ void NoteList::suspendRepaint(bool suspended)
     setUpdatesEnabled(!suspended);
 }
 
+void NoteList::keyPressEvent(QKeyEvent *event)
+{
+    const int before = selectedIndex();
+    QListWidget::keyPressEvent(event);
+    if (selectedIndex() != before)
+        emit selectionMovedByKey();
+}
+
 void NoteList::keyReleaseEvent(QKeyEvent *event)
 {
     QListWidget::keyReleaseEvent(event);

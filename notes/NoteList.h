@@ -25,8 +25,11 @@ public:
 
 signals:
     void keyReleased(int key);
+    // The user moved the selection with the keyboard (arrows, page keys, typing).
+    void selectionMovedByKey();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 };
 

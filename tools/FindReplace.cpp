@@ -201,12 +201,19 @@ bool FindReplaceController::notesUnchanged(int count) const
     return m_notes.noteCount() == count;
 }
 
-void FindReplaceController::notFound(const QString &searchText)
+void FindReplaceController::notFound(const QString &searchText, FindReplaceDialog *asking)
 {
     m_replaceAll = false;
+    QPointer<FindReplaceDialog> dialog(asking);
     m_prompter.message(MessageKind::Information,
                        QStringLiteral("Could not find \"") + searchText
                            + QStringLiteral("\" in any note."));
+    // Back to the dialog the user searched from: the window manager would hand the focus
+    // to some note, where the next Enter (Find Next again) would edit it.
+    if (dialog && dialog->isVisible()) {
+        dialog->raise();
+        dialog->activateWindow();
+    }
 }
 
 void FindReplaceController::dlgFindFind(FindReplaceDialog *asking)
@@ -248,7 +255,7 @@ void FindReplaceController::dlgFindFind(FindReplaceDialog *asking)
                 setCaret(next, next->document()->characterCount() - 1);
         }
         if (++visits > count) {
-            notFound(text);
+            notFound(text, dialog);
             break;
         }
         QCoreApplication::processEvents();
@@ -336,7 +343,7 @@ void FindReplaceController::runReplaceAll()
         if (QPlainTextEdit *next = m_notes.memo(slot))
             setCaret(next, 0);
         if (visits > count) {
-            notFound(text);
+            notFound(text, m_replace);
             break;
         }
         QCoreApplication::processEvents();

@@ -91,7 +91,7 @@ public:
 private:
     int startSlot();
     void runReplaceAll();
-    void notFound(const QString &searchText);
+    void notFound(const QString &searchText, FindReplaceDialog *asking);
     bool notesUnchanged(int count) const;
 
     SearchNotes &m_notes;

@@ -14,7 +14,14 @@ inline constexpr int MinFontSize = 8;
 inline constexpr int MaxFontSize = 40;
 inline constexpr int MaxFontName = 40;
 
-// The note font as the settings record describes it.
+// The installed family that shows a stored family name: the name itself when it is
+// installed; for a classic family of the old system its metric-compatible family, else
+// the font system's choice for its kind (sans serif, serif, fixed pitch); for any other
+// name the font system's nearest match. The notes, the printout and the font dialog
+// all go through here, so they show the same face.
+QString InstalledFamily(const QString &storedName);
+
+// The note font as the settings record describes it, in its installed family.
 QFont FontFromSettings(const SettingsRecord &settings);
 
 // A font dialog: the chosen font, or nothing when the user cancels.

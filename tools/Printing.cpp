@@ -5,10 +5,13 @@
 #include "platform/Prompter.h"
 #include "tools/FontChoice.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -40,6 +43,22 @@ private:
     bool m_on = true;
 };
 
+// The print dialog and the messages hand the focus to their parent, the main window; when
+// the command comes from a note's pop-up menu the user goes on in that note.
+class FocusReturn
+{
+public:
+    FocusReturn() : m_window(QApplication::activeWindow()) {}
+    ~FocusReturn()
+    {
+        if (m_window && m_window->isVisible())
+            m_window->activateWindow();
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
 // The footer font is copied by name, size in points and style, whatever unit the window uses.
 QFont inPoints(QFont f)
 {
@@ -65,6 +84,33 @@ void drawLine(QPainter &p, int x, int y, const QString &text)
         }
     }
 }
+
+// The toolkit's dialog still offers its page range choices (from-to and a list of pages)
+// when the page range option is off; the note is printed whole, so they go.
+class NotePrintDialog final : public QPrintDialog
+{
+public:
+    using QPrintDialog::QPrintDialog;
+
+    void setVisible(bool visible) override
+    {
+        QPrintDialog::setVisible(visible);
+        if (!visible || testOption(PrintPageRange))
+            return;
+        for (const char *name : {"printRange", "from", "to", "pagesRadioButton", "pagesLineEdit"}) {
+            if (QWidget *w = findChild<QWidget *>(QLatin1String(name))) {
+                w->setEnabled(false);
+                w->hide();
+            }
+        }
+        // The "to" between the two page numbers.
+        if (QWidget *to = findChild<QWidget *>(QStringLiteral("to")))
+            if (auto *box = to->parentWidget())
+                for (QLabel *label : box->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
+                    if (label->buddy() == to || label->objectName() == u"label_3")
+                        label->hide();
+    }
+};
 
 } // namespace
 
@@ -126,7 +172,7 @@ NotePrinter::NotePrinter(Prompter &prompter, QWidget *dialogParent)
 
 bool NotePrinter::runPrintDialog(QPrinter &printer, bool selectionOffered)
 {
-    QPrintDialog dialog(&printer, m_parent);
+    NotePrintDialog dialog(&printer, m_parent);
     dialog.setObjectName(QStringLiteral("dlgPrint"));
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
@@ -143,6 +189,7 @@ bool NotePrinter::runPrintDialog(QPrinter &printer, bool selectionOffered)
 
 bool NotePrinter::btnPrnClick(const SettingsRecord &settings, const NoteToPrint &note)
 {
+    FocusReturn focus;
     BusyCursor busy;
     if (!m_anyPrinter()) {
         busy.release();

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QtTest>
 
 using namespace orvane;
@@ -74,6 +75,8 @@ private slots:
     void commandRefusesWithoutSelection_data();
     void commandRefusesWithoutSelection();
     void commandOpensOnSelectedNote();
+    void focusReturnsToTheNote_data();
+    void focusReturnsToTheNote();
 };
 
 void TestAlarmDialog::controls()
@@ -432,6 +435,46 @@ void TestAlarmDialog::commandOpensOnSelectedNote()
     QCOMPARE(table.slot(2).alarm, at(1996, 3, 3, 21, 0));
     QVERIFY(table.slot(1).alarm.isNoAlarm());
     QVERIFY(table.slot(3).alarm.isNoAlarm());
+}
+
+void TestAlarmDialog::focusReturnsToTheNote_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Set") << "btnSet";
+    QTest::newRow("Reset") << "btnReset";
+    QTest::newRow("Cancel") << "btnCancel";
+    QTest::newRow("Esc") << "";
+}
+
+// Opened from a note's pop-up menu, the dialog belongs to the main window; closing it gives
+// the focus back to the note, not to the main window.
+void TestAlarmDialog::focusReturnsToTheNote()
+{
+    QFETCH(QString, way);
+    QWidget mainWindow;
+    mainWindow.setWindowTitle(QStringLiteral("main"));
+    mainWindow.show();
+    QWidget note;
+    note.setWindowTitle(QStringLiteral("note"));
+    note.show();
+    note.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&note));
+    NoteTable table;
+    table.count = 1;
+    table.slot(1).alarm = at(2099, 1, 1, 12, 0);
+    ManualClock clock(at(2026, 12, 22, 15, 42));
+    QTimer::singleShot(0, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        QVERIFY(w);
+        if (way.isEmpty())
+            QTest::keyClick(w, Qt::Key_Escape);
+        else
+            w->findChild<QPushButton *>(way)->click();
+    });
+    QVERIFY(RunAlarmCommand(table, 1, QStringLiteral("note"), clock, SettingsRecord{}, {}, &mainWindow));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &note, 2000);
+    QTest::qWait(100);
+    QCOMPARE(QApplication::activeWindow(), &note);
 }
 
 QTEST_MAIN(TestAlarmDialog)

@@ -1,3 +1,4 @@
+#include "app/About.h"
 #include "app/Primer.h"
 #include "tests/support/ProgramRun.h"
 #include "app/ProgramState.h"
@@ -11,6 +12,7 @@
 #include "platform/Prompter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -62,6 +64,10 @@ private slots:
     void keysInAnyStateAreSafe();
     void viewCommandsReachEveryNote();
     void listKeyFlagSwallowsOneKeyUp();
+    void aboutWindowWhiteWithRedLine_data();
+    void aboutWindowWhiteWithRedLine();
+    void printFollowsKeyboardSelection_data();
+    void printFollowsKeyboardSelection();
     void minimisingMainKeepsNotesUp();
     void helpOpensAndShutdownClosesIt();
     void contextHelpOpensItsTopic();
@@ -541,6 +547,74 @@ void TestMainWindow::listKeyFlagSwallowsOneKeyUp()
     QVERIFY(n->isHidden());
     p.main->lstOnFileKeyUp(Qt::Key_Space);
     QVERIFY(n->isVisible());
+}
+
+void TestMainWindow::aboutWindowWhiteWithRedLine_data()
+{
+    QTest::addColumn<bool>("style3D");
+    QTest::newRow("3D look") << true;
+    QTest::newRow("flat look") << false;
+}
+
+// The Help menu's about window looks as the splash does, whatever the look.
+void TestMainWindow::aboutWindowWhiteWithRedLine()
+{
+    QFETCH(bool, style3D);
+    Program p;
+    p.writeNote(1, "one");
+    QVERIFY(p.start());
+    p.main->show();
+    p.state->settings.style3D = style3D;
+    ApplyViewSettings(*p.state, *p.main, 1, 1);
+    QImage shot;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(qobject_cast<TfrmAbout *>(QApplication::activeModalWidget()));
+        auto *about = qobject_cast<TfrmAbout *>(QApplication::activeModalWidget());
+        shot = about->grab().toImage();
+        about->btnClose->click();
+    });
+    p.main->mnuAbout->trigger();
+    QVERIFY(!shot.isNull());
+    for (QPoint background : {QPoint(300, 300), QPoint(40, 360), QPoint(420, 150)})
+        QCOMPARE(shot.pixelColor(background), QColor(Qt::white));
+    for (int x : {18, 100, 300, 451})
+        QCOMPARE(shot.pixelColor(x, 69), QColor(Qt::red));
+}
+
+void TestMainWindow::printFollowsKeyboardSelection_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("print");
+    // Notes: 1 "first", 2 empty, 3 "third".
+    QTest::newRow("down onto the empty note") << 1 << int(Qt::Key_Down) << 2 << false;
+    QTest::newRow("down off the empty note") << 2 << int(Qt::Key_Down) << 3 << true;
+    QTest::newRow("up onto the empty note") << 3 << int(Qt::Key_Up) << 2 << false;
+    QTest::newRow("home off the empty note") << 2 << int(Qt::Key_Home) << 1 << true;
+    QTest::newRow("end from the empty note") << 2 << int(Qt::Key_End) << 3 << true;
+}
+
+void TestMainWindow::printFollowsKeyboardSelection()
+{
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+    QFETCH(bool, print);
+    Program p;
+    p.writeNote(1, "first");
+    p.writeNote(2, "");
+    p.writeNote(3, "third");
+    QVERIFY(p.start());
+    p.main->show();
+    p.main->lstOnFile->select(from);
+    p.main->listStatusUpdate();
+    QCOMPARE(p.main->btnPrn->isEnabled(), from != 2);
+    p.main->lstOnFile->setFocus();
+    QTest::keyClick(p.main->lstOnFile, Qt::Key(key));
+    QCOMPARE(p.main->lstOnFile->selectedIndex(), to);
+    QCOMPARE(p.main->btnPrn->isEnabled(), print);
+    QCOMPARE(p.main->mnuPrintQuickNote->isEnabled(), print);
 }
 
 void TestMainWindow::minimisingMainKeepsNotesUp()

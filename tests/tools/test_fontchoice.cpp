@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QTest>
 #include <QTimer>
 
@@ -46,6 +47,9 @@ private slots:
     void sizes_data();
     void sizes();
     void presetFromSettings();
+    void classicFamilies_data();
+    void classicFamilies();
+    void confirmingTheMappedFaceKeepsTheStoredName();
     void confirmedStyleAndName();
     void cancelChangesNothing();
     void realDialogRefusesSize_data();
@@ -82,8 +86,10 @@ void TestFontChoice::sizes()
 
 void TestFontChoice::presetFromSettings()
 {
+    const QString family = QFontDatabase::families().value(0);
+    QVERIFY(!family.isEmpty());
     SettingsRecord s;
-    s.fontName = "Serif";
+    s.fontName = family;
     s.fontSize = 20;
     s.bold = false;
     s.italic = true;
@@ -92,10 +98,70 @@ void TestFontChoice::presetFromSettings()
     mnuFontClick(s, fonts, prompter);
     QCOMPARE(fonts.presets.size(), 1);
     const QFont &p = fonts.presets[0];
-    QCOMPARE(p.family(), QStringLiteral("Serif"));
+    QCOMPARE(p.family(), family);
     QCOMPARE(p.pointSize(), 20);
     QVERIFY(!p.bold());
     QVERIFY(p.italic());
+}
+
+void TestFontChoice::classicFamilies_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("metricCompatible");
+    QTest::newRow("MS Sans Serif") << "MS Sans Serif" << "";
+    QTest::newRow("MS Serif") << "MS Serif" << "";
+    QTest::newRow("System") << "System" << "";
+    QTest::newRow("Courier") << "Courier" << "";
+    QTest::newRow("Arial") << "Arial" << "Liberation Sans";
+    QTest::newRow("Times New Roman") << "Times New Roman" << "Liberation Serif";
+    QTest::newRow("Courier New") << "Courier New" << "Liberation Mono";
+    QTest::newRow("arial in lower case") << "arial" << "Liberation Sans";
+    QTest::newRow("a name of no font at all") << "Orvane No Such Face" << "";
+}
+
+// A classic name that is not installed stands for an installed face that can be bold and
+// italic; the same face for the settings' font and for the font dialog.
+void TestFontChoice::classicFamilies()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, metricCompatible);
+    if (QFontDatabase::hasFamily(stored))
+        QSKIP("the classic family itself is installed here");
+    const QString family = InstalledFamily(stored);
+    QVERIFY2(QFontDatabase::hasFamily(family), qPrintable(family));
+    if (!metricCompatible.isEmpty() && QFontDatabase::hasFamily(metricCompatible))
+        QCOMPARE(family, metricCompatible);
+    for (bool bold : {false, true}) {
+        SettingsRecord s;
+        s.fontName = stored;
+        s.bold = bold;
+        s.italic = !bold;
+        const QFont f = FontFromSettings(s);
+        QCOMPARE(f.family(), family);
+        const QFontInfo drawn(f);
+        QCOMPARE(drawn.family(), family);
+        QCOMPARE(drawn.bold(), bold);
+        QCOMPARE(drawn.italic(), !bold);
+    }
+}
+
+void TestFontChoice::confirmingTheMappedFaceKeepsTheStoredName()
+{
+    SettingsRecord s;
+    s.fontName = QStringLiteral("MS Sans Serif");
+    const SettingsRecord before = s;
+    ScriptedFonts fonts;
+    ScriptedPrompter prompter;
+    fonts.answers = {font(InstalledFamily(s.fontName), 12, true)};
+    QVERIFY(mnuFontClick(s, fonts, prompter));
+    QCOMPARE(s, before);
+
+    // Another face is another name.
+    const QString other = InstalledFamily(QStringLiteral("Courier New"));
+    QVERIFY(other != InstalledFamily(s.fontName));
+    fonts.answers = {font(other, 12, true)};
+    QVERIFY(mnuFontClick(s, fonts, prompter));
+    QCOMPARE(s.fontName, other);
 }
 
 void TestFontChoice::confirmedStyleAndName()

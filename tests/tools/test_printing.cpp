@@ -9,6 +9,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -123,6 +130,9 @@ private slots:
     void command_data();
     void command();
     void noPrinter();
+    void dialogOffersNoPageRange_data();
+    void dialogOffersNoPageRange();
+    void focusReturnsToTheNote();
 
 private:
     QString file(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
@@ -320,6 +330,80 @@ void TestPrinting::noPrinter()
     QVERIFY(!printer.btnPrnClick(settingsWith(true), {"a", {}, windowFont(), {}, {}}));
     QCOMPARE(prompter.messages.size(), 1);
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestPrinting::dialogOffersNoPageRange_data()
+{
+    QTest::addColumn<bool>("selection");
+    QTest::newRow("no selected text") << false;
+    QTest::newRow("selected text") << true;
+}
+
+// What the user can pick in the dialog's range group: all pages, and the selection when
+// the note has selected text; never a page range, neither from-to nor a list of pages.
+void TestPrinting::dialogOffersNoPageRange()
+{
+    QFETCH(bool, selection);
+    ScriptedPrompter prompter;
+    QWidget parent;
+    NotePrinter printer(prompter, &parent);
+    QPrinter device(QPrinter::HighResolution);
+    QStringList offered;
+    QStringList ranges;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        seen = true;
+        // Open the options part of the dialog, as the user would to pick a range.
+        for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
+            if (b->text().contains(u"Options"))
+                b->click();
+        }
+        for (QWidget *w : dialog->findChildren<QWidget *>()) {
+            if (!w->isVisibleTo(dialog) || !w->isEnabled())
+                continue;
+            const QString name = w->objectName();
+            if (auto *radio = qobject_cast<QRadioButton *>(w);
+                radio && radio->parentWidget()->objectName() == u"gbPrintRange")
+                offered << name;
+            if (name == u"from" || name == u"to" || name == u"pagesLineEdit")
+                ranges << name;
+        }
+        dialog->reject();
+    });
+    QVERIFY(!printer.runPrintDialog(device, selection));
+    QVERIFY(seen);
+    QVERIFY2(ranges.isEmpty(), qPrintable(ranges.join(u',')));
+    QStringList expected{QStringLiteral("printAll")};
+    if (selection)
+        expected << QStringLiteral("printSelection");
+    offered.sort();
+    QCOMPARE(offered, expected);
+}
+
+// From a note's pop-up menu: the print dialog belongs to the main window, yet the note has
+// the focus again when it closes.
+void TestPrinting::focusReturnsToTheNote()
+{
+    QWidget mainWindow;
+    mainWindow.show();
+    QWidget note;
+    note.show();
+    note.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&note));
+    ScriptedPrompter prompter;
+    NotePrinter printer(prompter, &mainWindow);
+    printer.setPrinterCheck([] { return true; });
+    QTimer::singleShot(0, [] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QVERIFY(!printer.btnPrnClick(settingsWith(true), {"a", {}, windowFont(), {}, {}}));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &note, 2000);
+    QTest::qWait(100);
+    QCOMPARE(QApplication::activeWindow(), &note);
 }
 
 QTEST_MAIN(TestPrinting)

@@ -12,11 +12,14 @@
 #include "tools/Color.h"
 #include "tools/FindReplace.h"
 #include "tools/Printing.h"
+#include "app/Settings.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -105,6 +108,8 @@ private slots:
     void colourDialogOnTheNotes();
     void fontReachesEveryMemo_data();
     void fontReachesEveryMemo();
+    void classicFontRoundTrip_data();
+    void classicFontRoundTrip();
     void dialogsFollowTheLook_data();
     void dialogsFollowTheLook();
     void printsTheSelectedNote_data();
@@ -351,12 +356,83 @@ void TestTextTools::fontReachesEveryMemo()
     QCOMPARE(p.state->settings.fontName, family);
     QCOMPARE(int(p.state->settings.fontSize), size);
     QCOMPARE(p.state->settings.bold, bold);
+    // Every memo shows one installed face: the chosen one, or the one the stored name maps to.
+    const QString shown = QFontInfo(p.note(1)->txtNote->font()).family();
+    QVERIFY2(QFontDatabase::hasFamily(shown), qPrintable(shown));
+    if (confirm)
+        QCOMPARE(shown, family);
     for (int s = 1; s <= 3; ++s) {
         const QFont f = p.note(s)->txtNote->font();
-        QCOMPARE(f.family(), family);
+        QCOMPARE(QFontInfo(f).family(), shown);
         QCOMPARE(f.pointSize(), size);
         QCOMPARE(f.bold(), bold);
     }
+}
+
+void TestTextTools::classicFontRoundTrip_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
+    QTest::newRow("MS Sans Serif bold (the default)") << "MS Sans Serif" << true << false;
+    QTest::newRow("MS Sans Serif plain") << "MS Sans Serif" << false << false;
+    QTest::newRow("MS Serif bold italic") << "MS Serif" << true << true;
+    QTest::newRow("Arial bold") << "Arial" << true << false;
+    QTest::newRow("Times New Roman italic") << "Times New Roman" << false << true;
+    QTest::newRow("Courier New bold") << "Courier New" << true << false;
+    QTest::newRow("Courier bold") << "Courier" << true << false;
+    QTest::newRow("System bold") << "System" << true << false;
+    QTest::newRow("lower case ms sans serif") << "ms sans serif" << true << false;
+}
+
+// The font dialog opens on the face the notes show, with their style; OK without a change
+// leaves the settings and their file as they were, and the notes as they were.
+void TestTextTools::classicFontRoundTrip()
+{
+    QFETCH(QString, family);
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    Program p;
+    SettingsRecord stored;
+    stored.fontName = family;
+    stored.bold = bold;
+    stored.italic = italic;
+    const QByteArray file = FormatSettings(stored);
+    {
+        QFile f(p.path() + SettingsFileName);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(file) == file.size());
+    }
+    QVERIFY(p.start({"one", "two"}));
+    const QFont noteFont = p.note(1)->txtNote->font();
+    const QFontInfo shown(noteFont);
+    QVERIFY2(QFontDatabase::hasFamily(shown.family()), qPrintable(shown.family()));
+    QCOMPARE(shown.bold(), bold);
+    QCOMPARE(shown.italic(), italic);
+
+    QFont preset;
+    int sampleHeight = -1;
+    whenModal<QFontDialog>([&](QFontDialog *d) {
+        preset = d->currentFont();
+        if (auto *sample = d->findChild<QLineEdit *>(QStringLiteral("qt_fontDialog_sampleEdit")))
+            sampleHeight = sample->isVisible() ? sample->height() : 0;
+        d->accept();
+    });
+    p.main->mnuFont->trigger();
+
+    QCOMPARE(preset.family(), shown.family());
+    QVERIFY2(QFontDatabase::hasFamily(preset.family()), qPrintable(preset.family()));
+    QCOMPARE(preset.bold(), bold);
+    QCOMPARE(preset.style() != QFont::StyleNormal, italic);
+    QCOMPARE(preset.pointSize(), 12);
+    QVERIFY2(sampleHeight >= QFontMetrics(preset).height(), qPrintable(QString::number(sampleHeight)));
+
+    QCOMPARE(p.state->settings, stored);
+    const QFontInfo after(p.note(1)->txtNote->font());
+    QCOMPARE(after.family(), shown.family());
+    QCOMPARE(after.bold(), bold);
+    p.main->close();
+    QVERIFY(p.main->hasShutDown());
+    QCOMPARE(p.file(SettingsFileName), file);
 }
 
 void TestTextTools::dialogsFollowTheLook_data()
