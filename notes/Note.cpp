@@ -4,6 +4,7 @@
 #include "app/Primer.h"
 #include "app/ProgramState.h"
 #include "app/ViewSettings.h"
+#include "app/WindowCaption.h"
 #include "notes/NoteCaption.h"
 #include "notes/NoteList.h"
 #include "platform/Clock.h"
@@ -263,7 +264,7 @@ void TfrmNote::txtNoteChange()
     const QString caption = NoteCaption(*txtNote->document());
     NoteList *list = m_main.lstOnFile;
     if (caption != windowTitle()) {
-        setWindowTitle(caption);
+        SetWindowCaption(this, caption);
         if (list->itemCount() < m_slot)
             list->append(caption);
         else
@@ -520,6 +521,7 @@ void TfrmNote::moveEvent(QMoveEvent *event)
 void TfrmNote::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    RefreshWindowCaption(this);
 }
 
 void TfrmNote::paintEvent(QPaintEvent *event)
