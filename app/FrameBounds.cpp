@@ -1,6 +1,8 @@
 #include "app/FrameBounds.h"
 
 #include <QEvent>
+
+#include <algorithm>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -71,6 +73,7 @@ void FrameBounds::applyMinimum(const QMargins &m)
 
 void FrameBounds::apply(const QRect &bounds)
 {
+    m_passed = {m_window->geometry()};
     m_bounds = bounds;
     m_phase = Phase::Placing;
     m_ticks = m_quiet = m_retries = 0;
@@ -94,6 +97,10 @@ void FrameBounds::place(const QMargins &m)
     m_placing = true;
     applyMinimum(m);
     const QRect client = clientFor(m_bounds, m);
+    if (!m_passed.contains(m_window->geometry()))
+        m_passed.append(m_window->geometry());
+    if (!m_passed.contains(client))
+        m_passed.append(client);
     if (m_window->size() != client.size())
         m_window->resize(client.size());
     if (m_window->frameGeometry().topLeft() != m_bounds.topLeft())
@@ -154,11 +161,22 @@ void FrameBounds::track()
             m_phase = Phase::Placing;
             m_ticks = m_quiet = m_retries = 0;
         } else {
-            if (m_window->geometry() != m_client) {
+            const QRect now = m_window->geometry();
+            if (now == m_client)
+                return;
+            // A size passed on the way, or a place passed at the same size.
+            const bool resized = now.size() != m_client.size();
+            const bool late = std::any_of(m_passed.cbegin(), m_passed.cend(), [&](const QRect &r) {
+                return r != m_client && (resized ? r.size() == now.size() : r == now);
+            });
+            if (!late) {
                 m_bounds = m_window->frameGeometry();
-                m_client = m_window->geometry();
+                m_client = now;
+                m_passed.clear();
+                return;
             }
-            return;
+            m_phase = Phase::Placing;
+            m_ticks = m_quiet = m_retries = 0;
         }
     }
     if (!framesLate()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QList>
 #include <QObject>
 #include <QRect>
 #include <QSize>
@@ -51,6 +52,9 @@ private:
     // client with the same frame is the user's.
     QMargins m_frame;
     QRect m_client;
+    // Client geometries the window had on its way to the bounds; the window
+    // system may still report one of them late, which is no change of the user's.
+    QList<QRect> m_passed;
     QTimer m_poll;
     int m_ticks = 0;
     int m_quiet = 0;
