@@ -1,37 +1,65 @@
 #pragma once
 
 #include <QMargins>
+#include <QList>
+#include <QObject>
 #include <QRect>
+#include <QSize>
+#include <QTimer>
 
 class QWidget;
 
 namespace orvane {
 
 // Window bounds are kept as the outer frame (title bar and border included), as
-// the note files and the settings file store them. Before the window manager has
-// framed a window its frame is unknown, so the bounds are placed once the frame
-// is known; until then, and while the window has not been shown in its normal
-// state, the bounds asked for are the ones reported back.
-class FrameBounds
+// the note files and the settings file store them. The bounds given last stay
+// the truth until the user moves or resizes the window: the window manager
+// framing it late, telling its frame size after the first geometry, or placing
+// it elsewhere is no change of the user's. The client size is the outer size
+// less the frame, set again whenever the frame becomes known or changes.
+class FrameBounds : public QObject
 {
 public:
-    // Place the window so that its outer frame covers bounds.
-    void apply(QWidget *window, const QRect &bounds);
+    // minimumOuter: the smallest outer size the user can drag the window to.
+    FrameBounds(QWidget *window, QSize minimumOuter);
+
+    // Place the window so that its outer frame covers bounds (normal state).
+    void apply(const QRect &bounds);
     // Outer frame in the normal state.
-    QRect restored(const QWidget *window) const;
-    // Called when the window is shown: puts the frame where it was asked for.
-    void settle(QWidget *window);
+    QRect restored() const;
 
-    // Smallest outer size the user can drag the window to.
-    static void setMinimumOuterSize(QWidget *window, int width, int height);
-
-    // Frame width of the windows seen so far, for windows not yet framed.
+    // Frame of the windows framed so far, for windows not yet framed.
     static QMargins learned();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    QRect m_requested;
-    bool m_pending = false;
-    int m_tries = 0;
+    enum class Phase { Placing, Settled };
+
+    void track();
+    void check();
+    void place(const QMargins &frame);
+    void settle(const QMargins &frame);
+    void applyMinimum(const QMargins &frame);
+    bool inNormalState() const;
+
+    QWidget *m_window;
+    QSize m_minimumOuter;
+    QRect m_bounds;
+    Phase m_phase = Phase::Placing;
+    // The frame and the client geometry once settled: a later change of the
+    // client with the same frame is the user's.
+    QMargins m_frame;
+    QRect m_client;
+    // Client geometries the window had on its way to the bounds; the window
+    // system may still report one of them late, which is no change of the user's.
+    QList<QRect> m_passed;
+    QTimer m_poll;
+    int m_ticks = 0;
+    int m_quiet = 0;
+    int m_retries = 0;
+    bool m_placing = false;
 };
 
 } // namespace orvane

@@ -95,7 +95,6 @@ TfrmMain::TfrmMain(ProgramState &state, QWidget *parent)
     buildMenu();
     wireTextTools();
     resize(281, 361 + menuBar()->sizeHint().height());
-    setMinimumSize(250, 200);
     qApp->installEventFilter(this);
 }
 
@@ -351,7 +350,7 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     // 9. - 12.
     m_state.settings = LoadSettings(m_state.programDir);
     const SettingsRecord &rec = m_state.settings;
-    m_bounds.apply(this, QRect(rec.mainLeft, rec.mainTop, rec.mainWidth, rec.mainHeight));
+    m_bounds.apply(QRect(rec.mainLeft, rec.mainTop, rec.mainWidth, rec.mainHeight));
     setMenuMarks();
     ApplyViewSettings(m_state, *this, 0, 0);
 
@@ -478,20 +477,18 @@ void TfrmMain::changeEvent(QEvent *event)
 
 void TfrmMain::FormActivate()
 {
-    FrameBounds::setMinimumOuterSize(this, 250, 200);
     if (isMinimized() || isMaximized())
         return;
     const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
-    const QRect now = m_bounds.restored(this);
+    const QRect now = m_bounds.restored();
     const QRect clamped = ClampToScreen(now, screen);
     if (clamped != now)
-        m_bounds.apply(this, clamped);
+        m_bounds.apply(clamped);
 }
 
 void TfrmMain::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    m_bounds.settle(this);
 }
 
 // ---- keys -------------------------------------------------------------------------
@@ -899,7 +896,7 @@ void TfrmMain::FormCloseQuery()
     QApplication::processEvents();
 
     if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
-        const QRect b = m_bounds.restored(this);
+        const QRect b = m_bounds.restored();
         m_state.settings.mainLeft = qint16(b.x());
         m_state.settings.mainTop = qint16(b.y());
         m_state.settings.mainWidth = qint16(b.width());

@@ -206,7 +206,7 @@ private:
     std::unique_ptr<NotePrinter> m_printer;
     std::unique_ptr<FontDialogAsker> m_fontAsker;
     HelpViewer *m_help = nullptr;
-    FrameBounds m_bounds;
+    FrameBounds m_bounds{this, QSize(250, 200)};
     bool m_shutDown = false;
     bool m_started = false;
 };

@@ -4,6 +4,7 @@
 #include "app/Primer.h"
 #include "app/ProgramState.h"
 #include "app/ViewSettings.h"
+#include "app/WindowCaption.h"
 #include "notes/NoteCaption.h"
 #include "notes/NoteList.h"
 #include "platform/Clock.h"
@@ -96,7 +97,6 @@ TfrmNote::TfrmNote(ProgramState &state, TfrmMain &main)
     f.setPixelSize(15);
     f.setBold(true);
     setFont(f);
-    setMinimumSize(200, 100);
     resize(427, 265);
 
     txtNote = new NoteMemo(this);
@@ -189,7 +189,7 @@ QString TfrmNote::noteText() const
 
 QRect TfrmNote::restoredBounds() const
 {
-    return m_bounds.restored(this);
+    return m_bounds.restored();
 }
 
 int TfrmNote::windowStateDigit() const
@@ -204,7 +204,7 @@ int TfrmNote::windowStateDigit() const
 
 void TfrmNote::setOuterBounds(const QRect &bounds)
 {
-    m_bounds.apply(this, bounds);
+    m_bounds.apply(bounds);
 }
 
 void TfrmNote::setStateDigit(int digit)
@@ -264,7 +264,7 @@ void TfrmNote::txtNoteChange()
     const QString caption = NoteCaption(*txtNote->document());
     NoteList *list = m_main.lstOnFile;
     if (caption != windowTitle()) {
-        setWindowTitle(caption);
+        SetWindowCaption(this, caption);
         if (list->itemCount() < m_slot)
             list->append(caption);
         else
@@ -338,7 +338,6 @@ QRect TfrmNote::screenRect() const
 
 void TfrmNote::FormActivate()
 {
-    FrameBounds::setMinimumOuterSize(this, 200, 100);
     NoteList *list = m_main.lstOnFile;
     if (list->itemCount() < m_slot)
         list->append(QString());
@@ -348,13 +347,13 @@ void TfrmNote::FormActivate()
     const QRect scr = screenRect();
     const int W = scr.x() + scr.width();
     const int H = scr.y() + scr.height();
-    const QRect outer = frameGeometry();
+    const QRect outer = restoredBounds();
     QRect next(outer.x() + m_state.cascadeStep, outer.y() + m_state.cascadeStep, outer.width(), outer.height());
     if (next.x() + next.width() > W || next.y() + next.height() > H)
         next.moveTopLeft(scr.topLeft());
     m_state.table.newNoteBounds = next;
     if (!isMinimized() && !isMaximized() && (outer.x() + outer.width() > W || outer.y() + outer.height() > H))
-        move(scr.topLeft());
+        setOuterBounds(QRect(scr.topLeft(), outer.size()));
     m_main.listStatusUpdate();
     m_state.table.layout = true;
 }
@@ -509,7 +508,6 @@ void TfrmNote::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
         FormResize();
-        m_bounds.settle(this);
         journalChanged();
     }
 }
@@ -523,7 +521,7 @@ void TfrmNote::moveEvent(QMoveEvent *event)
 void TfrmNote::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_bounds.settle(this);
+    RefreshWindowCaption(this);
 }
 
 void TfrmNote::paintEvent(QPaintEvent *event)

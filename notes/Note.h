@@ -118,7 +118,7 @@ private:
     quint64 m_journalId = 0;
     int m_stateDigit = 0;
     bool m_hints = true;
-    FrameBounds m_bounds;
+    FrameBounds m_bounds{this, QSize(200, 100)};
 };
 
 } // namespace orvane

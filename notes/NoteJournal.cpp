@@ -139,7 +139,8 @@ bool NoteJournal::recover(const JournalState &journalled)
     t.loading = true;
     for (int i = 1; i <= notes.size(); ++i) {
         const JournalNote &n = notes.at(i - 1);
-        if (i > t.count) {
+        const bool created = i > t.count;
+        if (created) {
             auto *w = new TfrmNote(m_state, m_main);
             NoteSlot &slot = t.slot(i);
             slot.window = w;
@@ -157,6 +158,8 @@ bool NoteJournal::recover(const JournalState &journalled)
         slot.repeat = n.repeat;
         if (w->noteText() != n.text)
             w->txtNote->setPlainText(n.text);
+        else if (created)
+            w->txtNoteChange();   // an empty new note still gets its caption and list item
         w->setOuterBounds(n.bounds);
         w->setStateDigit(n.state);
         w->setUpdateLabel(n.updated);
