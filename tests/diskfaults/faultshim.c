@@ -233,19 +233,27 @@ int unlinkat(int fd, const char *path, int flags)
     return real_unlinkat(fd, path, flags);
 }
 
+/* Creations, and the opening of a directory to flush it. */
+static int creates(int flags) { return (flags & O_CREAT) || (flags & __O_TMPFILE) == __O_TMPFILE; }
+static int counted_open(int flags) { return creates(flags) || (flags & O_DIRECTORY); }
+static const char *open_kind(int flags) { return creates(flags) ? "create" : "opendir"; }
+static int open_errno(int flags) { return creates(flags) ? ENOSPC : EIO; }
+
 #define OPEN_WRAPPER(name, ...)                                                   \
     int name(const char *path, int flags, ...)                                    \
     {                                                                             \
         REAL(name);                              \
         mode_t mode = 0;                                                          \
-        if (flags & (O_CREAT | __O_TMPFILE)) {                                    \
+        if (creates(flags)) {                                                     \
             va_list ap;                                                           \
             va_start(ap, flags);                                                  \
             mode = va_arg(ap, mode_t);                                            \
             va_end(ap);                                                           \
+        }                                                                         \
+        if (counted_open(flags)) {                                                \
             char a[PATH_MAX];                                                     \
             at_path(AT_FDCWD, path, a);                                           \
-            if (should_fail("create", a, NULL)) { errno = ENOSPC; return -1; }    \
+            if (should_fail(open_kind(flags), a, NULL)) { errno = open_errno(flags); return -1; } \
         }                                                                         \
         return real_##name(path, flags, mode);                                    \
     }
@@ -257,14 +265,16 @@ OPEN_WRAPPER(open64)
     {                                                                             \
         REAL(name);                         \
         mode_t mode = 0;                                                          \
-        if (flags & (O_CREAT | __O_TMPFILE)) {                                    \
+        if (creates(flags)) {                                                     \
             va_list ap;                                                           \
             va_start(ap, flags);                                                  \
             mode = va_arg(ap, mode_t);                                            \
             va_end(ap);                                                           \
+        }                                                                         \
+        if (counted_open(flags)) {                                                \
             char a[PATH_MAX];                                                     \
             at_path(dirfd, path, a);                                              \
-            if (should_fail("create", a, NULL)) { errno = ENOSPC; return -1; }    \
+            if (should_fail(open_kind(flags), a, NULL)) { errno = open_errno(flags); return -1; } \
         }                                                                         \
         return real_##name(dirfd, path, flags, mode);                             \
     }
