@@ -173,7 +173,10 @@ bool NoteStore::removeOwned(int n)
     const QString path = m_owned.take(n);
     if (path.isEmpty())
         return false;
-    return RemoveNoteFile(path);
+    if (RemoveNoteFile(path))
+        return true;
+    m_owned.insert(n, path);   // still ours: the shutdown save tries again, and says so
+    return false;
 }
 
 void NoteStore::deleteAndRenumber(int n, int lastNumber)
@@ -200,10 +203,11 @@ void NoteStore::deleteAll(int count)
 {
     if (m_readOnly)
         return;
-    // Highest first: should one removal fail, no gap hides the files above it.
+    // Highest first, stopping at a failure: the files left keep their numbers
+    // without a gap, and stay ours for the shutdown save to remove.
     for (int i = count; i >= 1; --i) {
-        if (m_owned.contains(i))
-            removeOwned(i);
+        if (m_owned.contains(i) && !removeOwned(i))
+            return;
         clearForeign(i);
     }
     m_owned.clear();

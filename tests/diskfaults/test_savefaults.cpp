@@ -141,6 +141,8 @@ private slots:
     void initTestCase();
     void everyCallOfASaveFails_data();
     void everyCallOfASaveFails();
+    void deleteAllWithAFailingRemoval_data();
+    void deleteAllWithAFailingRemoval();
 };
 
 void TestSaveFaults::initTestCase()
@@ -210,6 +212,44 @@ void TestSaveFaults::everyCallOfASaveFails()
         QVERIFY2(numbered.match(e).hasMatch() || e == "JotPad.INI" || e.contains("-kept")
                      || e.startsWith(".jotpad-saving-"),
                  qPrintable(e));
+}
+
+void TestSaveFaults::deleteAllWithAFailingRemoval_data()
+{
+    QTest::addColumn<long>("failAt");
+    for (long i = 1; i <= 3; ++i)
+        QTest::addRow("removal %ld", i) << i;
+}
+
+void TestSaveFaults::deleteAllWithAFailingRemoval()
+{
+    // Delete All, one removal failing: no deleted note may come back, at once or later.
+    QFETCH(long, failAt);
+    Fixture run;
+    NoteStore store(run.dir, false);
+    const int files = store.countNoteFiles();
+    QCOMPARE(files, 4);
+    for (int n = 1; n <= files; ++n)
+        QVERIFY(store.load(n, Now).ok);
+    m_arm(QFile::encodeName(run.tmp.path()).constData(), failAt);
+    store.deleteAll(files);
+    m_arm("", 0);
+    QVERIFY(m_count() >= failAt);
+    // What is left is numbered without a gap.
+    const int left = store.countNoteFiles();
+    QCOMPARE(run.entries().filter(QRegularExpression(R"(^\d+\.JTN$)")).size(), left);
+
+    // One note written in this run; the shutdown save removes the rest.
+    NoteTable table;
+    FakeView view("after");
+    table.count = 1;
+    table.slot(1).window = &view;
+    table.slot(1).state = 1;
+    store.beginSave();
+    QVERIFY(store.writeNote(table, 1));
+    QVERIFY(store.commitSave());
+    QCOMPARE(run.loadAll(), QStringList{"after"});
+    QCOMPARE(run.entries(), (QStringList{"1.JTN", "JotPad.INI"}));
 }
 
 QTEST_GUILESS_MAIN(TestSaveFaults)
