@@ -160,7 +160,7 @@ bool NoteStore::clearForeign(int n)
 {
     QString path;
     while (ExistsCaseBlind(m_dir, NoteFileName(n), &path)) {
-        if (m_owned.value(n) == path)
+        if (m_owned.value(n) == path || m_unremoved.value(n) == path)
             return true;
         if (!moveAside(path, n))
             return false;
@@ -175,7 +175,7 @@ bool NoteStore::removeOwned(int n)
         return false;
     if (RemoveNoteFile(path))
         return true;
-    m_owned.insert(n, path);   // still ours: the shutdown save tries again, and says so
+    m_unremoved.insert(n, path);   // the shutdown save tries again, and says so
     return false;
 }
 
@@ -194,8 +194,11 @@ void NoteStore::deleteAndRenumber(int n, int lastNumber)
             continue;   // the file stays where it is and is no longer taken for this note's
         MakeOwnerWritable(from);
         const QString to = canonicalPath(i);
-        if (RenameReplacing(from, to))
+        if (RenameReplacing(from, to)) {
             m_owned.insert(i, to);
+            if (m_unremoved.value(i) == to)
+                m_unremoved.remove(i);
+        }
     }
 }
 
@@ -207,9 +210,10 @@ void NoteStore::deleteAll(int count)
     // without a gap, and stay ours for the shutdown save to remove.
     for (int i = count; i >= 1; --i) {
         if (m_owned.contains(i) && !removeOwned(i))
-            return;
+            break;
         clearForeign(i);
     }
+    m_unremoved.insert(m_owned);
     m_owned.clear();
 }
 
@@ -328,6 +332,10 @@ bool NoteStore::commitSave()
     struct Source { QString path; int oldNumber; QString temp; QString target; };
     QList<Source> plan;
     QMap<int, QString> obsolete = m_owned;
+    for (auto it = m_unremoved.cbegin(); it != m_unremoved.cend(); ++it)
+        if (!obsolete.contains(it.key()))
+            obsolete.insert(it.key(), it.value());
+    m_unremoved.clear();
     for (const Staged &s : std::as_const(m_staged)) {
         if (s.target.isEmpty()) {
             plan.append({s.tempPath, 0, QString(), QString()});

@@ -73,6 +73,8 @@ private:
     // Number -> path of the note files that hold this run's notes: read by load,
     // kept in step by the renumbering. Any other file is never deleted or overwritten.
     QMap<int, QString> m_owned;
+    // Files of deleted notes whose removal failed: removed by the shutdown save.
+    QMap<int, QString> m_unremoved;
     QStringList m_movedAside;
     QList<Staged> m_staged;
     bool m_saving = false;
