@@ -142,6 +142,7 @@ private slots:
     void noLinkFollowedAtATemporaryName();
     void noteKeptThroughALink_data();
     void noteKeptThroughALink();
+    void linkWithinTheProgramDirectoryIsReplaced();
     void leftoversOfASaveRemovedAtStart();
     void sameBytesKeptAsideOnce();
 };
@@ -534,6 +535,20 @@ void TestNoteStore::noteKeptThroughALink()
     QCOMPARE(ModeOf(target), mode_t(0600));
     QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"synced.JTN"});
+}
+
+void TestNoteStore::linkWithinTheProgramDirectoryIsReplaced()
+{
+    // What it points to is a file of its own there, left as it is.
+    Run run;
+    QVERIFY(Put(run.dir + "other.txt", Note("linked")));
+    QVERIFY(QFile::link(run.dir + "other.txt", run.dir + "1.JTN"));
+    run.start();
+    run.setText(1, "linked, changed");
+    QVERIFY(run.save());
+    QVERIFY(!QFileInfo(run.dir + "1.JTN").isSymLink());
+    QCOMPARE(run.loadAll(), QStringList{"linked, changed"});
+    QCOMPARE(Get(run.dir + "other.txt"), Note("linked"));
 }
 
 void TestNoteStore::leftoversOfASaveRemovedAtStart()
