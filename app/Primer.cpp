@@ -355,6 +355,10 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     ApplyViewSettings(m_state, *this, 0, 0);
 
     // 13. Notes, and what a run that ended unexpectedly left in the recovery journal.
+    if (!m_state.readOnlyMedium) {
+        m_store->removeLeftovers();
+        RemoveSettingsLeftovers(m_state.programDir);
+    }
     loadNotes();
     m_journal = std::make_unique<NoteJournal>(m_state, *this);
     m_journal->startAfterLoad();

@@ -3,11 +3,15 @@
 #include "platform/FileNames.h"
 #include "platform/TextCodec.h"
 
+#include "platform/SafeFile.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QStringList>
 #include <optional>
+#include <unistd.h>
 
 namespace orvane {
 
@@ -182,18 +186,55 @@ SettingsRecord LoadSettings(const QString &programDir)
 bool SaveSettings(const QString &programDir, const SettingsRecord &record)
 {
     const QString path = ResolveCaseBlind(programDir, QString::fromLatin1(SettingsFileName));
-    const QFileInfo info(path);
+    // A settings file kept elsewhere through a link is saved there, the link left
+    // as it is; a link that leads nowhere, or back into this directory, is replaced.
+    QString target = path;
+    if (IsLink(path)) {
+        const QFileInfo resolved(QFileInfo(path).canonicalFilePath());
+        if (!resolved.filePath().isEmpty() && resolved.isFile()
+            && resolved.absolutePath() != QFileInfo(programDir).canonicalFilePath())
+            target = resolved.filePath();
+    }
+    const QFileInfo info(target);
     // A write-protected settings file is a failure, as on the old system.
     constexpr auto anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     if (info.exists() && (!info.isFile() || !info.isWritable() || !(info.permissions() & anyWrite)))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+
+    // The old file stays until the new one is complete on the disk.
+    const QString temp = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".jotpad-saving.tmp");
+    const FileAccess access = AccessOf(target).value_or(DefaultAccess());
+    if (!WriteNewFile(temp, FormatSettings(record), access, true))
         return false;
-    const QByteArray bytes = FormatSettings(record);
-    if (file.write(bytes) != bytes.size())
+    if (!RenameReplacing(temp, target)) {
+        RemoveEntry(temp);
         return false;
-    return file.commit();
+    }
+    return SyncDirectory(info.absolutePath());
+}
+
+void RemoveSettingsLeftovers(const QString &programDir)
+{
+    const QString name = QString::fromLatin1(SettingsFileName);
+    // Ours, and those of the earlier writer (a six-character suffix, private to the
+    // owner); a file of that shape the user made keeps other permissions or is large.
+    const QRegularExpression ours(QStringLiteral("^\\.%1\\.jotpad-saving\\.tmp$").arg(QRegularExpression::escape(name)),
+                                  QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpression earlier(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(name)),
+                                     QRegularExpression::CaseInsensitiveOption);
+    const QStringList entries = QDir(programDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    for (const QString &entry : entries) {
+        const QString full = programDir + entry;
+        if (ours.match(entry).hasMatch()) {
+            RemoveEntry(full);
+        } else if (earlier.match(entry).hasMatch() && !IsLink(full)) {
+            const QFileInfo f(full);
+            const auto access = AccessOf(full);
+            if (f.isFile() && f.size() <= (1 << 20) && access && access->mode == 0600
+                && f.ownerId() == ::geteuid())
+                RemoveEntry(full);
+        }
+    }
 }
 
 } // namespace orvane

@@ -42,7 +42,10 @@ QByteArray FormatSettings(const SettingsRecord &record);
 
 // programDir ends with "/". Without a settings file, the defaults without file.
 SettingsRecord LoadSettings(const QString &programDir);
-// Writes the whole file atomically; false when it cannot be created, written or closed.
+// Writes the whole file atomically, keeping its permissions; false when it cannot be
+// created, written, flushed or put in place. The previous file then stays as it was.
 bool SaveSettings(const QString &programDir, const SettingsRecord &record);
+// Start-up: removes what an interrupted save left beside the settings file.
+void RemoveSettingsLeftovers(const QString &programDir);
 
 } // namespace orvane

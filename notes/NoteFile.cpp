@@ -2,6 +2,7 @@
 
 #include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -89,16 +90,20 @@ QString NoteFileName(int n)
     return QString::number(n) + QStringLiteral(".JTN");
 }
 
-QStringList ReadTextLines(const QByteArray &bytes)
+QStringList ReadTextLines(const QByteArray &bytes, EndOfTextBytes rule)
 {
-    qsizetype end = bytes.size();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes.at(i) == '\0' || bytes.at(i) == '\x1a') {
-            end = i;
-            break;
-        }
+    const auto isEnd = [](char c) { return c == '\0' || c == '\x1a'; };
+    QString text;
+    if (rule == EndOfTextBytes::EndText) {
+        const auto end = std::find_if(bytes.cbegin(), bytes.cend(), isEnd);
+        text = DecodeText(bytes.left(end - bytes.cbegin()));
+    } else if (std::any_of(bytes.cbegin(), bytes.cend(), isEnd)) {
+        QByteArray kept = bytes;
+        kept.removeIf(isEnd);
+        text = DecodeText(kept);
+    } else {
+        text = DecodeText(bytes);
     }
-    const QString text = DecodeText(bytes.left(end));
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -119,7 +124,7 @@ NoteParse ParseNoteFile(const QByteArray &bytes, DateTime now)
 {
     NoteParse result;
     NoteRecord &note = result.note;
-    QStringList lines = ReadTextLines(bytes);
+    QStringList lines = ReadTextLines(bytes, EndOfTextBytes::Drop);
 
     if (!lines.isEmpty() && lines.last().startsWith(QLatin1String("{*"))) {
         const QString trailer = lines.takeLast();

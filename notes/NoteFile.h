@@ -31,8 +31,11 @@ struct NoteParse
 QString NoteFileName(int n);
 
 // Line rules of note files and imports: CR LF, a lone CR and a lone LF end a line;
-// a byte 0 or 26 ends the text; UTF-8 when valid, else Windows-1252. Long lines stay whole.
-QStringList ReadTextLines(const QByteArray &bytes);
+// UTF-8 when valid, else Windows-1252. Long lines stay whole. A byte 0 or 26 ends
+// the text of an import; in a note file it is dropped and reading goes on, since
+// what follows it is still the user's text and the note's trailer.
+enum class EndOfTextBytes { EndText, Drop };
+QStringList ReadTextLines(const QByteArray &bytes, EndOfTextBytes rule = EndOfTextBytes::EndText);
 
 // A whole note file: its text, then the trailer (or the older two-line layout,
 // whose bounds it reads and for which it stamps `now`). A trailer naming a date or

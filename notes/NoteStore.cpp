@@ -1,54 +1,41 @@
 #include "notes/NoteStore.h"
 
 #include "platform/FileNames.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <thread>
 #include <vector>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace orvane {
 
 namespace {
 
-bool RenameReplacing(const QString &from, const QString &to)
+bool MakeOwnerWritable(const QString &path)
 {
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-void MakeOwnerWritable(const QString &path)
-{
+    if (IsLink(path))
+        return true;   // a link's own permissions do not matter; its target is not ours to change
     const QFileInfo info(path);
     if (info.isFile() && !(info.permissions() & QFile::WriteOwner))
-        QFile::setPermissions(path, info.permissions() | QFile::WriteOwner);
+        return QFile::setPermissions(path, info.permissions() | QFile::WriteOwner);
+    return true;
 }
 
-// The renames of a save are only safe once the directory itself is on disk.
-void SyncDirectory(const QString &dir)
+bool RemoveNoteFile(const QString &path)
 {
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    MakeOwnerWritable(path);
+    return RemoveEntry(path);
 }
 
-// Written in full and closed; made durable before it is put in place (SyncAll).
-bool WriteStaged(const QString &path, const QByteArray &bytes)
+bool EntryExists(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    bool ok = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    return ok && file.error() == QFileDevice::NoError;
+    return QFileInfo::exists(path) || IsLink(path);
 }
 
 // Flushes the files to the disk, several at once: the file system then commits
@@ -59,13 +46,9 @@ qsizetype SyncAll(const QStringList &paths)
     std::vector<char> failed(std::size_t(paths.size()), 0);
     std::atomic<qsizetype> next{0};
     auto worker = [&] {
-        for (qsizetype i = next++; i < paths.size(); i = next++) {
-            const int fd = ::open(QFile::encodeName(paths.at(i)).constData(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0 || ::fdatasync(fd) != 0)
+        for (qsizetype i = next++; i < paths.size(); i = next++)
+            if (!SyncFile(paths.at(i)))
                 failed[std::size_t(i)] = 1;
-            if (fd >= 0)
-                ::close(fd);
-        }
     };
     const qsizetype threads = std::min<qsizetype>(8, paths.size());
     std::vector<std::thread> pool;
@@ -78,6 +61,12 @@ qsizetype SyncAll(const QStringList &paths)
         if (failed[std::size_t(i)])
             return i;
     return -1;
+}
+
+const QRegularExpression &StagingName()
+{
+    static const QRegularExpression re(QStringLiteral(R"(^\.jotpad-saving-\d+\.tmp$)"));
+    return re;
 }
 
 } // namespace
@@ -133,13 +122,32 @@ NoteParse NoteStore::load(int n, DateTime now)
     return result;
 }
 
+void NoteStore::removeLeftovers()
+{
+    if (m_readOnly)
+        return;
+    // Staged files of a save that did not finish: what they held is in the old
+    // files or the journal.
+    const QStringList names = QDir(m_dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+    for (const QString &name : names)
+        if (StagingName().match(name).hasMatch())
+            RemoveEntry(m_dir + name);
+}
+
 bool NoteStore::moveAside(const QString &path, int n)
 {
     for (int i = 1; i < 1000; ++i) {
         const QString name = i == 1 ? QStringLiteral("%1-kept.JTN").arg(n)
                                     : QStringLiteral("%1-kept-%2.JTN").arg(n).arg(i);
-        if (ExistsCaseBlind(m_dir, name))
+        QString kept;
+        if (ExistsCaseBlind(m_dir, name, &kept)) {
+            // Kept once already (an earlier run that failed the same way): one copy is enough.
+            if (SameBytes(path, kept) && RemoveEntry(path)) {
+                m_movedAside.append(kept);
+                return true;
+            }
             continue;
+        }
         if (!QDir().rename(path, m_dir + name))
             return false;
         m_movedAside.append(m_dir + name);
@@ -152,7 +160,7 @@ bool NoteStore::clearForeign(int n)
 {
     QString path;
     while (ExistsCaseBlind(m_dir, NoteFileName(n), &path)) {
-        if (m_owned.value(n) == path)
+        if (m_owned.value(n) == path || m_unremoved.value(n) == path)
             return true;
         if (!moveAside(path, n))
             return false;
@@ -165,8 +173,10 @@ bool NoteStore::removeOwned(int n)
     const QString path = m_owned.take(n);
     if (path.isEmpty())
         return false;
-    MakeOwnerWritable(path);
-    return QFile::remove(path);
+    if (RemoveNoteFile(path))
+        return true;
+    m_unremoved.insert(n, path);   // the shutdown save tries again, and says so
+    return false;
 }
 
 void NoteStore::deleteAndRenumber(int n, int lastNumber)
@@ -184,8 +194,11 @@ void NoteStore::deleteAndRenumber(int n, int lastNumber)
             continue;   // the file stays where it is and is no longer taken for this note's
         MakeOwnerWritable(from);
         const QString to = canonicalPath(i);
-        if (RenameReplacing(from, to))
+        if (RenameReplacing(from, to)) {
             m_owned.insert(i, to);
+            if (m_unremoved.value(i) == to)
+                m_unremoved.remove(i);
+        }
     }
 }
 
@@ -193,18 +206,21 @@ void NoteStore::deleteAll(int count)
 {
     if (m_readOnly)
         return;
-    for (int i = 1; i <= count; ++i) {
-        if (m_owned.contains(i))
-            removeOwned(i);
+    // Highest first, stopping at a failure: the files left keep their numbers
+    // without a gap, and stay ours for the shutdown save to remove.
+    for (int i = count; i >= 1; --i) {
+        if (m_owned.contains(i) && !removeOwned(i))
+            break;
         clearForeign(i);
     }
+    m_unremoved.insert(m_owned);
     m_owned.clear();
 }
 
 void NoteStore::dropStaged()
 {
     for (const Staged &s : std::as_const(m_staged))
-        QFile::remove(s.tempPath);
+        RemoveEntry(s.tempPath);
     m_staged.clear();
 }
 
@@ -215,6 +231,32 @@ void NoteStore::beginSave()
     m_saveFailed = false;
     m_failedSlot = 0;
     m_written = 0;
+}
+
+QString NoteStore::linkedTarget(const QString &path) const
+{
+    // A note the user keeps elsewhere through a link: saved where the link points,
+    // the link left as it is. A link into the program directory is not followed:
+    // what it points to is a file of its own there.
+    if (path.isEmpty() || !IsLink(path))
+        return QString();
+    const QFileInfo target(QFileInfo(path).canonicalFilePath());
+    if (target.filePath().isEmpty() || !target.isFile())
+        return QString();
+    if (target.absolutePath() == QFileInfo(m_dir).canonicalFilePath())
+        return QString();
+    return target.filePath();
+}
+
+FileAccess NoteStore::accessFor(int slot) const
+{
+    // The note's own file; for a new note, the program's other notes.
+    if (const auto own = AccessOf(m_owned.value(slot)))
+        return *own;
+    for (const QString &path : m_owned)
+        if (const auto other = AccessOf(path))
+            return *other;
+    return DefaultAccess();
 }
 
 bool NoteStore::writeNote(NoteTable &table, int slot)
@@ -241,17 +283,21 @@ bool NoteStore::writeNote(NoteTable &table, int slot)
     const int number = m_written + 1;
 
     if (!m_readOnly) {
-        const QString temp = stagingPath(number);
-        if (QFileInfo(temp).isFile())
-            QFile::remove(temp);   // left behind by an interrupted save
-        if (!WriteStaged(temp, FormatNoteFile(note))) {
-            if (QFileInfo(temp).isFile())
-                QFile::remove(temp);
+        Staged staged{number, stagingPath(number), slot, QString(), QString()};
+        const QString target = linkedTarget(m_owned.value(slot));
+        if (!target.isEmpty()) {
+            const QFileInfo t(target);
+            staged.link = m_owned.value(slot);
+            staged.target = target;
+            staged.tempPath = t.absolutePath() + QStringLiteral("/.") + t.fileName()
+                + QStringLiteral(".jotpad-saving.tmp");
+        }
+        if (!WriteNewFile(staged.tempPath, FormatNoteFile(note), accessFor(slot), false)) {
             m_saveFailed = true;
             m_failedSlot = slot;
             return false;
         }
-        m_staged.append({number, temp, slot});
+        m_staged.append(staged);
     }
     m_written = number;
     table.nextFileNumber = number + 1;
@@ -276,21 +322,32 @@ bool NoteStore::commitSave()
         m_saveFailed = true;
         m_failedSlot = m_staged.at(unsynced).fromSlot;
         for (qsizetype i = unsynced; i < m_staged.size(); ++i)
-            QFile::remove(m_staged.at(i).tempPath);
+            RemoveEntry(m_staged.at(i).tempPath);
         m_staged.resize(unsynced);
     }
 
     // What goes to numbers 1, 2, ...: the staged files, and after a failure the
-    // previous files of the notes that were not written, in slot order.
-    struct Source { QString path; int oldNumber; };
+    // previous files of the notes that were not written, in slot order. A linked
+    // note's new text replaces what the link points to; the link takes the number.
+    struct Source { QString path; int oldNumber; QString temp; QString target; };
     QList<Source> plan;
-    for (const Staged &s : std::as_const(m_staged))
-        plan.append({s.tempPath, 0});
     QMap<int, QString> obsolete = m_owned;
+    for (auto it = m_unremoved.cbegin(); it != m_unremoved.cend(); ++it)
+        if (!obsolete.contains(it.key()))
+            obsolete.insert(it.key(), it.value());
+    m_unremoved.clear();
+    for (const Staged &s : std::as_const(m_staged)) {
+        if (s.target.isEmpty()) {
+            plan.append({s.tempPath, 0, QString(), QString()});
+        } else {
+            plan.append({s.link, s.fromSlot, s.tempPath, s.target});
+            obsolete.remove(s.fromSlot);
+        }
+    }
     if (m_saveFailed) {
         for (auto it = m_owned.cbegin(); it != m_owned.cend(); ++it) {
             if (it.key() >= m_failedSlot) {
-                plan.append({it.value(), it.key()});
+                plan.append({it.value(), it.key(), QString(), QString()});
                 obsolete.remove(it.key());
             }
         }
@@ -300,17 +357,26 @@ bool NoteStore::commitSave()
     // files that follow it; old files are removed only once all are in place.
     QMap<int, QString> placed;
     bool ok = true;
+    bool flushed = true;
     qsizetype done = 0;
     for (; done < plan.size(); ++done) {
         const int j = int(done) + 1;
-        const Source &src = plan.at(done);
+        Source &src = plan[done];
+        if (!src.target.isEmpty()) {
+            if (!RenameReplacing(src.temp, src.target)) {
+                ok = false;
+                break;
+            }
+            src.temp.clear();
+            flushed = SyncDirectory(QFileInfo(src.target).absolutePath()) && flushed;
+        }
         if (src.oldNumber == j) {
             placed.insert(j, src.path);
             continue;
         }
         const QString target = canonicalPath(j);
         const QString previous = obsolete.value(j);
-        if (QFileInfo::exists(target) && target != previous && !moveAside(target, j)) {
+        if (EntryExists(target) && target != previous && !moveAside(target, j)) {
             ok = false;
             break;
         }
@@ -318,34 +384,47 @@ bool NoteStore::commitSave()
             ok = false;
             break;
         }
-        if (!previous.isEmpty() && previous != target) {
-            MakeOwnerWritable(previous);
-            QFile::remove(previous);
-        }
         obsolete.remove(j);
         placed.insert(j, target);
+        if (!previous.isEmpty() && previous != target && !RemoveNoteFile(previous)) {
+            ok = false;
+            obsolete.insert(j, previous);   // still there, under another spelling
+            ++done;
+            break;
+        }
     }
 
     if (ok) {
-        for (auto it = obsolete.cbegin(); it != obsolete.cend(); ++it) {
-            if (it.key() > plan.size()) {
-                MakeOwnerWritable(it.value());
-                QFile::remove(it.value());
+        // Highest first and stopping at a failure: the files left stay numbered
+        // without a gap, so none hides beyond one.
+        for (auto it = obsolete.cend(); it != obsolete.cbegin();) {
+            --it;
+            if (it.key() <= plan.size())
+                continue;
+            if (!RemoveNoteFile(it.value())) {
+                ok = false;
+                break;
             }
+            it = obsolete.erase(it);
         }
         m_owned = placed;
+        for (auto it = obsolete.cbegin(); it != obsolete.cend(); ++it)
+            if (it.key() > plan.size())
+                m_owned.insert(it.key(), it.value());
     } else {
         // Old files stand wherever nothing replaced them; new ones not placed are kept aside.
         for (qsizetype i = done; i < plan.size(); ++i) {
-            if (plan.at(i).oldNumber == 0)
+            if (!plan.at(i).temp.isEmpty())
+                RemoveEntry(plan.at(i).temp);
+            else if (plan.at(i).oldNumber == 0)
                 moveAside(plan.at(i).path, int(i) + 1);
         }
         for (auto it = placed.cbegin(); it != placed.cend(); ++it)
             m_owned.insert(it.key(), it.value());
     }
-    SyncDirectory(m_dir);
+    flushed = SyncDirectory(m_dir) && flushed;
     m_staged.clear();
-    return ok && !m_saveFailed;
+    return ok && flushed && !m_saveFailed;
 }
 
 } // namespace orvane

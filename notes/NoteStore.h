@@ -2,6 +2,7 @@
 
 #include "notes/NoteFile.h"
 #include "notes/NoteTable.h"
+#include "platform/SafeFile.h"
 
 #include <QMap>
 #include <QString>
@@ -23,6 +24,9 @@ public:
     const QString &programDir() const { return m_dir; }
     bool readOnlyMedium() const { return m_readOnly; }
 
+    // Start-up: removes what an interrupted save of ours left behind.
+    void removeLeftovers();
+
     // Numbers 1, 2, ... whose file exists, stopping at the first gap and at 100.
     int countNoteFiles() const;
     // Reads note file n; a success marks n as loaded in this run.
@@ -41,15 +45,17 @@ public:
     void beginSave();
     bool writeNote(NoteTable &table, int slot);
     // Puts the staged files in place as 1..m, then removes the old files no longer
-    // needed. After a failed writeNote the notes from the failing slot on keep their
-    // previous files, renumbered m+1, m+2, ... False when anything was not saved.
+    // needed, highest number first. After a failed writeNote the notes from the failing
+    // slot on keep their previous files, renumbered m+1, m+2, ... False when anything
+    // was not saved, or an old file could not be removed.
     bool commitSave();
 
     // Files moved aside so far (full paths), for tests and messages.
     QStringList movedAside() const { return m_movedAside; }
 
 private:
-    struct Staged { int number; QString tempPath; int fromSlot; };
+    // link and target are set for a note kept elsewhere through a link.
+    struct Staged { int number; QString tempPath; int fromSlot; QString link; QString target; };
 
     QString canonicalPath(int n) const;
     QString stagingPath(int n) const;
@@ -58,6 +64,8 @@ private:
     // Frees number n for a file of ours: a stranger there is moved aside.
     bool clearForeign(int n);
     bool removeOwned(int n);
+    QString linkedTarget(const QString &path) const;
+    FileAccess accessFor(int slot) const;
     void dropStaged();
 
     QString m_dir;
@@ -65,6 +73,8 @@ private:
     // Number -> path of the note files that hold this run's notes: read by load,
     // kept in step by the renumbering. Any other file is never deleted or overwritten.
     QMap<int, QString> m_owned;
+    // Files of deleted notes whose removal failed: removed by the shutdown save.
+    QMap<int, QString> m_unremoved;
     QStringList m_movedAside;
     QList<Staged> m_staged;
     bool m_saving = false;

@@ -35,6 +35,8 @@ private slots:
     void windowValuesKeepTheirColumns();
     void damagedInputNeverCrashes_data();
     void damagedInputNeverCrashes();
+    void endOfTextBytesInANoteFileAreDropped_data();
+    void endOfTextBytesInANoteFileAreDropped();
 };
 
 void TestNoteFile::workedExample()
@@ -308,6 +310,35 @@ void TestNoteFile::damagedInputNeverCrashes()
         QCOMPARE(again.note.repeat, p.note.repeat);
     } else {
         QVERIFY(!p.error.isEmpty());
+    }
+}
+
+void TestNoteFile::endOfTextBytesInANoteFileAreDropped_data()
+{
+    // A stray byte 0 or 26 in a note file: the note keeps its text, bounds and dates.
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("byte 0 in the third line") << QByteArray("one\r\ntwo\r\nthr\0ee\r\nfour", 22)
+                                              << "one\ntwo\nthree\nfour";
+    QTest::newRow("Ctrl-Z mid-text") << QByteArray("one\x1a\r\ntwo") << "one\ntwo";
+    QTest::newRow("several") << QByteArray("\0a\x1a\0b\r\n\x1a", 9) << "ab\n";
+    QTest::newRow("in UTF-8 text") << QByteArray("caf\xc3\xa9\0 au lait", 14) << QString::fromUtf8("caf\xc3\xa9 au lait");
+}
+
+void TestNoteFile::endOfTextBytesInANoteFileAreDropped()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, expected);
+    const QByteArray trailer = "\r\n\r\n{*  12  34 400 3000199703071405202612240930" "10100000*}";
+    for (const QByteArray &end : {QByteArray(), QByteArray("\x1a")}) {
+        const NoteParse p = ParseNoteFile(text + trailer + end, Now);
+        QVERIFY(p.ok);
+        QCOMPARE(p.note.text, expected);
+        QCOMPARE(p.note.bounds, QRect(12, 34, 400, 300));
+        QCOMPARE(p.note.state, 0);
+        QCOMPARE(p.note.updated, At(1997, 3, 7, 14, 5));
+        QCOMPARE(p.note.alarm, At(2026, 12, 24, 9, 30, 1, 1));
+        QCOMPARE(p.note.repeat, QStringLiteral("10100000"));
     }
 }
 

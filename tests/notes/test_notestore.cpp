@@ -7,7 +7,10 @@
 
 #include <csignal>
 #include <memory>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace orvane;
 
@@ -132,6 +135,16 @@ private slots:
     void deletingNextToAnUnloadedFile();
     void failedWriteKeepsPreviousFiles_data();
     void failedWriteKeepsPreviousFiles();
+    void saveKeepsTheFileMode_data();
+    void saveKeepsTheFileMode();
+    void saveKeepsTheGroup();
+    void noLinkFollowedAtATemporaryName_data();
+    void noLinkFollowedAtATemporaryName();
+    void noteKeptThroughALink_data();
+    void noteKeptThroughALink();
+    void linkWithinTheProgramDirectoryIsReplaced();
+    void leftoversOfASaveRemovedAtStart();
+    void sameBytesKeptAsideOnce();
 };
 
 void TestNoteStore::counting_data()
@@ -368,6 +381,213 @@ void TestNoteStore::failedWriteKeepsPreviousFiles()
     QCOMPARE(run.loadAll(), after);
     for (const QString &e : run.entries())
         QVERIFY2(QRegularExpression(R"(^\d+\.JTN$)").match(e).hasMatch(), qPrintable(e));
+}
+
+namespace {
+mode_t ModeOf(const QString &path)
+{
+    struct stat st{};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 07777;
+}
+} // namespace
+
+void TestNoteStore::saveKeepsTheFileMode_data()
+{
+    // Modes of the files at start, the texts at shutdown, the modes after the save.
+    QTest::addColumn<QList<int>>("before");
+    QTest::addColumn<QStringList>("atSave");
+    QTest::addColumn<QList<int>>("after");
+    QTest::newRow("owner only") << QList<int>{0600} << QStringList{"a"} << QList<int>{0600};
+    QTest::newRow("group reads") << QList<int>{0640, 0600} << QStringList{"a", "b"} << QList<int>{0640, 0600};
+    QTest::newRow("changed text") << QList<int>{0600} << QStringList{"changed"} << QList<int>{0600};
+    QTest::newRow("follows its note") << QList<int>{0644, 0600} << QStringList{"", "b"} << QList<int>{0600};
+    QTest::newRow("new note as the others") << QList<int>{0600} << QStringList{"a", "new"} << QList<int>{0600, 0600};
+    QTest::newRow("new note alone") << QList<int>{} << QStringList{"new"} << QList<int>{0644};
+}
+
+void TestNoteStore::saveKeepsTheFileMode()
+{
+    QFETCH(QList<int>, before);
+    QFETCH(QStringList, atSave);
+    QFETCH(QList<int>, after);
+    const mode_t oldMask = ::umask(022);
+    Run run;
+    for (int i = 0; i < before.size(); ++i) {
+        const QString path = run.dir + NoteFileName(i + 1);
+        QVERIFY(Put(path, Note(QString(QChar('a' + i)))));
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(before[i])) == 0);
+    }
+    run.start();
+    for (int s = 1; s <= atSave.size(); ++s) {
+        if (s <= run.table.count)
+            run.setText(s, atSave[s - 1]);
+        else
+            run.addNote(atSave[s - 1]);
+    }
+    const bool saved = run.save();
+    ::umask(oldMask);
+    QVERIFY(saved);
+    QCOMPARE(run.entries().size(), after.size());
+    for (int i = 0; i < after.size(); ++i)
+        QCOMPARE(ModeOf(run.dir + NoteFileName(i + 1)), mode_t(after[i]));
+}
+
+void TestNoteStore::saveKeepsTheGroup()
+{
+    // A group other than the process's own, one the user may give a file.
+    gid_t other = gid_t(-1);
+    if (::geteuid() == 0) {
+        if (const group *g = ::getgrnam("nogroup"))
+            other = g->gr_gid;
+    } else {
+        gid_t groups[64];
+        const int n = ::getgroups(64, groups);
+        for (int i = 0; i < n; ++i)
+            if (groups[i] != ::getegid())
+                other = groups[i];
+    }
+    if (other == gid_t(-1))
+        QSKIP("no second group to give the note file");
+    Run run;
+    const QString path = run.dir + "1.JTN";
+    QVERIFY(Put(path, Note("shared")));
+    QVERIFY(::chown(QFile::encodeName(path).constData(), uid_t(-1), other) == 0);
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
+    run.start();
+    run.setText(1, "shared, changed");
+    QVERIFY(run.save());
+    struct stat st{};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+    QCOMPARE(st.st_gid, other);
+    QCOMPARE(st.st_mode & 07777, mode_t(0640));
+}
+
+void TestNoteStore::noLinkFollowedAtATemporaryName_data()
+{
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("dangling") << false;
+    QTest::newRow("to a file") << true;
+}
+
+void TestNoteStore::noLinkFollowedAtATemporaryName()
+{
+    QFETCH(bool, targetExists);
+    QTemporaryDir outside;
+    const QString victim = outside.path() + "/victim";
+    if (targetExists)
+        QVERIFY(Put(victim, "precious"));
+    Run run;
+    QVERIFY(Put(run.dir + "1.JTN", Note("mine")));
+    for (int n = 1; n <= 2; ++n)
+        QVERIFY(QFile::link(victim, run.dir + QString(".jotpad-saving-%1.tmp").arg(n)));
+    run.start();
+    run.setText(1, "mine, changed");
+    run.addNote("second");
+    QVERIFY(run.save());
+    QCOMPARE(Get(victim), targetExists ? QByteArray("precious") : QByteArray("<missing>"));
+    QVERIFY(!QFileInfo(run.dir + "1.JTN").isSymLink());
+    QCOMPARE(run.loadAll(), (QStringList{"mine, changed", "second"}));
+    QCOMPARE(run.entries(), (QStringList{"1.JTN", "2.JTN"}));
+}
+
+void TestNoteStore::noteKeptThroughALink_data()
+{
+    // A note the user keeps elsewhere, linked into the program directory.
+    QTest::addColumn<QStringList>("atSave");
+    QTest::addColumn<int>("linkedNumber");   // where the link was, and where it is after
+    QTest::addColumn<int>("linkAfter");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("keeps its number") << QStringList{"first", "linked, changed"} << 2 << 2
+                                      << QStringList{"first", "linked, changed"};
+    QTest::newRow("moves down") << QStringList{"", "linked, changed"} << 2 << 1
+                                << QStringList{"linked, changed"};
+    QTest::newRow("first of two") << QStringList{"linked, changed", "second"} << 1 << 1
+                                  << QStringList{"linked, changed", "second"};
+}
+
+void TestNoteStore::noteKeptThroughALink()
+{
+    QFETCH(QStringList, atSave);
+    QFETCH(int, linkedNumber);
+    QFETCH(int, linkAfter);
+    QFETCH(QStringList, after);
+    QTemporaryDir outside;
+    const QString target = outside.path() + "/synced.JTN";
+    QVERIFY(Put(target, Note("linked")));
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), 0600) == 0);
+    Run run;
+    for (int n = 1; n <= 2; ++n) {
+        if (n == linkedNumber)
+            QVERIFY(QFile::link(target, run.dir + NoteFileName(n)));
+        else
+            QVERIFY(Put(run.dir + NoteFileName(n), Note("other")));
+    }
+    run.start();
+    QCOMPARE(run.table.count, 2);
+    for (int s = 1; s <= 2; ++s)
+        run.setText(s, atSave[s - 1]);
+    QVERIFY(run.save());
+    QCOMPARE(run.loadAll(), after);
+    const QFileInfo link(run.dir + NoteFileName(linkAfter));
+    QVERIFY(link.isSymLink());
+    QCOMPARE(link.symLinkTarget(), target);
+    QVERIFY(ParseNoteFile(Get(target), Now).note.text == "linked, changed");
+    QCOMPARE(ModeOf(target), mode_t(0600));
+    QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"synced.JTN"});
+}
+
+void TestNoteStore::linkWithinTheProgramDirectoryIsReplaced()
+{
+    // What it points to is a file of its own there, left as it is.
+    Run run;
+    QVERIFY(Put(run.dir + "other.txt", Note("linked")));
+    QVERIFY(QFile::link(run.dir + "other.txt", run.dir + "1.JTN"));
+    run.start();
+    run.setText(1, "linked, changed");
+    QVERIFY(run.save());
+    QVERIFY(!QFileInfo(run.dir + "1.JTN").isSymLink());
+    QCOMPARE(run.loadAll(), QStringList{"linked, changed"});
+    QCOMPARE(Get(run.dir + "other.txt"), Note("linked"));
+}
+
+void TestNoteStore::leftoversOfASaveRemovedAtStart()
+{
+    QTemporaryDir outside;
+    const QString victim = outside.path() + "/victim";
+    QVERIFY(Put(victim, "precious"));
+    Run run;
+    QVERIFY(Put(run.dir + "1.JTN", Note("one")));
+    QVERIFY(Put(run.dir + ".jotpad-saving-1.tmp", Note("half")));
+    QVERIFY(Put(run.dir + ".jotpad-saving-12.tmp", ""));
+    QVERIFY(QFile::link(victim, run.dir + ".jotpad-saving-2.tmp"));
+    QVERIFY(Put(run.dir + "jotpad-saving-3.tmp", "not ours"));
+    QVERIFY(Put(run.dir + ".jotpad-saving-x.tmp", "not ours"));
+    run.store = std::make_unique<NoteStore>(run.dir, false);
+    run.store->removeLeftovers();
+    QCOMPARE(run.entries(), (QStringList{".jotpad-saving-x.tmp", "1.JTN", "jotpad-saving-3.tmp"}));
+    QCOMPARE(Get(victim), QByteArray("precious"));
+}
+
+void TestNoteStore::sameBytesKeptAsideOnce()
+{
+    // A file that was not loaded stands where a note is saved: it is kept aside,
+    // and after a run that ends the same way, not kept a second time.
+    Run run;
+    for (int round = 1; round <= 3; ++round) {
+        QVERIFY(Put(run.dir + "1.JTN", Note("one")));
+        QVERIFY(Put(run.dir + "2.JTN", Note(round < 3 ? "stranger" : "another stranger")));
+        run.store = std::make_unique<NoteStore>(run.dir, false);
+        QVERIFY(run.store->load(1, Now).ok);
+        run.table = NoteTable();
+        run.views.clear();
+        run.addNote("one");
+        run.addNote("new");
+        QVERIFY(run.save());
+    }
+    QCOMPARE(run.entries(), (QStringList{"1.JTN", "2-kept-2.JTN", "2-kept.JTN", "2.JTN"}));
+    QCOMPARE(Get(run.dir + "2-kept.JTN"), Note("stranger"));
+    QCOMPARE(Get(run.dir + "2-kept-2.JTN"), Note("another stranger"));
 }
 
 QTEST_GUILESS_MAIN(TestNoteStore)

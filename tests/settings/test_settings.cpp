@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace orvane;
@@ -42,6 +45,10 @@ private slots:
     void fileNameIsCaseBlind();
     void saveReplacesAtomically();
     void saveFailures();
+    void fullDiskKeepsThePreviousFile();
+    void saveKeepsModeAndLinks_data();
+    void saveKeepsModeAndLinks();
+    void leftoversRemovedAtStart();
 };
 
 void TestSettings::missingFileGivesDefaultsWithoutFile()
@@ -207,6 +214,91 @@ void TestSettings::saveFailures()
     const bool failed = !SaveSettings(dir3.path() + "/", SettingsRecord());
     QFile::setPermissions(dir3.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QVERIFY(failed);
+}
+
+void TestSettings::fullDiskKeepsThePreviousFile()
+{
+    QTemporaryDir dir;
+    const QString d = dir.path() + "/";
+    SettingsRecord before;
+    before.mainLeft = 123;
+    QVERIFY(WriteFile(d + "JotPad.INI", FormatSettings(before)));
+
+    // The disk fills up after a few bytes of the new file.
+    rlimit old{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 20;
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const bool saved = SaveSettings(d, SettingsRecord());
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(!saved);
+    QCOMPARE(ReadFile(d + "JotPad.INI"), FormatSettings(before));
+    QCOMPARE(LoadSettings(d), before);
+    QCOMPARE(QDir(d).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"JotPad.INI"});
+}
+
+void TestSettings::saveKeepsModeAndLinks_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("private file") << "file";
+    QTest::newRow("link to a file elsewhere") << "link";
+    QTest::newRow("link to nothing") << "dangling";
+}
+
+void TestSettings::saveKeepsModeAndLinks()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir, outside;
+    const QString d = dir.path() + "/";
+    const QString target = outside.path() + "/settings.ini";
+    const mode_t oldMask = ::umask(022);
+    if (kind == "file") {
+        QVERIFY(WriteFile(d + "JotPad.INI", "before"));
+        QVERIFY(::chmod(QFile::encodeName(d + "JotPad.INI").constData(), 0600) == 0);
+    } else {
+        if (kind == "link") {
+            QVERIFY(WriteFile(target, "before"));
+            QVERIFY(::chmod(QFile::encodeName(target).constData(), 0600) == 0);
+        }
+        QVERIFY(QFile::link(target, d + "JotPad.INI"));
+    }
+    SettingsRecord r;
+    r.fontName = "Arial";
+    const bool saved = SaveSettings(d, r);
+    ::umask(oldMask);
+    QVERIFY(saved);
+    QCOMPARE(ReadFile(d + "JotPad.INI"), FormatSettings(r));
+    struct stat st{};
+    QVERIFY(::stat(QFile::encodeName(d + "JotPad.INI").constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(kind == "dangling" ? 0644 : 0600));
+    QCOMPARE(QFileInfo(d + "JotPad.INI").isSymLink(), kind == "link");
+    // Nothing made at the place a link named, nothing left beside either file.
+    QCOMPARE(QFileInfo::exists(target), kind == "link");
+    QCOMPARE(QDir(d).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"JotPad.INI"});
+    QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+             kind == "link" ? 1 : 0);
+}
+
+void TestSettings::leftoversRemovedAtStart()
+{
+    QTemporaryDir dir;
+    const QString d = dir.path() + "/";
+    auto put = [&](const QString &name, mode_t mode) {
+        return WriteFile(d + name, "x") && ::chmod(QFile::encodeName(d + name).constData(), mode) == 0;
+    };
+    QVERIFY(put("JotPad.INI", 0644));
+    QVERIFY(put(".JotPad.INI.jotpad-saving.tmp", 0600));
+    QVERIFY(put("JotPad.INI.a1B2c3", 0600));          // an interrupted save of an earlier version
+    QVERIFY(put("JotPad.INI.backup", 0644));          // the user's
+    QVERIFY(put("JotPad.INI.Zq81xy", 0644));          // not as that save leaves it
+    QVERIFY(put("JotPad.INI.old", 0600));
+    RemoveSettingsLeftovers(d);
+    QCOMPARE(QDir(d).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{"JotPad.INI", "JotPad.INI.Zq81xy", "JotPad.INI.backup", "JotPad.INI.old"}));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

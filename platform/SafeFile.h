@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <sys/types.h>
+
+namespace orvane {
+
+// Who may read a file: kept from the file a save replaces.
+struct FileAccess
+{
+    mode_t mode = 0644;
+    gid_t group = gid_t(-1);   // -1: the group a new file gets anyway
+};
+
+// The access of the file at path (a link: of what it points to).
+std::optional<FileAccess> AccessOf(const QString &path);
+// What a file created now gets: 0666 less the process's umask, its own group.
+FileAccess DefaultAccess();
+
+// Creates path as a new file and writes bytes to it, checking every write and the
+// close; with sync, the data is on the disk before it returns. Never opens an
+// existing entry and never follows a link: an entry of that name (one of our own
+// left behind, or a planted link) is removed first, as an entry, not through it.
+// The file gets access.mode; the group is kept where the user may set it, else the
+// group's permissions are dropped. On failure nothing is left at path.
+bool WriteNewFile(const QString &path, const QByteArray &bytes, const FileAccess &access, bool sync);
+
+// Flushes a file written by WriteNewFile, without following a link.
+bool SyncFile(const QString &path);
+// Flushes a directory's entries (renames, removals) to the disk.
+bool SyncDirectory(const QString &dir);
+// rename(2): replaces `to` in one step.
+bool RenameReplacing(const QString &from, const QString &to);
+// Removes the entry itself (a link, not what it points to). Missing counts as removed.
+bool RemoveEntry(const QString &path);
+// Whether path is a symbolic link.
+bool IsLink(const QString &path);
+// Whether two regular files hold the same bytes.
+bool SameBytes(const QString &a, const QString &b);
+
+} // namespace orvane
