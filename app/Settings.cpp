@@ -213,6 +213,30 @@ bool SaveSettings(const QString &programDir, const SettingsRecord &record)
     return SyncDirectory(info.absolutePath());
 }
 
+namespace {
+
+// The earlier writer's random suffixes mix letter cases; a name the user chose, like
+// "backup" or a date, seldom does.
+bool LooksGenerated(const QString &suffix)
+{
+    bool upper = false, other = false;
+    for (const QChar c : suffix)
+        (c.isUpper() ? upper : other) = true;
+    return upper && other;
+}
+
+// Holds what a settings save writes (or its first part): not a file of the user's.
+bool IsSettingsPrefix(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray content = f.readAll();
+    return !content.isEmpty() && FormatSettings(ParseSettings(content)).startsWith(content);
+}
+
+} // namespace
+
 void RemoveSettingsLeftovers(const QString &programDir)
 {
     const QString name = QString::fromLatin1(SettingsFileName);
@@ -231,7 +255,8 @@ void RemoveSettingsLeftovers(const QString &programDir)
             const QFileInfo f(full);
             const auto access = AccessOf(full);
             if (f.isFile() && f.size() <= (1 << 20) && access && access->mode == 0600
-                && f.ownerId() == ::geteuid())
+                && f.ownerId() == ::geteuid() && LooksGenerated(entry.right(6))
+                && IsSettingsPrefix(full))
                 RemoveEntry(full);
         }
     }

@@ -287,18 +287,21 @@ void TestSettings::leftoversRemovedAtStart()
 {
     QTemporaryDir dir;
     const QString d = dir.path() + "/";
-    auto put = [&](const QString &name, mode_t mode) {
-        return WriteFile(d + name, "x") && ::chmod(QFile::encodeName(d + name).constData(), mode) == 0;
+    const QByteArray saved = FormatSettings(SettingsRecord::defaultsWithoutFile());
+    auto put = [&](const QString &name, mode_t mode, const QByteArray &content) {
+        return WriteFile(d + name, content) && ::chmod(QFile::encodeName(d + name).constData(), mode) == 0;
     };
-    QVERIFY(put("JotPad.INI", 0644));
-    QVERIFY(put(".JotPad.INI.jotpad-saving.tmp", 0600));
-    QVERIFY(put("JotPad.INI.a1B2c3", 0600));          // an interrupted save of an earlier version
-    QVERIFY(put("JotPad.INI.backup", 0644));          // the user's
-    QVERIFY(put("JotPad.INI.Zq81xy", 0644));          // not as that save leaves it
-    QVERIFY(put("JotPad.INI.old", 0600));
+    QVERIFY(put("JotPad.INI", 0644, saved));
+    QVERIFY(put(".JotPad.INI.jotpad-saving.tmp", 0600, "x"));
+    QVERIFY(put("JotPad.INI.a1B2c3", 0600, saved.left(40)));   // an interrupted save of an earlier version
+    QVERIFY(put("JotPad.INI.backup", 0600, saved));            // the user's copy, however private
+    QVERIFY(put("JotPad.INI.Zq81xy", 0644, saved));            // not as that save leaves it
+    QVERIFY(put("JotPad.INI.Qr7tu2", 0600, "my own words"));   // not a settings file
+    QVERIFY(put("JotPad.INI.old", 0600, saved));
     RemoveSettingsLeftovers(d);
     QCOMPARE(QDir(d).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
-             (QStringList{"JotPad.INI", "JotPad.INI.Zq81xy", "JotPad.INI.backup", "JotPad.INI.old"}));
+             (QStringList{"JotPad.INI", "JotPad.INI.Qr7tu2", "JotPad.INI.Zq81xy", "JotPad.INI.backup",
+                          "JotPad.INI.old"}));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
