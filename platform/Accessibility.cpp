@@ -40,7 +40,7 @@ bool hasOwnName(QWidget *w)
     return !nameOf(w).isEmpty();
 }
 
-// Parts of the toolkit's calendar that come without a name of their own.
+// Parts of the toolkit's calendar and file dialog that come without a name of their own.
 QString calendarPartName(const QWidget *w)
 {
     const QString name = w->objectName();
@@ -48,6 +48,12 @@ QString calendarPartName(const QWidget *w)
         return QCoreApplication::translate("Accessibility", "Previous month");
     if (name == u"qt_calendar_nextmonth")
         return QCoreApplication::translate("Accessibility", "Next month");
+    // The toolkit's file dialog sets its drop-down lists beside labels not tied to them.
+    if ((name == u"lookInCombo" || name == u"fileTypeCombo") && w->parentWidget()) {
+        const QString labelName = QString(name).replace(QLatin1String("Combo"), QLatin1String("Label"));
+        if (auto *label = w->parentWidget()->findChild<QLabel *>(labelName, Qt::FindDirectChildrenOnly))
+            return QString(label->text()).remove(u'&').trimmed();
+    }
     if (name == u"qt_calendar_calendarview" && w->parentWidget()) {
         for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
             if (qobject_cast<const QCalendarWidget *>(p))
