@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
 
 namespace orvane {
@@ -67,6 +68,12 @@ void HelpViewer::showEvent(QShowEvent *event)
     if (!m_fitted && !event->spontaneous()) {
         m_fitted = true;
         fitToScreen();
+        // Once the window manager has framed it, the frame's real size is known.
+        QTimer::singleShot(300, this, [this] {
+            const QRect area = screen() ? screen()->availableGeometry() : QRect();
+            if (area.isValid() && !area.contains(frameGeometry()))
+                fitToScreen();
+        });
     }
 }
 

@@ -39,7 +39,10 @@ void centre(QWidget *box, QWidget *owner)
         const int title = box->style()->pixelMetric(QStyle::PM_TitleBarHeight);
         frame.setHeight(frame.height() + title);
     }
-    frame.moveCenter(owner ? owner->frameGeometry().center() : area.center());
+    // A maximised owner covers the area, though its frame may still have the normal size
+    // while the window manager is at work.
+    const bool coversArea = owner && (owner->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    frame.moveCenter(owner && !coversArea ? owner->frameGeometry().center() : area.center());
     if (frame.right() > area.right())
         frame.moveRight(area.right());
     if (frame.bottom() > area.bottom())
