@@ -83,7 +83,7 @@ void TestWindowPlacement::inputBoxFitsItsTexts()
         width = box->width();
         frameWidth = box->frameGeometry().width();
         shown = edit->text();
-        editFocused = QApplication::focusWidget() == edit;
+        editFocused = box->focusWidget() == edit;
         textWidth = edit->fontMetrics().horizontalAdvance(proposal);
         editRoom = edit->contentsRect().width() - 4;
         labelWidth = label->width();
