@@ -13,6 +13,9 @@
 #include <QPushButton>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShowEvent>
+
+#include <iterator>
 
 namespace orvane {
 
@@ -34,13 +37,13 @@ TfrmAlarm::TfrmAlarm(NoteSlot &slot, const QString &noteCaption, const Clock &cl
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_slot(slot), m_clock(clock), m_refresh(std::move(refresh))
 {
+    InstallAccessibleNames();
     setObjectName(QStringLiteral("frmAlarm"));
     setWindowTitle(QStringLiteral("Alarm [") + noteCaption + QStringLiteral("]"));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(15);
     font.setBold(true);
     setFont(font);
-    setFixedSize(350, 405);
     buildControls();
     FormCreate();
     setShowHints(true);
@@ -93,10 +96,14 @@ void TfrmAlarm::buildControls()
     cboMinute->setGeometry(176, 252, 74, 26);
     cboAMPM->setGeometry(256, 252, 74, 26);
     lblTime->setBuddy(cboHour);
+    // A list with no name of its own is read by its current item ("35"), which names
+    // nothing; each says what it picks.
+    cboHour->setAccessibleName(tr("Hour"));
+    cboMinute->setAccessibleName(tr("Minute"));
+    cboAMPM->setAccessibleName(tr("AM/PM"));
 
     grpRepeat = named(new QGroupBox(QStringLiteral("       Repeat Settings "), this), "grpRepeat",
                       QStringLiteral("Repeat alarm on selected days"));
-    grpRepeat->setGeometry(8, 284, 220, 114);
     chkRepeat = named(new QCheckBox(grpRepeat), "chkRepeat");
     chkRepeat->setGeometry(8, 0, 18, 18);
     // The box sits over the group's caption and has no text of its own.
@@ -107,7 +114,6 @@ void TfrmAlarm::buildControls()
     lstWeekdays->addItems({QStringLiteral("Sunday"), QStringLiteral("Monday"), QStringLiteral("Tuesday"),
                            QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
                            QStringLiteral("Friday"), QStringLiteral("Saturday")});
-    lstWeekdays->setGeometry(10, 24, 200, 82);
     lstWeekdays->setAccessibleName(QStringLiteral("Repeat days"));
     lstWeekdays->setEnabled(false);
 
@@ -117,9 +123,7 @@ void TfrmAlarm::buildControls()
                      QStringLiteral("Reset (remove) alarm"));
     btnCancel = named(new QPushButton(QStringLiteral("&Cancel"), this), "btnCancel",
                       QStringLiteral("Cancel changes"));
-    btnSet->setGeometry(240, 294, 102, 30);
-    btnReset->setGeometry(240, 331, 102, 30);
-    btnCancel->setGeometry(240, 366, 102, 30);
+    placeRepeatGroup();
     btnSet->setDefault(true);
     btnReset->setAutoDefault(false);
     btnCancel->setAutoDefault(false);
@@ -128,6 +132,43 @@ void TfrmAlarm::buildControls()
     connect(btnCancel, &QPushButton::clicked, this, &TfrmAlarm::btnCancelClick);
 
     connect(calDate, &QCalendarWidget::selectionChanged, this, &TfrmAlarm::calDateChange);
+
+    // Tab goes as the eye reads: calendar, the navigation row, the time row, the repeat
+    // box and its days, then the buttons.
+    QWidget *order[] = {calDate, btnYearBack, btnMonthBack, btnToday, btnMonthFore, btnYearFore,
+                        cboHour, cboMinute, cboAMPM, chkRepeat, lstWeekdays, btnSet, btnReset,
+                        btnCancel};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+// The weekday list shows all seven days in the font the dialog got, so the group and
+// the dialog grow to it; the designed 350 x 405 is the least they take.
+void TfrmAlarm::placeRepeatGroup()
+{
+    const int top = 284;
+    const QFontMetrics fm(grpRepeat->font());
+    const int listTop = qMax(24, fm.height() + 6);
+    const int frame = 2 * lstWeekdays->frameWidth();
+    int rows = 0;
+    for (int i = 0; i < lstWeekdays->count(); ++i)
+        rows += qMax(lstWeekdays->sizeHintForRow(i), fm.height());
+    const int listHeight = qMax(82, rows + frame);
+    int widest = 0;
+    for (int i = 0; i < lstWeekdays->count(); ++i)
+        widest = qMax(widest, fm.horizontalAdvance(lstWeekdays->item(i)->text()));
+    lstWeekdays->setGeometry(10, listTop, qMax(200, widest + frame + 12), listHeight);
+    lstWeekdays->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int groupHeight = qMax(114, listTop + listHeight + 8);
+    grpRepeat->setGeometry(8, top, qMax(220, lstWeekdays->width() + 20), groupHeight);
+    const int height = qMax(405, top + groupHeight + 7);
+    setFixedSize(350, height);
+
+    // Set, Reset and Cancel stand at the bottom right, Cancel level with the group's foot.
+    const int bottom = top + groupHeight;
+    btnCancel->setGeometry(240, bottom - 32, 102, 30);
+    btnReset->setGeometry(240, bottom - 67, 102, 30);
+    btnSet->setGeometry(240, bottom - 104, 102, 30);
 }
 
 void TfrmAlarm::FormCreate()
@@ -160,6 +201,9 @@ void TfrmAlarm::setShowHints(bool show)
 void TfrmAlarm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // The first control, the calendar, has the focus when the dialog opens.
+    if (!event->spontaneous())
+        calDate->setFocus(Qt::ActiveWindowFocusReason);
     QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     if (screen) {
         QRect frame = frameGeometry();

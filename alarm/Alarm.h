@@ -36,6 +36,7 @@ protected:
 
 private:
     void buildControls();
+    void placeRepeatGroup();
     void FormCreate();
     void calDateChange();
     void btnYearBackClick(QPushButton *sender);

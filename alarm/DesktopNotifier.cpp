@@ -1,8 +1,14 @@
 #include "alarm/DesktopNotifier.h"
 
+#include "app/Pictures.h"
+
+#include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -11,6 +17,31 @@ namespace orvane {
 namespace {
 const QString NotifyService = QStringLiteral("org.freedesktop.Notifications");
 const QString NotifyPath = QStringLiteral("/org/freedesktop/Notifications");
+
+const QString ProgramName = QStringLiteral("Orvane Notes");
+constexpr int IconSize = 64;
+
+// The notification's picture as the "image-data" hint: width, height, row stride,
+// alpha, bits per sample, channels and the RGBA bytes.
+struct ImageData
+{
+    QImage image;
+};
+
+QDBusArgument &operator<<(QDBusArgument &arg, const ImageData &data)
+{
+    const QImage &img = data.image;
+    arg.beginStructure();
+    arg << img.width() << img.height() << int(img.bytesPerLine()) << true << 8 << 4
+        << QByteArray(reinterpret_cast<const char *>(img.constBits()), int(img.sizeInBytes()));
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &arg, ImageData &)
+{
+    return arg;
+}
 
 // Runs done with the reply once it arrives; the watcher deletes itself.
 void whenFinished(const QDBusPendingCall &call, std::function<void(const QDBusMessage &)> done)
@@ -24,8 +55,19 @@ void whenFinished(const QDBusPendingCall &call, std::function<void(const QDBusMe
 }
 }
 
-DesktopNotifier::DesktopNotifier(QDBusConnection bus) : m_bus(std::move(bus))
+} // namespace orvane
+Q_DECLARE_METATYPE(orvane::ImageData)
+namespace orvane {
+
+DesktopNotifier::DesktopNotifier(QDBusConnection bus, QImage icon)
+    : m_bus(std::move(bus)), m_icon(std::move(icon))
 {
+    // Pictures need the GUI application; a program without one sends none.
+    if (m_icon.isNull() && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        m_icon = ProgramIcon().pixmap(IconSize).toImage();
+    if (!m_icon.isNull())
+        m_icon = m_icon.convertToFormat(QImage::Format_RGBA8888);
+    qDBusRegisterMetaType<ImageData>();
 }
 
 QString DesktopNotifier::alarmBody(const QString &displayedAlarm)
@@ -49,7 +91,10 @@ void DesktopNotifier::notify(const QString &summary, const QString &body, const 
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
     ask << NotifyService;
     QDBusConnection bus = m_bus;
-    whenFinished(bus.asyncCall(ask), [bus, summary, body, icon, report](const QDBusMessage &owner) mutable {
+    QVariantMap hints;
+    if (!m_icon.isNull())
+        hints.insert(QStringLiteral("image-data"), QVariant::fromValue(ImageData{m_icon}));
+    whenFinished(bus.asyncCall(ask), [bus, summary, body, icon, hints, report](const QDBusMessage &owner) mutable {
         const bool present = owner.type() == QDBusMessage::ReplyMessage
             && !owner.arguments().isEmpty() && owner.arguments().first().toBool();
         if (!present) {
@@ -58,8 +103,8 @@ void DesktopNotifier::notify(const QString &summary, const QString &body, const 
         }
         QDBusMessage call = QDBusMessage::createMethodCall(NotifyService, NotifyPath, NotifyService,
                                                            QStringLiteral("Notify"));
-        call << QStringLiteral("Orvane Notes") << uint(0) << icon << summary << body
-             << QStringList() << QVariantMap() << int(-1);
+        call << ProgramName << uint(0) << icon << summary << body << QStringList() << hints
+             << int(-1);
         whenFinished(bus.asyncCall(call), [report](const QDBusMessage &reply) {
             report(reply.type() == QDBusMessage::ReplyMessage);
         });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QImage>
 #include <QString>
 #include <functional>
 
@@ -14,7 +15,10 @@ public:
     // Called once per notify() with whether the service took the notification.
     using Outcome = std::function<void(bool posted)>;
 
-    explicit DesktopNotifier(QDBusConnection bus = QDBusConnection::sessionBus());
+    // Notifications carry the program's name and icon; without an icon given, the
+    // program's own picture.
+    explicit DesktopNotifier(QDBusConnection bus = QDBusConnection::sessionBus(),
+                             QImage icon = {});
 
     void notify(const QString &summary, const QString &body, const QString &icon = {},
                 Outcome outcome = {}) const;
@@ -23,6 +27,7 @@ public:
 
 private:
     QDBusConnection m_bus;
+    QImage m_icon;
 };
 
 } // namespace orvane

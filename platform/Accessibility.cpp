@@ -1,8 +1,12 @@
 #include "platform/Accessibility.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
+#include <QAbstractItemView>
+#include <QLineEdit>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -25,7 +29,18 @@ QString nameOf(QWidget *w)
     return iface ? iface->text(QAccessible::Name) : QString();
 }
 
-// Parts of the toolkit's calendar that come without a name of their own.
+// Whether a screen reader has a name for the control that is the control's own. A
+// drop-down list without one is read by its current item, which names nothing.
+bool hasOwnName(QWidget *w)
+{
+    if (!w->accessibleName().isEmpty())
+        return true;
+    if (qobject_cast<QComboBox *>(w))
+        return false;
+    return !nameOf(w).isEmpty();
+}
+
+// Parts of the toolkit's calendar and file dialog that come without a name of their own.
 QString calendarPartName(const QWidget *w)
 {
     const QString name = w->objectName();
@@ -33,6 +48,12 @@ QString calendarPartName(const QWidget *w)
         return QCoreApplication::translate("Accessibility", "Previous month");
     if (name == u"qt_calendar_nextmonth")
         return QCoreApplication::translate("Accessibility", "Next month");
+    // The toolkit's file dialog sets its drop-down lists beside labels not tied to them.
+    if ((name == u"lookInCombo" || name == u"fileTypeCombo") && w->parentWidget()) {
+        const QString labelName = QString(name).replace(QLatin1String("Combo"), QLatin1String("Label"));
+        if (auto *label = w->parentWidget()->findChild<QLabel *>(labelName, Qt::FindDirectChildrenOnly))
+            return QString(label->text()).remove(u'&').trimmed();
+    }
     if (name == u"qt_calendar_calendarview" && w->parentWidget()) {
         for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
             if (qobject_cast<const QCalendarWidget *>(p))
@@ -46,7 +67,7 @@ void nameFromLabel(QWidget *w)
     // Lists and tables do not read the label tied to them; give them its text.
     auto *label = qobject_cast<QLabel *>(w);
     QWidget *buddy = label ? label->buddy() : nullptr;
-    if (!buddy || !buddy->accessibleName().isEmpty() || !nameOf(buddy).isEmpty())
+    if (!buddy || hasOwnName(buddy))
         return;
     const QString text = QString(label->text()).remove(u'&').trimmed();
     if (!text.isEmpty()) {
@@ -71,7 +92,7 @@ void describe(QWidget *w, bool names)
     if (!names)
         return;
     nameFromLabel(w);
-    if (w->accessibleName().isEmpty() && nameOf(w).isEmpty()) {
+    if (!hasOwnName(w)) {
         const QString part = calendarPartName(w);
         if (!part.isEmpty())
             w->setAccessibleName(part);
@@ -86,10 +107,71 @@ void describe(QWidget *w, bool names)
         }
         return;
     }
-    if (!line.isEmpty() && w->accessibleName().isEmpty() && nameOf(w).isEmpty()) {
+    if (!line.isEmpty() && !hasOwnName(w)) {
         w->setAccessibleName(line);
         w->setProperty(DerivedName, line);
     }
+}
+
+// The toolkit reads a drop-down list on this platform by its current item and ignores
+// the name it was given ("35" instead of "Minute"). This one reads the name (set, or from
+// its label) and keeps the item as the value.
+class NamedComboBox : public QAccessibleWidget
+{
+public:
+    explicit NamedComboBox(QComboBox *box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return box()->isEditable() && box()->lineEdit() ? box()->lineEdit()->text() : box()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    int childCount() const override { return box()->isEditable() && box()->lineEdit() ? 2 : 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index == 0)
+            return QAccessible::queryAccessibleInterface(box()->view());
+        if (index == 1 && box()->isEditable())
+            return QAccessible::queryAccessibleInterface(box()->lineEdit());
+        return nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (!child)
+            return -1;
+        if (child->object() == box()->view())
+            return 0;
+        if (box()->isEditable() && child->object() == box()->lineEdit())
+            return 1;
+        return -1;
+    }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QStringList actionNames() const override
+    {
+        return {QAccessibleActionInterface::showMenuAction(), QAccessibleActionInterface::pressAction()};
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == QAccessibleActionInterface::showMenuAction()
+            || action == QAccessibleActionInterface::pressAction()) {
+            if (box()->view()->isVisible())
+                box()->hidePopup();
+            else
+                box()->showPopup();
+        }
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+};
+
+QAccessibleInterface *namedComboBoxFactory(const QString &className, QObject *object)
+{
+    if (className == u"QComboBox" && object && object->isWidgetType())
+        if (auto *box = qobject_cast<QComboBox *>(object))
+            return new NamedComboBox(box);
+    return nullptr;
 }
 
 class EnterToDefault : public QObject
@@ -118,6 +200,15 @@ protected:
 
 } // namespace
 
+void InstallAccessibleNames()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QAccessible::installFactory(namedComboBoxFactory);
+}
+
 void PassEnterToDefaultButton(QWidget *control)
 {
     auto *filter = new EnterToDefault(control);
@@ -145,6 +236,7 @@ void DescribeFromHints(QWidget *window)
 
 AccessibilityWatcher::AccessibilityWatcher(QObject *parent) : QObject(parent)
 {
+    InstallAccessibleNames();
     qApp->installEventFilter(this);
 }
 

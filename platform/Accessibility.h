@@ -15,6 +15,9 @@ QString HintText(const QWidget *widget);
 // Names and descriptions set explicitly are kept.
 void DescribeFromHints(QWidget *window);
 
+// Makes drop-down lists read by their names; installed once, before any is read.
+void InstallAccessibleNames();
+
 // Enter and keypad Enter in a control that would keep them (a calendar's day grid)
 // press its dialog's default button, as Enter does everywhere else in the dialog.
 void PassEnterToDefaultButton(QWidget *control);

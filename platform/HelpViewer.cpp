@@ -2,14 +2,18 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShortcut>
+#include <QShowEvent>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
-#include <QVBoxLayout>
 
 namespace orvane {
 
 HelpViewer::HelpViewer(QWidget *parent)
-    : QWidget(parent, Qt::Window)
+    : QMainWindow(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("HelpViewer"));
     setWindowTitle(QStringLiteral("Orvane Notes Help"));
@@ -17,9 +21,12 @@ HelpViewer::HelpViewer(QWidget *parent)
     m_browser->setObjectName(QStringLiteral("helpBrowser"));
     m_browser->setOpenExternalLinks(true);
     m_browser->setAccessibleName(QStringLiteral("Help text"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_browser);
+    // Tab walks the links and Enter follows one, as in the old help program.
+    m_browser->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    setCentralWidget(m_browser);
+    auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    close->setContext(Qt::WindowShortcut);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
     resize(620, 560);
 }
 
@@ -46,12 +53,52 @@ bool HelpViewer::showTopic(const QString &helpFile, const QString &context)
         show();
     raise();
     activateWindow();
+    m_browser->setFocus(Qt::ActiveWindowFocusReason);
     return true;
 }
 
 void HelpViewer::quit()
 {
     close();
+}
+
+void HelpViewer::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_fitted && !event->spontaneous()) {
+        m_fitted = true;
+        fitToScreen();
+        // Once the window manager has framed it, the frame's real size is known.
+        QTimer::singleShot(300, this, [this] {
+            const QRect area = screen() ? screen()->availableGeometry() : QRect();
+            if (area.isValid() && !area.contains(frameGeometry()))
+                fitToScreen();
+        });
+    }
+}
+
+// The designed size is in logical pixels; a small screen or a large scale factor
+// leaves less room than that, and a window past the screen's foot hides its text.
+void HelpViewer::fitToScreen()
+{
+    QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s)
+        return;
+    const QRect area = s->availableGeometry();
+    const QRect inner = geometry();
+    const QRect outerNow = frameGeometry();
+    QMargins frame(inner.left() - outerNow.left(), inner.top() - outerNow.top(),
+                   outerNow.right() - inner.right(), outerNow.bottom() - inner.bottom());
+    if (frame.isNull()) {
+        // Not framed yet: leave room for a title bar and borders.
+        const int title = QFontMetrics(font()).height() + 12;
+        frame = QMargins(4, title, 4, 4);
+    }
+    const QSize room = area.size().shrunkBy(frame);
+    resize(size().boundedTo(room));
+    QRect outer(QPoint(), size().grownBy(frame));
+    outer.moveCenter(area.center());
+    move(outer.topLeft());
 }
 
 } // namespace orvane

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QMainWindow>
 #include <QString>
-#include <QWidget>
 
 class QTextBrowser;
 
@@ -9,8 +9,9 @@ namespace orvane {
 
 // Stands in for the old help program: a window showing the program's help file
 // (an HTML file) at a topic. Topics are named by context string or number
-// ("HLP_MAIN", "10", "20") and are anchors in the file.
-class HelpViewer : public QWidget
+// ("HLP_MAIN", "10", "20") and are anchors in the file. A main window, so a screen
+// reader meets it as a frame named by its caption; Esc closes it.
+class HelpViewer : public QMainWindow
 {
     Q_OBJECT
 public:
@@ -20,8 +21,14 @@ public:
     // Closes the viewer, as at the end of the program.
     void quit();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void fitToScreen();
+
     QTextBrowser *m_browser = nullptr;
+    bool m_fitted = false;
 };
 
 } // namespace orvane

@@ -1,15 +1,155 @@
 #include "platform/Prompter.h"
 
 #include <QApplication>
-#include <QInputDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orvane {
+
+namespace {
+
+// A window that is not on the screen (the main window during start-up) is no place to
+// centre on: its position is still the top-left corner.
+QWidget *visibleOwner(QWidget *parent)
+{
+    QWidget *w = parent ? parent->window() : nullptr;
+    return w && w->isVisible() && !w->isMinimized() ? w : nullptr;
+}
+
+// Centres a box that has its size on its owner, or on the screen without one, and
+// keeps it inside the screen's available area.
+void centre(QWidget *box, QWidget *owner)
+{
+    QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect frame(QPoint(), box->frameGeometry().size());
+    if (frame.size() == box->size()) {
+        // Not framed yet: a title bar's room above the client area.
+        const int title = box->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        frame.setHeight(frame.height() + title);
+    }
+    // A maximised owner covers the area, though its frame may still have the normal size
+    // while the window manager is at work.
+    const bool coversArea = owner && (owner->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    frame.moveCenter(owner && !coversArea ? owner->frameGeometry().center() : area.center());
+    if (frame.right() > area.right())
+        frame.moveRight(area.right());
+    if (frame.bottom() > area.bottom())
+        frame.moveBottom(area.bottom());
+    if (frame.left() < area.left())
+        frame.moveLeft(area.left());
+    if (frame.top() < area.top())
+        frame.moveTop(area.top());
+    box->move(frame.topLeft());
+}
+
+// Width the caption needs in the title bar: its text plus room for the icon and the
+// frame's buttons.
+int captionWidth(const QWidget *box, const QString &caption)
+{
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const int buttons = 4 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return QFontMetrics(titleFont).horizontalAdvance(caption) + buttons;
+}
+
+// The box settles its size only as it is shown; centred then, before it is on the screen.
+class CentredMessageBox : public QMessageBox
+{
+public:
+    CentredMessageBox(QWidget *owner) : QMessageBox(owner), m_owner(owner) {}
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        centre(this, m_owner);
+    }
+
+private:
+    QPointer<QWidget> m_owner;
+};
+
+} // namespace
+
+InputBox::InputBox(const QString &caption, const QString &prompt, const QString &proposal,
+                   QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("InputBox"));
+    setWindowTitle(caption);
+    m_prompt = new QLabel(prompt, this);
+    m_prompt->setObjectName(QStringLiteral("inputPrompt"));
+    m_prompt->setTextFormat(Qt::PlainText);
+    m_edit = new QLineEdit(proposal, this);
+    m_edit->setObjectName(QStringLiteral("inputEdit"));
+    m_edit->setMaxLength(255);
+    m_prompt->setBuddy(m_edit);
+    // The prompt starts and ends with a line break; the name is its text.
+    m_edit->setAccessibleName(prompt.simplified());
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_prompt);
+    layout->addWidget(m_edit);
+    layout->addWidget(buttons);
+    connect(m_edit, &QLineEdit::textChanged, this, &InputBox::fitToText);
+    fitToText();
+}
+
+QString InputBox::text() const
+{
+    return m_edit->text();
+}
+
+// Wide enough for its caption, its prompt and the whole entry (a directory path), and
+// never wider than the screen.
+void InputBox::fitToText()
+{
+    const QFontMetrics fm(m_edit->font());
+    const QMargins m = layout()->contentsMargins();
+    // The edit's frame and inner margins, taken from the style's own size of an empty edit.
+    const int editChrome = m_edit->sizeHint().width() - fm.horizontalAdvance(QLatin1Char('x')) * 17;
+    const int forText = fm.horizontalAdvance(m_edit->text()) + qMax(editChrome, 16) + fm.averageCharWidth();
+    int wanted = std::max({int(MinimumWidth), forText + m.left() + m.right(),
+                       m_prompt->sizeHint().width() + m.left() + m.right(),
+                       captionWidth(this, windowTitle())});
+    QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (s)
+        wanted = qMin(wanted, s->availableGeometry().width() - 16);
+    if (wanted > width() || !m_sized) {
+        m_sized = true;
+        setMinimumWidth(wanted);
+        resize(wanted, sizeHint().height());
+    }
+}
+
+void InputBox::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_edit->setFocus(Qt::ActiveWindowFocusReason);
+    m_edit->selectAll();
+    centre(this, visibleOwner(parentWidget()));
+}
 
 MessageAnswer DialogPrompter::message(MessageKind kind, const QString &text,
                                       MessageButtons buttons, const QString &caption)
 {
-    QMessageBox box(m_parent);
+    // A parent that is not on the screen would place the box at its own top-left corner.
+    CentredMessageBox box(visibleOwner(m_parent));
     box.setWindowTitle(caption.isEmpty() ? QApplication::applicationDisplayName() : caption);
     box.setText(text);
     switch (kind) {
@@ -50,15 +190,10 @@ MessageAnswer DialogPrompter::message(MessageKind kind, const QString &text,
 std::optional<QString> DialogPrompter::inputBox(const QString &caption, const QString &prompt,
                                                 const QString &proposal)
 {
-    QInputDialog dialog(m_parent);
-    dialog.setWindowTitle(caption);
-    dialog.setLabelText(prompt);
-    dialog.setTextValue(proposal);
-    // Wide enough to show a whole directory path.
-    dialog.setMinimumWidth(460);
+    InputBox dialog(caption, prompt, proposal, visibleOwner(m_parent));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return dialog.textValue();
+    return dialog.text();
 }
 
 MessageAnswer ScriptedPrompter::message(MessageKind kind, const QString &text,

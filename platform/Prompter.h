@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QDialog>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <optional>
+
+class QLabel;
+class QLineEdit;
 
 namespace orvane {
 
@@ -27,7 +31,27 @@ public:
                                             const QString &proposal) = 0;
 };
 
-// Real modal boxes (QMessageBox, QInputDialog); captions default to the application title.
+// The input box: caption, prompt, an edit holding a proposal, OK and Cancel. It is as
+// wide as its caption, prompt and entry need (at least MinimumWidth), within the screen.
+class InputBox : public QDialog
+{
+public:
+    static constexpr int MinimumWidth = 460;
+    InputBox(const QString &caption, const QString &prompt, const QString &proposal,
+             QWidget *parent = nullptr);
+    QString text() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void fitToText();
+    QLabel *m_prompt = nullptr;
+    QLineEdit *m_edit = nullptr;
+    bool m_sized = false;
+};
+
+// Real modal boxes (QMessageBox, InputBox); captions default to the application title.
 class DialogPrompter final : public Prompter
 {
 public:

@@ -77,6 +77,9 @@ QStringList gaps(QWidget *window, int *controls = nullptr)
         ++n;
         if (accText(w, QAccessible::Name).trimmed().isEmpty())
             out << label(w) + QStringLiteral(": no name");
+        // A list named by one of its own items tells nothing of what it picks.
+        if (auto *box = qobject_cast<const QComboBox *>(w); box && box->findText(accText(w, QAccessible::Name)) >= 0)
+            out << label(w) + QStringLiteral(": named by its item ") + accText(w, QAccessible::Name);
         if (!w->property("orvaneHint").toString().isEmpty() || !w->toolTip().isEmpty())
             if (accText(w, QAccessible::Description).trimmed().isEmpty())
                 out << label(w) + QStringLiteral(": no description");

@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QAccessible>
 #include <QScreen>
 #include <QTimer>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace orvane;
@@ -77,13 +79,19 @@ private slots:
     void commandOpensOnSelectedNote();
     void focusReturnsToTheNote_data();
     void focusReturnsToTheNote();
+    void everyWeekdayShown_data();
+    void everyWeekdayShown();
+    void listsNamedByWhatTheyPick();
+    void tabFollowsTheEye();
 };
 
 void TestAlarmDialog::controls()
 {
     Fixture f;
     QCOMPARE(f.dialog->windowTitle(), QStringLiteral("Alarm [Buy milk]"));
-    QCOMPARE(f.dialog->size(), QSize(350, 405));
+    // The designed 350 x 405 at least; taller where the font needs it for all seven days.
+    QCOMPARE(f.dialog->width(), 350);
+    QVERIFY(f.dialog->height() >= 405);
     QCOMPARE(f.dialog->minimumSize(), f.dialog->maximumSize());
     QVERIFY(!(f.dialog->windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!(f.dialog->windowFlags() & Qt::WindowSystemMenuHint));
@@ -130,7 +138,7 @@ void TestAlarmDialog::controls()
     QVERIFY(f.get<QPushButton>("btnSet")->y() < f.get<QPushButton>("btnReset")->y());
     QVERIFY(f.get<QPushButton>("btnReset")->y() < f.get<QPushButton>("btnCancel")->y());
     for (QWidget *w : f.dialog->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        QVERIFY2(QRect(0, 0, 350, 405).contains(w->geometry()), qPrintable(w->objectName()));
+        QVERIFY2(f.dialog->rect().contains(w->geometry()), qPrintable(w->objectName()));
 }
 
 void TestAlarmDialog::hintsFollowSetting()
@@ -475,6 +483,88 @@ void TestAlarmDialog::focusReturnsToTheNote()
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &note, 2000);
     QTest::qWait(100);
     QCOMPARE(QApplication::activeWindow(), &note);
+}
+
+// The weekday list shows all seven days without scrolling, inside a group whose whole
+// frame lies in the dialog; whatever font the dialog is given.
+void TestAlarmDialog::everyWeekdayShown_data()
+{
+    QTest::addColumn<int>("pixelSize");
+    QTest::newRow("designed font") << 15;
+    QTest::newRow("larger font") << 19;
+}
+
+void TestAlarmDialog::everyWeekdayShown()
+{
+    QFETCH(int, pixelSize);
+    Fixture f;
+    QFont font = f.dialog->font();
+    font.setPixelSize(pixelSize);
+    NoteSlot slot;
+    ManualClock clock(at(2026, 12, 22, 15, 42));
+    // The font reaches the dialog before its controls are laid out, as the look's does.
+    QWidget owner;
+    owner.setFont(font);
+    TfrmAlarm dialog(slot, QStringLiteral("Buy milk"), clock, {}, &owner);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *days = dialog.findChild<QListWidget *>(QStringLiteral("lstWeekdays"));
+    auto *group = dialog.findChild<QGroupBox *>(QStringLiteral("grpRepeat"));
+    const QRect viewport = days->viewport()->rect();
+    for (int i = 0; i < days->count(); ++i) {
+        const QRect r = days->visualItemRect(days->item(i));
+        QVERIFY2(viewport.contains(r), qPrintable(days->item(i)->text()));
+        QVERIFY2(QFontMetrics(days->font()).horizontalAdvance(days->item(i)->text()) <= r.width(),
+                 qPrintable(days->item(i)->text()));
+    }
+    QCOMPARE(days->verticalScrollBar()->maximum(), 0);
+    QVERIFY(group->contentsRect().contains(days->geometry()));
+    QVERIFY(dialog.rect().contains(group->geometry()));
+    for (QWidget *w : dialog.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        QVERIFY2(dialog.rect().contains(w->geometry()), qPrintable(w->objectName()));
+        if (auto *b = qobject_cast<QPushButton *>(w))
+            QVERIFY2(b->fontMetrics().horizontalAdvance(b->text().remove(u'&')) < b->width(),
+                     qPrintable(b->objectName()));
+    }
+}
+
+// A drop-down list is read by what it picks, never by its current item.
+void TestAlarmDialog::listsNamedByWhatTheyPick()
+{
+    Fixture f(at(1996, 3, 3, 9, 35));
+    const struct { const char *name; const char *spoken; } lists[] = {
+        {"cboHour", "Hour"}, {"cboMinute", "Minute"}, {"cboAMPM", "AM/PM"}};
+    for (const auto &l : lists) {
+        auto *box = f.get<QComboBox>(l.name);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(iface);
+        QCOMPARE(iface->text(QAccessible::Name), QLatin1String(l.spoken));
+        QCOMPARE(iface->text(QAccessible::Value), box->currentText());
+    }
+}
+
+void TestAlarmDialog::tabFollowsTheEye()
+{
+    Fixture f;
+    f.dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.dialog.get()));
+    auto *calendar = f.get<QCalendarWidget>("calDate");
+    QWidget *first = QApplication::focusWidget();
+    QVERIFY2(first == calendar || calendar->isAncestorOf(first),
+             first ? first->metaObject()->className() : "none");
+    const QStringList expected{"btnYearBack", "btnMonthBack", "btnToday", "btnMonthFore", "btnYearFore",
+                               "cboHour", "cboMinute", "cboAMPM", "chkRepeat", "btnSet", "btnReset",
+                               "btnCancel"};
+    QStringList reached;
+    for (int i = 0; i < expected.size() + 6 && reached.size() < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *w = QApplication::focusWidget();
+        // The calendar's inner parts and the disabled day list are no stops of their own.
+        if (w && !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"))
+            && (reached.isEmpty() || reached.last() != w->objectName()))
+            reached << w->objectName();
+    }
+    QCOMPARE(reached, expected);
 }
 
 QTEST_MAIN(TestAlarmDialog)

@@ -1,6 +1,9 @@
 #include "alarm/DesktopNotifier.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
+
+#include <optional>
 #include <QProcess>
 #include <QtTest>
 
@@ -12,14 +15,25 @@ class FakeNotifications : public QObject
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
-    struct Call { QString app, icon, summary, body; int timeout; };
+    struct Picture { int width = 0, height = 0, stride = 0; bool alpha = false; int bits = 0, channels = 0;
+                     QByteArray data; };
+    struct Call { QString app, icon, summary, body; int timeout; std::optional<Picture> picture; };
     QList<Call> calls;
 
 public slots:
     uint Notify(const QString &app, uint, const QString &icon, const QString &summary,
-                const QString &body, const QStringList &, const QVariantMap &, int timeout)
+                const QString &body, const QStringList &, const QVariantMap &hints, int timeout)
     {
-        calls.append({app, icon, summary, body, timeout});
+        std::optional<Picture> picture;
+        if (hints.contains(QStringLiteral("image-data"))) {
+            const QDBusArgument arg = hints.value(QStringLiteral("image-data")).value<QDBusArgument>();
+            Picture p;
+            arg.beginStructure();
+            arg >> p.width >> p.height >> p.stride >> p.alpha >> p.bits >> p.channels >> p.data;
+            arg.endStructure();
+            picture = p;
+        }
+        calls.append({app, icon, summary, body, timeout, picture});
         return uint(calls.size());
     }
 };
@@ -82,6 +96,18 @@ void TestDesktopNotifier::postsToService()
         QCOMPARE(fake.calls[0].body, QStringLiteral("Alarm: 3/7/97 - 2:05pm"));
         QCOMPARE(fake.calls[0].icon, QString());
         QCOMPARE(fake.calls[0].timeout, -1);
+        // The program's picture travels with it: RGBA rows, not a blank square.
+        QVERIFY(fake.calls[0].picture.has_value());
+        const FakeNotifications::Picture &pic = *fake.calls[0].picture;
+        QVERIFY(pic.width >= 32 && pic.height == pic.width);
+        QCOMPARE(pic.channels, 4);
+        QVERIFY(pic.alpha);
+        QCOMPARE(pic.bits, 8);
+        QCOMPARE(pic.data.size(), qsizetype(pic.stride) * pic.height);
+        int opaque = 0;
+        for (qsizetype i = 3; i < pic.data.size(); i += 4)
+            opaque += uchar(pic.data[i]) == 255;
+        QVERIFY2(opaque > pic.width * pic.height / 4, "the picture is mostly transparent");
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("service"));
     QDBusConnection::disconnectFromBus(QStringLiteral("client"));
@@ -117,5 +143,5 @@ void TestDesktopNotifier::noBusIsQuiet()
     QDBusConnection::disconnectFromBus(QStringLiteral("none"));
 }
 
-QTEST_GUILESS_MAIN(TestDesktopNotifier)
+QTEST_MAIN(TestDesktopNotifier)
 #include "test_desktopnotifier.moc"

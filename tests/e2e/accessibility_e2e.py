@@ -166,6 +166,9 @@ try:
             combos = nodes(aw, "combo box")
             check(len(combos) == 3 and all(c["name"] for c in combos), "three named drop-down lists: %s" % combos)
             check(any("Time" in c["labelled_by"] for c in combos), "the hour list is labelled 'Time'")
+            check(sorted(c["name"] for c in combos) == ["AM/PM", "Hour", "Minute"],
+                  "the drop-down lists are read by what they pick, not by an item: %s"
+                  % [c["name"] for c in combos])
             check(any(c["description"] == "Minute" for c in combos), "the minute list describes itself")
             check("Repeat days" in names(aw, "list"), "the weekday list is named")
             check(any(n["name"] == "Date" for n in aw["nodes"] if n["role"] in ("table", "calendar")),
