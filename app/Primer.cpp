@@ -354,6 +354,8 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     ApplyViewSettings(m_state, *this, 0, 0);
 
     // 13. Notes, and what a run that ended unexpectedly left in the recovery journal.
+    // The main window comes up first, so it is never waiting behind the notes.
+    show();
     loadNotes();
     m_journal = std::make_unique<NoteJournal>(m_state, *this);
     m_journal->startAfterLoad();
