@@ -61,7 +61,7 @@ with Desktop() as desk:
     check("the note file still holds the old text", read(d, "1.JTN").startswith(b"Shopping\r\n"))
     check("a journal was left behind", os.path.exists(os.path.join(d, "JOTPAD.JRN")))
 
-    # The message comes during start-up, before the main window shows.
+    # The message comes during start-up, before the program takes input.
     p = desk.start_program(JOTPAD, d)
     dismiss_message(desk)
     desk.wait_window("^Orvane Notes Pro$", timeout=30)

@@ -129,6 +129,8 @@ private slots:
     void longTextCutShortKeepsEarlierState();
     void snapshotNamesLoadedNotesByFile();
     void readsPreviousLayout();
+    void crcKnownValues_data();
+    void crcKnownValues();
 };
 
 void TestJournal::roundTrip()
@@ -425,6 +427,26 @@ void TestJournal::readsPreviousLayout()
     const JournalReading r = ParseJournal(old, d);
     QCOMPARE(r.status, JournalStatus::Recovered);
     QCOMPARE(r.state.notesInOrder(), QList<JournalNote>{n});
+}
+
+void TestJournal::crcKnownValues_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<quint32>("crc");
+    QByteArray all;
+    for (int i = 0; i < 3 * 256; ++i)
+        all.append(char(i % 256));
+    QTest::newRow("empty") << QByteArray() << 0u;
+    QTest::newRow("check value") << QByteArray("123456789") << 0xCBF43926u;
+    QTest::newRow("odd length") << QByteArray(1003, 'a') << 0xa19458e5u;
+    QTest::newRow("every byte") << all + "xyz" << 0x43906281u;
+}
+
+void TestJournal::crcKnownValues()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(quint32, crc);
+    QCOMPARE(Crc32(bytes), crc);
 }
 
 QTEST_GUILESS_MAIN(TestJournal)
