@@ -149,7 +149,7 @@ void startup(const QStringList &texts, int rounds)
             qunsetenv("ORVANE_JOURNAL");
             return ms;
         });
-    row("start-up: journal on vs off", j, "ms", 1.05);
+    row("start-up: journal on vs off", j, "ms", 1.05, "<= 1.05x");
     qint64 noteBytes = 0;
     for (int n = 1; n <= Notes; ++n)
         noteBytes += QFileInfo(p.path() + NoteFileName(n)).size();
