@@ -359,6 +359,8 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
         m_store->removeLeftovers();
         RemoveSettingsLeftovers(m_state.programDir);
     }
+    // The main window comes up first, so it is never waiting behind the notes.
+    show();
     loadNotes();
     m_journal = std::make_unique<NoteJournal>(m_state, *this);
     m_journal->startAfterLoad();

@@ -46,6 +46,13 @@ private:
     bool m_failed = false;
 };
 
+JournalMark JournalSource::journalMark(quint64 id) const
+{
+    const JournalNote n = journalNote(id);
+    return JournalMark{quint64(qHash(n.text)) ^ (quint64(n.text.size()) << 32), n.bounds, n.state,
+                       n.updated, n.alarm, n.repeat};
+}
+
 JournalRecorder::JournalRecorder(QString programDir, JournalSource &source, QObject *parent)
     : QObject(parent), m_dir(std::move(programDir)), m_source(source)
 {
@@ -70,12 +77,31 @@ QString JournalRecorder::journalPath() const
     return m_dir + QLatin1String(JournalFileName);
 }
 
-bool JournalRecorder::start()
+JournalState JournalRecorder::snapshotNow(const QList<quint64> &order) const
 {
     JournalState snapshot;
-    snapshot.order = m_source.noteOrder();
-    for (quint64 id : std::as_const(snapshot.order))
-        snapshot.notes.insert(id, m_source.journalNote(id));
+    snapshot.order = order;
+    for (quint64 id : order) {
+        const auto file = m_files.constFind(id);
+        if (file != m_files.constEnd())
+            snapshot.files.insert(id, *file);
+        else
+            snapshot.notes.insert(id, m_source.journalNote(id));
+    }
+    return snapshot;
+}
+
+bool JournalRecorder::start()
+{
+    const QList<quint64> order = m_source.noteOrder();
+    m_marks.clear();
+    m_files.clear();
+    for (quint64 id : order) {
+        m_marks.insert(id, m_source.journalMark(id));
+        if (const std::optional<JournalFileRef> file = m_source.loadedFile(id))
+            m_files.insert(id, *file);
+    }
+    const JournalState snapshot = snapshotNow(order);
     bool ok = false;
     QMetaObject::invokeMethod(
         m_worker, [&] { ok = m_worker->startSnapshot(m_dir, snapshot); },
@@ -122,13 +148,38 @@ void JournalRecorder::writePending(bool wait)
         return;
     }
     const QSet<quint64> present(order.cbegin(), order.cend());
+    // A note the journal does not know yet is written even if it never reported a change,
+    // so that the order never names a note without its record.
+    for (quint64 id : order)
+        if (!m_marks.contains(id))
+            m_dirty.insert(id);
     QByteArray records;
     for (quint64 id : std::as_const(m_dirty)) {
-        if (present.contains(id))
-            records += EncodeNoteRecord(m_source.journalNote(id));
+        if (!present.contains(id))
+            continue;
+        // Moves, resizes and refreshes that leave the note as journalled write nothing.
+        const JournalMark mark = m_source.journalMark(id);
+        const auto known = m_marks.constFind(id);
+        if (known != m_marks.constEnd() && *known == mark)
+            continue;
+        const QByteArray note = EncodeNoteRecord(m_source.journalNote(id));
+        if (note.isEmpty())
+            continue;
+        records += note;
+        m_marks.insert(id, mark);
+        m_files.remove(id);
     }
-    if (m_orderDirty && order != m_lastOrder)
+    if (m_orderDirty && order != m_lastOrder) {
         records += EncodeOrderRecord(order);
+        for (auto it = m_marks.begin(); it != m_marks.end();) {
+            if (present.contains(it.key())) {
+                ++it;
+            } else {
+                m_files.remove(it.key());
+                it = m_marks.erase(it);
+            }
+        }
+    }
     m_lastOrder = order;
     m_dirty.clear();
     m_orderDirty = false;
@@ -140,10 +191,7 @@ void JournalRecorder::writePending(bool wait)
     m_appendedBytes += records.size();
     // A journal that has grown far past its snapshot is started afresh.
     if (m_appendedBytes > qMax<qint64>(4 * m_snapshotBytes, 1 << 20)) {
-        JournalState snapshot;
-        snapshot.order = order;
-        for (quint64 id : order)
-            snapshot.notes.insert(id, m_source.journalNote(id));
+        const JournalState snapshot = snapshotNow(order);
         const QString dir = m_dir;
         m_appendedBytes = 0;
         QMetaObject::invokeMethod(

@@ -7,16 +7,39 @@
 #include <QThread>
 #include <QTimer>
 
+#include <optional>
+
 namespace orvane {
 
 // Where the recorder reads the notes from when it writes (the note table and
 // its windows). Called on the user-interface thread only.
+// What tells a note's journalled state from its present one, without its text.
+struct JournalMark
+{
+    quint64 textVersion = 0;   // changes whenever the text does
+    QRect bounds;
+    int state = 0;
+    DateTime updated;
+    DateTime alarm;
+    QString repeat;
+
+    bool operator==(const JournalMark &) const = default;
+};
+
 class JournalSource
 {
 public:
     virtual ~JournalSource() = default;
     virtual QList<quint64> noteOrder() const = 0;
     virtual JournalNote journalNote(quint64 id) const = 0;
+    // Cheap; by default taken from journalNote with the text hashed.
+    virtual JournalMark journalMark(quint64 id) const;
+    // The note file that holds the note as it is now, if it is still as loaded.
+    virtual std::optional<JournalFileRef> loadedFile(quint64 id) const
+    {
+        Q_UNUSED(id);
+        return std::nullopt;
+    }
 };
 
 class JournalWriterWorker;
@@ -53,10 +76,14 @@ signals:
 
 private:
     void writePending(bool wait);
+    JournalState snapshotNow(const QList<quint64> &order) const;
     QString m_dir;
     JournalSource &m_source;
     QTimer m_timer;
     QSet<quint64> m_dirty;
+    // Per note, the mark of what the journal holds; and the notes it names by file.
+    QHash<quint64, JournalMark> m_marks;
+    QHash<quint64, JournalFileRef> m_files;
     QList<quint64> m_lastOrder;
     bool m_orderDirty = false;
     bool m_active = false;

@@ -15,6 +15,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTextDocument>
+
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace orvane {
 
@@ -76,6 +83,105 @@ JournalNote journalNoteOf(const NoteTable &t, int s, const TfrmNote &w)
 }
 } // namespace
 
+JournalMark NoteJournal::journalMark(quint64 id) const
+{
+    const NoteTable &t = m_state.table;
+    for (int s = 1; s <= t.count; ++s) {
+        TfrmNote *w = t.inUse(s) ? m_main.noteWindow(s) : nullptr;
+        if (!w || w->journalId() != id)
+            continue;
+        const QTextDocument *doc = w->txtNote->document();
+        const NoteSlot &slot = t.slot(s);
+        return JournalMark{(quint64(quint32(doc->revision())) << 32) | quint32(doc->characterCount()),
+                           w->restoredBounds(), w->windowStateDigit(), slot.updated, slot.alarm,
+                           slot.repeat};
+    }
+    return {};
+}
+
+std::optional<JournalFileRef> NoteJournal::loadedFile(quint64 id) const
+{
+    const auto it = m_loadedFiles.constFind(id);
+    if (it == m_loadedFiles.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void NoteJournal::fingerprintLoadedFiles()
+{
+    // Right after loading, slot n shows note file n.
+    m_loadedFiles.clear();
+    const NoteTable &t = m_state.table;
+    for (int s = 1; s <= t.count; ++s) {
+        TfrmNote *w = t.inUse(s) ? m_main.noteWindow(s) : nullptr;
+        JournalFileRef ref;
+        if (w && FingerprintFile(ResolveCaseBlind(m_state.programDir, NoteFileName(s)), s, &ref))
+            m_loadedFiles.insert(w->journalId(), ref);
+    }
+}
+
+bool NoteJournal::resolveFiles(JournalState &journalled) const
+{
+    QHash<int, QByteArray> unloaded;   // other note files, read once when needed
+    bool unloadedRead = false;
+    // Only the notes of the journalled run's last order are wanted.
+    const QSet<quint64> wanted(journalled.order.cbegin(), journalled.order.cend());
+    for (auto it = journalled.files.cbegin(); it != journalled.files.cend(); ++it) {
+        if (!wanted.contains(it.key()))
+            continue;
+        const JournalFileRef &ref = it.value();
+        // A note loaded now from the same bytes shows what that file holds; a Delete in the
+        // journalled run moved files down, so the nearest number is taken first.
+        quint64 best = 0;
+        int distance = INT_MAX;
+        for (auto l = m_loadedFiles.cbegin(); l != m_loadedFiles.cend(); ++l) {
+            if (l->size == ref.size && l->crc == ref.crc && std::abs(l->number - ref.number) < distance) {
+                best = l.key();
+                distance = std::abs(l->number - ref.number);
+            }
+        }
+        if (best) {
+            JournalNote n = journalNote(best);
+            n.id = it.key();
+            journalled.notes.insert(it.key(), n);
+            continue;
+        }
+        if (!unloadedRead) {
+            unloadedRead = true;
+            for (int n = 1; n <= MaxNotes; ++n) {
+                QString file;
+                if (n <= m_state.table.count || !ExistsCaseBlind(m_state.programDir, NoteFileName(n), &file))
+                    continue;
+                QFile f(file);
+                if (f.open(QIODevice::ReadOnly))
+                    unloaded.insert(n, f.readAll());
+            }
+        }
+        bool found = false;
+        for (auto u = unloaded.cbegin(); u != unloaded.cend() && !found; ++u) {
+            if (u.value().size() != ref.size || Crc32(u.value()) != ref.crc)
+                continue;
+            const NoteParse parsed = ParseNoteFile(u.value(), m_state.clock.now());
+            if (!parsed.ok)
+                continue;
+            JournalNote n;
+            n.id = it.key();
+            n.text = parsed.note.text;
+            n.bounds = parsed.note.bounds;
+            n.state = parsed.note.state;
+            n.updated = parsed.note.updated;
+            n.alarm = parsed.note.alarm;
+            n.repeat = parsed.note.repeat;
+            journalled.notes.insert(it.key(), n);
+            found = true;
+        }
+        if (!found)
+            return false;
+    }
+    journalled.files.clear();
+    return true;
+}
+
 JournalNote NoteJournal::journalNote(quint64 id) const
 {
     const NoteTable &t = m_state.table;
@@ -91,15 +197,30 @@ void NoteJournal::startAfterLoad()
 {
     if (m_state.readOnlyMedium)
         return;
+    // Only for measuring what the journal costs; not offered to users.
+    if (qEnvironmentVariable("ORVANE_JOURNAL") == QLatin1String("off"))
+        return;
+    fingerprintLoadedFiles();
     const QString file = path();
-    if (QFileInfo::exists(file)) {
-        QFile f(file);
+    const QByteArray fileName = QFile::encodeName(file);
+    struct stat st;
+    if (::lstat(fileName.constData(), &st) == 0) {
+        // A link there was not made by this program: it is kept aside, not read through.
         JournalReading reading;
-        if (f.open(QIODevice::ReadOnly))
-            reading = ParseJournal(f.readAll(), m_state.programDir);
-        else
-            reading.status = JournalStatus::Damaged;
+        reading.status = JournalStatus::Damaged;
+        const int fd = ::open(fileName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        QFile f;
+        if (fd >= 0 && f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            const QByteArray bytes = f.readAll();
+            if (f.error() == QFileDevice::NoError)
+                reading = ParseJournal(bytes, m_state.programDir);
+        } else if (fd >= 0) {
+            ::close(fd);
+        }
         f.close();
+        // Notes the journal names by their files must still be found there.
+        if (reading.status == JournalStatus::Recovered && !resolveFiles(reading.state))
+            reading.status = JournalStatus::Damaged;
         if (reading.status == JournalStatus::Recovered) {
             if (recover(reading.state))
                 QFile::remove(file);
@@ -133,6 +254,8 @@ bool NoteJournal::recover(const JournalState &journalled)
     if (sameNotes(notes, loaded))
         return true;
 
+    // The notes no longer show their files as loaded.
+    m_loadedFiles.clear();
     NoteTable &t = m_state.table;
     NoteList *list = m_main.lstOnFile;
     const bool wasLoading = t.loading;
@@ -203,6 +326,23 @@ bool NoteJournal::recover(const JournalState &journalled)
 QString NoteJournal::keepAside()
 {
     const QString file = path();
+    // The same bytes are never kept twice: a journal that failed the same way at an
+    // earlier start is already kept.
+    const QFileInfo info(file);
+    if (!info.isSymLink()) {
+        QFile f(file);
+        const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        const QStringList kept = QDir(m_state.programDir)
+                                     .entryList({QStringLiteral("JOTPAD-*.JRN")}, QDir::Files | QDir::NoSymLinks);
+        for (const QString &name : kept) {
+            const QString other = m_state.programDir + name;
+            if (bytes.isEmpty() || QFileInfo(other).size() != bytes.size())
+                continue;
+            QFile o(other);
+            if (o.open(QIODevice::ReadOnly) && o.readAll() == bytes && QFile::remove(file))
+                return other;
+        }
+    }
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString target = m_state.programDir + QStringLiteral("JOTPAD-") + stamp + QStringLiteral(".JRN");
     for (int i = 2; QFileInfo::exists(target); ++i)

@@ -28,10 +28,15 @@ public:
 
     QList<quint64> noteOrder() const override;
     JournalNote journalNote(quint64 id) const override;
+    JournalMark journalMark(quint64 id) const override;
+    std::optional<JournalFileRef> loadedFile(quint64 id) const override;
 
     QString path() const;
 
 private:
+    void fingerprintLoadedFiles();
+    // Reads the notes the journal names by file; false when one cannot be found.
+    bool resolveFiles(JournalState &journalled) const;
     bool recover(const JournalState &journalled);
     QString keepAside();
     void reportUnwritable();
@@ -39,6 +44,8 @@ private:
     ProgramState &m_state;
     TfrmMain &m_main;
     std::unique_ptr<JournalRecorder> m_recorder;
+    // The note files of this start by journal id, as loaded.
+    QHash<quint64, JournalFileRef> m_loadedFiles;
     bool m_toldUnwritable = false;
 };
 

@@ -9,19 +9,19 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace orvane {
 
 namespace {
 
-enum RecordType : quint8 { Header = 1, Note = 2, Order = 3, Remove = 4 };
+enum RecordType : quint8 { Header = 1, Note = 2, Order = 3, Remove = 4, File = 5, Text = 6 };
 
 constexpr char Magic0 = 'O';
 constexpr char Magic1 = 'J';
 constexpr int FrameSize = 2 + 4 + 4 + 4;
-// A note is at most 32767 characters; anything far above is damage, not data.
-constexpr quint32 MaxPayload = 4u * 1024 * 1024;
+constexpr quint32 MaxPayload = JournalMaxPayload;
 
 void putU32(QByteArray &out, quint32 v)
 {
@@ -67,19 +67,33 @@ QString canonicalDir(const QString &dir)
 
 quint32 Crc32(const QByteArray &data)
 {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
+    // Eight bytes a step (slicing by 8): the note files are fingerprinted at every start.
+    using Tables = std::array<std::array<quint32, 256>, 8>;
+    static const Tables tables = [] {
+        Tables t{};
         for (quint32 i = 0; i < 256; ++i) {
             quint32 c = i;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
+            t[0][i] = c;
         }
+        for (quint32 i = 0; i < 256; ++i)
+            for (int k = 1; k < 8; ++k)
+                t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
         return t;
     }();
     quint32 crc = 0xFFFFFFFFu;
-    for (char ch : data)
-        crc = table[(crc ^ quint8(ch)) & 0xFF] ^ (crc >> 8);
+    const auto *p = reinterpret_cast<const quint8 *>(data.constData());
+    qsizetype n = data.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        const quint32 lo = crc ^ (quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24);
+        const quint32 hi = quint32(p[4]) | quint32(p[5]) << 8 | quint32(p[6]) << 16 | quint32(p[7]) << 24;
+        crc = tables[7][lo & 0xFF] ^ tables[6][(lo >> 8) & 0xFF] ^ tables[5][(lo >> 16) & 0xFF]
+            ^ tables[4][lo >> 24] ^ tables[3][hi & 0xFF] ^ tables[2][(hi >> 8) & 0xFF]
+            ^ tables[1][(hi >> 16) & 0xFF] ^ tables[0][hi >> 24];
+    }
+    for (; n > 0; ++p, --n)
+        crc = tables[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
 }
 
@@ -104,12 +118,55 @@ QByteArray EncodeHeaderRecord(const QString &programDir, quint32 layoutVersion)
 
 QByteArray EncodeNoteRecord(const JournalNote &n)
 {
+    const QByteArray text = n.text.toUtf8();
     QByteArray payload;
     QDataStream s(&payload, QIODevice::WriteOnly);
-    stream(s) << quint8(Note) << n.id << n.text << qint32(n.bounds.x()) << qint32(n.bounds.y())
+    stream(s) << quint8(Note) << n.id << qint32(n.bounds.x()) << qint32(n.bounds.y())
               << qint32(n.bounds.width()) << qint32(n.bounds.height()) << qint32(n.state)
-              << n.updated.msecs() << n.alarm.msecs() << n.repeat;
+              << n.updated.msecs() << n.alarm.msecs() << n.repeat << quint64(text.size());
+    // Each piece is a QByteArray: its length (u32) and its bytes.
+    const qsizetype room = qsizetype(MaxPayload) - payload.size() - 4;
+    if (room <= 0)
+        return {};
+    qsizetype at = qMin(room, text.size());
+    s.writeBytes(text.constData(), uint(at));
+    QByteArray out = frame(payload);
+    const qsizetype textRoom = qsizetype(MaxPayload) - (1 + 8 + 4);
+    while (at < text.size()) {
+        const qsizetype piece = qMin(textRoom, text.size() - at);
+        QByteArray more;
+        QDataStream m(&more, QIODevice::WriteOnly);
+        stream(m) << quint8(Text) << n.id;
+        m.writeBytes(text.constData() + at, uint(piece));
+        out += frame(more);
+        at += piece;
+    }
+    return out;
+}
+
+QByteArray EncodeFileRecord(quint64 id, const JournalFileRef &file)
+{
+    QByteArray payload;
+    QDataStream s(&payload, QIODevice::WriteOnly);
+    stream(s) << quint8(File) << id << qint32(file.number) << file.size << file.crc;
     return frame(payload);
+}
+
+JournalFileRef FingerprintOf(const QByteArray &fileBytes, int number)
+{
+    return JournalFileRef{number, fileBytes.size(), Crc32(fileBytes)};
+}
+
+bool FingerprintFile(const QString &path, int number, JournalFileRef *ref)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return false;
+    *ref = FingerprintOf(bytes, number);
+    return true;
 }
 
 QByteArray EncodeOrderRecord(const QList<quint64> &order)
@@ -130,6 +187,19 @@ QByteArray EncodeRemoveRecord(quint64 id)
     return frame(payload);
 }
 
+namespace {
+
+// A note record whose text goes on in text records.
+struct PendingNote
+{
+    JournalNote note;
+    QByteArray text;
+    quint64 total = 0;
+    bool active = false;
+};
+
+} // namespace
+
 JournalReading ParseJournal(const QByteArray &content, const QString &programDir)
 {
     JournalReading r;
@@ -137,10 +207,23 @@ JournalReading ParseJournal(const QByteArray &content, const QString &programDir
         r.status = JournalStatus::Damaged;
         return r;
     }
+    const auto damaged = [&r] {
+        r.status = JournalStatus::Damaged;
+        r.state = {};
+        return r;
+    };
     qsizetype pos = 0;
     bool headerSeen = false;
     bool orderSeen = false;
+    quint32 version = 0;
     JournalState state;
+    PendingNote pending;
+    const auto complete = [&] {
+        pending.note.text = QString::fromUtf8(pending.text);
+        state.files.remove(pending.note.id);
+        state.notes.insert(pending.note.id, pending.note);
+        pending = PendingNote{};
+    };
     while (pos < content.size()) {
         const qsizetype left = content.size() - pos;
         const char *p = content.constData() + pos;
@@ -149,23 +232,19 @@ JournalReading ParseJournal(const QByteArray &content, const QString &programDir
             r.tornTail = true;
             break;
         }
-        if (p[0] != Magic0 || p[1] != Magic1) {
-            r.status = JournalStatus::Damaged;
-            return r;
-        }
+        if (p[0] != Magic0 || p[1] != Magic1)
+            return damaged();
         const quint32 len = getU32(p + 2);
         const quint32 lenCheck = getU32(p + 6);
         const quint32 crc = getU32(p + 10);
         // The length is stored twice, so a damaged one is never taken for a torn end.
-        if (len != ~lenCheck || len > MaxPayload) {
-            r.status = JournalStatus::Damaged;
-            return r;
-        }
+        if (len != ~lenCheck || len > MaxPayload)
+            return damaged();
         if (qsizetype(len) > left - FrameSize) {
             r.tornTail = true;
             break;
         }
-        const QByteArray payload(p + FrameSize, qsizetype(len));
+        const QByteArray payload = QByteArray::fromRawData(p + FrameSize, qsizetype(len));
         const bool last = pos + FrameSize + qsizetype(len) == content.size();
         if (Crc32(payload) != crc) {
             // Only the final record can be a torn write; elsewhere it is damage.
@@ -173,39 +252,32 @@ JournalReading ParseJournal(const QByteArray &content, const QString &programDir
                 r.tornTail = true;
                 break;
             }
-            r.status = JournalStatus::Damaged;
-            return r;
+            return damaged();
         }
         QDataStream s(payload);
         stream(s);
         quint8 type = 0;
         s >> type;
-        if (!headerSeen && type != Header) {
-            r.status = JournalStatus::Damaged;
-            return r;
-        }
+        if (!headerSeen && type != Header)
+            return damaged();
+        // A long text is written in one piece with its note record: nothing comes between.
+        if (pending.active && type != Text)
+            return damaged();
         switch (type) {
         case Header: {
-            if (headerSeen) {
-                r.status = JournalStatus::Damaged;
-                return r;
-            }
-            quint32 version = 0;
+            if (headerSeen)
+                return damaged();
             QString dir;
             s >> version;
-            if (s.status() != QDataStream::Ok) {
-                r.status = JournalStatus::Damaged;
-                return r;
-            }
-            if (version != JournalLayoutVersion) {
+            if (s.status() != QDataStream::Ok)
+                return damaged();
+            if (version < JournalOldestLayout || version > JournalLayoutVersion) {
                 r.status = JournalStatus::UnknownLayout;
                 return r;
             }
             s >> dir;
-            if (s.status() != QDataStream::Ok) {
-                r.status = JournalStatus::Damaged;
-                return r;
-            }
+            if (s.status() != QDataStream::Ok)
+                return damaged();
             if (dir != canonicalDir(programDir)) {
                 r.status = JournalStatus::OtherDirectory;
                 return r;
@@ -217,35 +289,74 @@ JournalReading ParseJournal(const QByteArray &content, const QString &programDir
             JournalNote n;
             qint32 x = 0, y = 0, w = 0, h = 0, st = 0;
             qint64 upd = 0, alarm = 0;
-            s >> n.id >> n.text >> x >> y >> w >> h >> st >> upd >> alarm >> n.repeat;
-            if (s.status() != QDataStream::Ok) {
-                r.status = JournalStatus::Damaged;
-                return r;
+            if (version == 1) {
+                s >> n.id >> n.text >> x >> y >> w >> h >> st >> upd >> alarm >> n.repeat;
+            } else {
+                quint64 total = 0;
+                QByteArray first;
+                s >> n.id >> x >> y >> w >> h >> st >> upd >> alarm >> n.repeat >> total >> first;
+                if (quint64(first.size()) > total)
+                    return damaged();
+                pending.total = total;
+                pending.text = first;
+                // Never more room than the journal could fill.
+                if (quint64(first.size()) < total)
+                    pending.text.reserve(qsizetype(qMin(total, quint64(content.size()))));
             }
+            if (s.status() != QDataStream::Ok)
+                return damaged();
             n.bounds = QRect(x, y, w, h);
             n.state = st;
             n.updated = DateTime::fromMSecs(upd);
             n.alarm = DateTime::fromMSecs(alarm);
-            state.notes.insert(n.id, n);
+            if (version == 1) {
+                state.files.remove(n.id);
+                state.notes.insert(n.id, n);
+                break;
+            }
+            pending.note = n;
+            pending.active = true;
+            if (quint64(pending.text.size()) == pending.total)
+                complete();
+            break;
+        }
+        case Text: {
+            quint64 id = 0;
+            QByteArray piece;
+            s >> id >> piece;
+            if (s.status() != QDataStream::Ok || !pending.active || id != pending.note.id
+                || piece.isEmpty() || quint64(pending.text.size() + piece.size()) > pending.total)
+                return damaged();
+            pending.text += piece;
+            if (quint64(pending.text.size()) == pending.total)
+                complete();
+            break;
+        }
+        case File: {
+            quint64 id = 0;
+            JournalFileRef f;
+            qint32 number = 0;
+            s >> id >> number >> f.size >> f.crc;
+            if (version < 2 || s.status() != QDataStream::Ok || f.size < 0)
+                return damaged();
+            f.number = number;
+            state.notes.remove(id);
+            state.files.insert(id, f);
             break;
         }
         case Order: {
             quint32 count = 0;
             s >> count;
-            if (s.status() != QDataStream::Ok || count > 100) {
-                r.status = JournalStatus::Damaged;
-                return r;
-            }
+            if (s.status() != QDataStream::Ok || count > 100)
+                return damaged();
             QList<quint64> order;
             for (quint32 i = 0; i < count; ++i) {
                 quint64 id = 0;
                 s >> id;
                 order.append(id);
             }
-            if (s.status() != QDataStream::Ok) {
-                r.status = JournalStatus::Damaged;
-                return r;
-            }
+            if (s.status() != QDataStream::Ok)
+                return damaged();
             state.order = order;
             orderSeen = true;
             break;
@@ -253,11 +364,10 @@ JournalReading ParseJournal(const QByteArray &content, const QString &programDir
         case Remove: {
             quint64 id = 0;
             s >> id;
-            if (s.status() != QDataStream::Ok) {
-                r.status = JournalStatus::Damaged;
-                return r;
-            }
+            if (s.status() != QDataStream::Ok)
+                return damaged();
             state.notes.remove(id);
+            state.files.remove(id);
             break;
         }
         default:
@@ -266,18 +376,18 @@ JournalReading ParseJournal(const QByteArray &content, const QString &programDir
         }
         pos += FrameSize + qsizetype(len);
     }
+    // A long text cut short by the end of the file was a torn write: the note
+    // keeps its earlier state.
+    if (pending.active)
+        r.tornTail = true;
     // The snapshot ends with the order of the notes; a journal without one
     // never held a complete state.
-    if (!headerSeen || !orderSeen) {
-        r.status = JournalStatus::Damaged;
-        return r;
-    }
+    if (!headerSeen || !orderSeen)
+        return damaged();
     // Notes the order names must all be known; otherwise a record is missing.
     for (quint64 id : std::as_const(state.order)) {
-        if (!state.notes.contains(id)) {
-            r.status = JournalStatus::Damaged;
-            return r;
-        }
+        if (!state.notes.contains(id) && !state.files.contains(id))
+            return damaged();
     }
     r.status = JournalStatus::Recovered;
     r.state = state;
@@ -317,15 +427,29 @@ bool JournalFile::start(const QString &programDir, const JournalState &snapshot)
         m_fd = -1;
     }
     QByteArray bytes = EncodeHeaderRecord(programDir);
-    for (const JournalNote &n : snapshot.notesInOrder())
-        bytes += EncodeNoteRecord(n);
+    for (quint64 id : snapshot.order) {
+        const auto file = snapshot.files.constFind(id);
+        if (file != snapshot.files.constEnd()) {
+            bytes += EncodeFileRecord(id, *file);
+            continue;
+        }
+        const QByteArray note = EncodeNoteRecord(snapshot.notes.value(id));
+        if (note.isEmpty())
+            return false;
+        bytes += note;
+    }
     bytes += EncodeOrderRecord(snapshot.order);
 
     // The fresh journal is put in place whole, so a crash now leaves either
     // the old journal or the new one.
     const QString temp = m_path + QStringLiteral(".new");
     const QByteArray tempName = QFile::encodeName(temp);
-    int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Whatever is at the temporary name is a leftover of a crashed start or was
+    // put there by someone else: it is removed, never written through.
+    struct stat st;
+    if (::lstat(tempName.constData(), &st) == 0 && !S_ISDIR(st.st_mode))
+        ::unlink(tempName.constData());
+    int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     m_fd = fd;

@@ -16,12 +16,21 @@ namespace orvane {
 // shutdown. Layout: a sequence of records, each
 //   "OJ" | payload length (u32 LE) | its complement (u32) | CRC-32 of payload (u32) | payload
 // The first record is the header (layout version, program directory); then a
-// full snapshot of the notes; then records for the notes that changed and for
+// snapshot of the notes; then records for the notes that changed and for
 // changes of the order of the notes. A record torn at the end of the file (a
 // write cut short) is ignored; damage anywhere else rejects the whole journal.
+//
+// The snapshot does not copy what the note files already hold: a note still as
+// loaded from its file is named by that file (number, size, CRC-32 of its bytes)
+// and read back from it; other notes carry their text in UTF-8. A text longer
+// than one record goes on in text records that directly follow its note record.
 
 inline constexpr const char *JournalFileName = "JOTPAD.JRN";
-inline constexpr quint32 JournalLayoutVersion = 1;
+inline constexpr quint32 JournalLayoutVersion = 2;
+// Layout 1 held every note's text in UTF-16 and no file references; still read.
+inline constexpr quint32 JournalOldestLayout = 1;
+// The largest payload the writer makes and the reader accepts.
+inline constexpr quint32 JournalMaxPayload = 16u * 1024 * 1024;
 
 struct JournalNote
 {
@@ -36,10 +45,25 @@ struct JournalNote
     bool operator==(const JournalNote &) const = default;
 };
 
+// A note file as it was loaded, by its bytes.
+struct JournalFileRef
+{
+    int number = 0;        // its number when the journal was started
+    qint64 size = 0;
+    quint32 crc = 0;
+
+    bool operator==(const JournalFileRef &) const = default;
+};
+
+JournalFileRef FingerprintOf(const QByteArray &fileBytes, int number);
+// False when the file cannot be read.
+bool FingerprintFile(const QString &path, int number, JournalFileRef *ref);
+
 struct JournalState
 {
     QList<quint64> order;              // ids in slot order
     QHash<quint64, JournalNote> notes;
+    QHash<quint64, JournalFileRef> files;   // notes unchanged since loaded from these files
 
     QList<JournalNote> notesInOrder() const;
 };
@@ -64,7 +88,9 @@ quint32 Crc32(const QByteArray &data);
 // Encoders for the records; the writer appends them, tests cut them.
 QByteArray EncodeHeaderRecord(const QString &programDir,
                               quint32 layoutVersion = JournalLayoutVersion);
+// One record, or several for a long text; empty when the note cannot be encoded.
 QByteArray EncodeNoteRecord(const JournalNote &note);
+QByteArray EncodeFileRecord(quint64 id, const JournalFileRef &file);
 QByteArray EncodeOrderRecord(const QList<quint64> &order);
 QByteArray EncodeRemoveRecord(quint64 id);
 
@@ -80,6 +106,8 @@ public:
     JournalFile(const JournalFile &) = delete;
     JournalFile &operator=(const JournalFile &) = delete;
 
+    // The temporary name is made afresh (never through a link); a leftover of a
+    // crashed start there is replaced.
     bool start(const QString &programDir, const JournalState &snapshot);
     bool append(const QByteArray &records);
     qint64 size() const { return m_size; }

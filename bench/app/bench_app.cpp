@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -130,6 +131,31 @@ void startup(const QStringList &texts, int rounds)
             return ms;
         });
     row("start-up: 100 notes x 32767 shown", r, "ms", 2.0);
+
+    // The same start with the recovery journal and without it, and what the journal holds.
+    qint64 journalBytes = 0;
+    const Rounds j = alternate(
+        rounds,
+        [&] {
+            const double ms = elapsedMs([&] { p.start(); });
+            journalBytes = QFileInfo(p.path() + QStringLiteral("JOTPAD.JRN")).size();
+            p.stop();
+            return ms;
+        },
+        [&] {
+            qputenv("ORVANE_JOURNAL", "off");
+            const double ms = elapsedMs([&] { p.start(); });
+            p.stop();
+            qunsetenv("ORVANE_JOURNAL");
+            return ms;
+        });
+    row("start-up: journal on vs off", j, "ms", 1.05, "<= 1.05x");
+    qint64 noteBytes = 0;
+    for (int n = 1; n <= Notes; ++n)
+        noteBytes += QFileInfo(p.path() + NoteFileName(n)).size();
+    Rounds size;
+    size.add(double(journalBytes) / 1024, double(noteBytes) / 1024);
+    row("journal at start: bytes vs the note files", size, "KiB", 0.01);
 }
 
 // Per call of the change handler, in microseconds.

@@ -1,8 +1,8 @@
 """The real programs side by side under one Xvfb with openbox: jotpad, a floor of
 bare Qt editor windows, and the sticky-notes programs Debian packages (xpad,
 wmstickynotes). Each starts on 100 stored notes of 32000 characters; measured:
-the time from start until all 100 note windows are mapped, and the resident
-memory then, once it has settled. Programs take turns in every round; medians of the rounds.
+the time from start until all 100 note windows are mapped (and, for jotpad, until
+its main window is mapped), and the resident memory then, once it has settled. Programs take turns in every round; medians of the rounds.
 
     python3 bench_desktop.py JOTPAD BARE_WINDOWS
 """
@@ -106,22 +106,29 @@ def settled_rss(pid, timeout=6.0):
     return samples[-1]
 
 
-def run_one(desk, name, argv, env, cwd, note_window, quit_how):
-    """Start time until NOTES note windows are mapped (s), and VmRSS once settled."""
+def run_one(desk, name, argv, env, cwd, note_window, quit_how, main_window=None):
+    """Start time until NOTES note windows are mapped (s), VmRSS once settled, and the
+    time until the main window is mapped too (s; the notes' time without one)."""
     start = time.monotonic()
     proc = subprocess.Popen(argv, env=env, cwd=cwd, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
+    main_at = [None]
     try:
         def shown():
             if proc.poll() is not None:
                 raise AssertionError(name + " ended at start-up")
-            return sum(1 for w in windows_of(desk, proc.pid) if note_window(w)) >= NOTES
+            names = windows_of(desk, proc.pid)
+            if main_window and main_at[0] is None and any(main_window(w) for w in names):
+                main_at[0] = time.monotonic() - start
+            return sum(1 for w in names if note_window(w)) >= NOTES
         _wait(shown, 120, name + "'s %d note windows" % NOTES)
         elapsed = time.monotonic() - start
+        if main_window:
+            _wait(lambda: shown() and main_at[0] is not None, 120, name + "'s main window")
         rss = settled_rss(proc.pid)
         quit_how(proc)
         wait_exit(proc, 60)
-        return elapsed, rss
+        return elapsed, rss, max(elapsed, main_at[0] or elapsed), main_at[0] or elapsed
     finally:
         if proc.poll() is None:
             proc.kill()
@@ -167,7 +174,8 @@ def main():
     full = texts(32767)   # the note length limit, for the memory row
     have = {p: shutil.which(p) for p in ("xpad", "wmstickynotes")}
     is_note = re.compile(r"^Note \d{3}( \.\.\.)?$").match
-    programs = ["jotpad", "bare", "xpad", "wmstickynotes", "jotpad-full", "bare-full"]
+    is_main = re.compile(r"^Orvane Notes Pro$").match
+    programs = ["jotpad", "bare", "xpad", "wmstickynotes", "jotpad-full", "bare-full", "jotpad-nojournal"]
     results = {k: [] for k in programs}
     intact_counts = []
     with Desktop() as desk:
@@ -182,7 +190,10 @@ def main():
                         d = store_jotpad(root, these)
                         exe = os.path.join(d, "jotpad")
                         shutil.copy2(jotpad, exe)
-                        results[name].append(run_one(desk, name, [exe], env, d, is_note, close_main(desk)))
+                        if name == "jotpad-nojournal":
+                            env["ORVANE_JOURNAL"] = "off"
+                        results[name].append(run_one(desk, name, [exe], env, d, is_note, close_main(desk),
+                                                     is_main))
                         intact_counts.append(intact(d, these))
                     elif name.startswith("bare"):
                         d = store_jotpad(root, full if name == "bare-full" else notes)
@@ -217,11 +228,19 @@ def main():
               "MiB", "<= 1.5x", lambda x: x <= 1.5)
     ratio_row("desktop start-up: 100 x 32000 (vs bare editors)", "jotpad", "bare", 0, 1000, "ms",
               "-", lambda x: True)
+    ratio_row("desktop start-up: journal on vs off", "jotpad", "jotpad-nojournal", 2, 1000, "ms",
+              "<= 1.05x", lambda x: x <= 1.05)
+    # Main window time minus the time of the last note window: at most 0.
+    gap = statistics.median(x[3] - x[0] for x in results["jotpad"])
+    print("ROW|main window up after the notes (jotpad)|%.1f|0|ms|-|<= 0 ms|%s"
+          % (gap * 1000, "met" if gap <= 0 else "MISSED"))
     for peer in ("xpad", "wmstickynotes"):
         if not results[peer]:
             print("ROW|peer %s|-|-|-|-|not installed|MISSED" % peer)
             continue
         ratio_row("peer start-up: 100 x 32000 (vs %s)" % peer, "jotpad", peer, 0, 1000, "ms",
+                  "< 1x", lambda x: x < 1)
+        ratio_row("peer start-up to main window (vs %s)" % peer, "jotpad", peer, 2, 1000, "ms",
                   "< 1x", lambda x: x < 1)
         # The toolkit's own floor against the peer: how far Qt itself is from it.
         ratio_row("floor start-up: bare Qt editors vs %s" % peer, "bare", peer, 0, 1000, "ms",

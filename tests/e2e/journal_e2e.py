@@ -13,6 +13,8 @@ import tally
 from tally import check
 
 JOTPAD = sys.argv[1]
+# Megabytes of the large note's text.
+BIG_MB = int(os.environ.get("JOURNAL_BIG_MB", "50"))
 
 
 def write_note(d, n, text, bounds):
@@ -59,7 +61,7 @@ with Desktop() as desk:
     check("the note file still holds the old text", read(d, "1.JTN").startswith(b"Shopping\r\n"))
     check("a journal was left behind", os.path.exists(os.path.join(d, "JOTPAD.JRN")))
 
-    # The message comes during start-up, before the main window shows.
+    # The message comes during start-up, before the program takes input.
     p = desk.start_program(JOTPAD, d)
     dismiss_message(desk)
     desk.wait_window("^Orvane Notes Pro$", timeout=30)
@@ -94,6 +96,49 @@ with Desktop() as desk:
           str(set(after) ^ set(before)) + " " + str([k for k in before if after.get(k) != before[k]]))
     p.send_signal(signal.SIGTERM)
     wait_exit(p, 30)
+    shutil.rmtree(d, ignore_errors=True)
+
+    # A note far larger than one record of the journal (BIG_MB of text, too long to take
+    # typing) moved, beside a small one typed into: both come back after a kill.
+    d = tempfile.mkdtemp(prefix="orvane-journal-")
+    line = "x" * 79 + "\n"
+    big = "Big\n" + line * (BIG_MB * 1024 * 1024 // len(line))
+    write_note(d, 1, big, (100, 120, 400, 300))
+    write_note(d, 2, "Small", (560, 160, 360, 260))
+    p = start(desk, d)
+    note = desk.wait_window("^Big( \\.\\.\\.)?$", timeout=120)
+    small = desk.wait_window("^Small( \\.\\.\\.)?$")
+    time.sleep(1)
+    old_trailer = read(d, "1.JTN")[-53:]
+    desk.run(["xdotool", "windowmove", str(note), "300", "330"])
+    desk.activate(small)
+    desk.run(["xdotool", "key", "ctrl+Home"])
+    desk.type(small, "Also ")
+    desk.wait_window("^Also Small( \\.\\.\\.)?$", timeout=30)
+    jrn = os.path.join(d, "JOTPAD.JRN")
+    # The large note's record is on the disk (the journal holds its text now).
+    _wait(lambda: os.path.getsize(jrn) > BIG_MB * 1024 * 1024, 120, "the large note in the journal")
+    time.sleep(3)
+    p.send_signal(signal.SIGKILL)
+    wait_exit(p)
+    p = desk.start_program(JOTPAD, d)
+    # The recovered notes show before the message; the splash has the same title, made earlier.
+    desk.wait_window("^Also Small( \\.\\.\\.)?$", timeout=120)
+    box = max(desk.wait_window("^Orvane Notes$", timeout=30) and desk.windows("^Orvane Notes$"))
+    desk.key(box, "Return")
+    _wait(lambda: not os.path.exists(jrn + ".new") and read(d, "2.JTN").startswith(b"Also Small\r\n"),
+          120, "the recovered notes in their files")
+    saved = read(d, "1.JTN")
+    check("the large note's move is back in its file", saved[-53:] != old_trailer, saved[-53:])
+    check("the large note keeps all its text",
+          saved.startswith(b"Big\r\n") and saved.count(line.encode()[:-1]) == len(big) // len(line))
+    check("the small note's typing is back", read(d, "2.JTN").startswith(b"Also Small\r\n"))
+    # The new run's journal holds the recovered notes before the program ends.
+    _wait(lambda: os.path.exists(jrn) and os.path.getsize(jrn) > BIG_MB * 1024 * 1024, 120,
+          "the new run's journal")
+    time.sleep(2)
+    p.send_signal(signal.SIGTERM)
+    wait_exit(p, 120)
     shutil.rmtree(d, ignore_errors=True)
 
 tally.finish()

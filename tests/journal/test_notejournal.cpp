@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTextCursor>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,16 +48,26 @@ struct Run
     QString text(int slot) const { return main->noteWindow(slot)->noteText(); }
 };
 
-void writeNote(const QString &dir, int n, const QString &text)
+void writeNote(const QString &dir, int n, const QString &text, QRect bounds = {})
 {
     NoteRecord r;
     r.text = text;
-    r.bounds = QRect(40 * n, 50, 300, 200);
+    r.bounds = bounds.isNull() ? QRect(40 * n, 50, 300, 200) : bounds;
     r.state = 0;
     r.updated = *DateTime::encode(1997, 3, 7, 14, 5);
     QFile f(dir + NoteFileName(n));
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(FormatNoteFile(r));
+}
+
+// Lines of 80 characters up to the length.
+QString lines(qsizetype length, char letter)
+{
+    QString t;
+    while (t.size() < length)
+        t += QString(79, QLatin1Char(letter)) + u'\n';
+    t.truncate(length);
+    return t;
 }
 
 QByteArray readFile(const QString &path)
@@ -83,6 +95,11 @@ private slots:
     void normalShutdownRemovesJournal();
     void damagedJournalIsKeptAndNotApplied();
     void unwritableJournalSaidOnce();
+    void untouchedNotesStayOutOfJournal();
+    void longNoteRecoveredAfterCrash();
+    void plantedLinkNeverWrittenThrough_data();
+    void plantedLinkNeverWrittenThrough();
+    void sameJournalNotKeptTwice();
 };
 
 void TestNoteJournal::crashAfterEditsRecoversThem()
@@ -211,6 +228,142 @@ void TestNoteJournal::unwritableJournalSaidOnce()
     run.main->FormCloseQuery();
     QCOMPARE(run.prompter.messages.size(), 1);
     QVERIFY(readFile(dir + "1.JTN").startsWith("Alpha typed\r\n"));
+}
+
+void TestNoteJournal::untouchedNotesStayOutOfJournal()
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + u'/';
+    for (int n = 1; n <= 100; ++n)
+        writeNote(dir, n, lines(32000, char('a' + n % 26)), QRect(10 + 3 * n, 10 + 2 * n, 300, 200));
+    auto journal = [&] {
+        return ParseJournal(readFile(dir + "JOTPAD.JRN"), dir);
+    };
+    QString run8;
+    {
+        Run run(dir);
+        QVERIFY(run.start());
+        // The windows report their moves and sizes; none of it changes a note.
+        QTest::qWait(JournalRecorder::QuietIntervalMs + 300);
+        run.state->journal->flush();
+        const qint64 size = QFileInfo(dir + "JOTPAD.JRN").size();
+        QVERIFY2(size < 16 * 1024, qPrintable(QString::number(size)));
+        JournalReading r = journal();
+        QCOMPARE(r.status, JournalStatus::Recovered);
+        QCOMPARE(r.state.files.size(), 100);
+        QVERIFY(r.state.notes.isEmpty());
+
+        run8 = run.text(8);
+        QTest::keyClicks(run.main->noteWindow(7)->txtNote, QStringLiteral("typed"));
+        run.state->journal->flush();
+        r = journal();
+        QCOMPARE(r.state.notes.keys().size(), 1);
+        QVERIFY(r.state.notes.cbegin()->text.contains(QStringLiteral("typed")));
+        run.crash();
+    }
+    Run again(dir);
+    QVERIFY(again.start());
+    QCOMPARE(again.state->table.count, 100);
+    QVERIFY(again.text(7).contains(QStringLiteral("typed")));
+    QCOMPARE(again.text(8), run8);
+    QVERIFY(readFile(dir + "7.JTN").contains("typed"));
+}
+
+void TestNoteJournal::longNoteRecoveredAfterCrash()
+{
+    // Far above what one record of the journal takes.
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + u'/';
+    const QString big = lines(3'000'000, 'x');
+    writeNote(dir, 1, QStringLiteral("Small"));
+    writeNote(dir, 2, big);
+    QString loaded;
+    {
+        Run run(dir);
+        QVERIFY(run.start());
+        loaded = run.text(2);
+        QVERIFY(loaded.size() > 2'900'000);
+        QTextCursor c(run.main->noteWindow(2)->txtNote->document());
+        c.movePosition(QTextCursor::End);
+        c.insertText(QStringLiteral(" end"));
+        run.main->noteWindow(1)->txtNote->setPlainText(QStringLiteral("Small, changed"));
+        run.crash();
+    }
+    Run again(dir);
+    QVERIFY(again.start());
+    QCOMPARE(again.prompter.messages.size(), 1);
+    QVERIFY(again.prompter.messages.first().text.contains(QStringLiteral("recovered")));
+    QCOMPARE(again.text(1), QStringLiteral("Small, changed"));
+    QVERIFY(again.text(2) == loaded + QStringLiteral(" end"));
+}
+
+void TestNoteJournal::plantedLinkNeverWrittenThrough_data()
+{
+    QTest::addColumn<QString>("linkName");
+    QTest::addColumn<bool>("targetExists");
+    QTest::newRow("temporary name, to a file") << QStringLiteral("JOTPAD.JRN.new") << true;
+    QTest::newRow("temporary name, dangling") << QStringLiteral("JOTPAD.JRN.new") << false;
+    QTest::newRow("journal name, to a file") << QStringLiteral("JOTPAD.JRN") << true;
+    QTest::newRow("journal name, dangling") << QStringLiteral("JOTPAD.JRN") << false;
+}
+
+void TestNoteJournal::plantedLinkNeverWrittenThrough()
+{
+    QFETCH(QString, linkName);
+    QFETCH(bool, targetExists);
+    QTemporaryDir tmp;
+    QTemporaryDir outside;
+    const QString dir = tmp.path() + u'/';
+    const QString target = outside.path() + QStringLiteral("/precious");
+    const QByteArray precious("someone else's file\n");
+    if (targetExists) {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(precious);
+    }
+    QVERIFY(QFile::link(target, dir + linkName));
+    writeNote(dir, 1, QStringLiteral("Alpha"));
+    {
+        Run run(dir);
+        QVERIFY(run.start());
+        run.main->noteWindow(1)->txtNote->setPlainText(QStringLiteral("Alpha typed"));
+        run.crash();
+    }
+    QCOMPARE(QFileInfo::exists(target), targetExists);
+    if (targetExists)
+        QCOMPARE(readFile(target), precious);
+    // The journal is the program's own file, and it works.
+    QVERIFY(!QFileInfo(dir + "JOTPAD.JRN").isSymLink());
+    QVERIFY(!QFileInfo::exists(dir + "JOTPAD.JRN.new"));
+    Run again(dir);
+    QVERIFY(again.start());
+    QCOMPARE(again.text(1), QStringLiteral("Alpha typed"));
+    again.main->FormCloseQuery();
+    QCOMPARE(QFileInfo::exists(target), targetExists);
+    if (targetExists)
+        QCOMPARE(readFile(target), precious);
+}
+
+void TestNoteJournal::sameJournalNotKeptTwice()
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + u'/';
+    writeNote(dir, 1, QStringLiteral("Alpha"));
+    const QByteArray unusable = EncodeHeaderRecord(QStringLiteral("/elsewhere/")) + EncodeOrderRecord({});
+    for (int start = 0; start < 2; ++start) {
+        {
+            QFile f(dir + "JOTPAD.JRN");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(unusable);
+        }
+        Run run(dir);
+        QVERIFY(run.start());
+        QCOMPARE(run.prompter.messages.size(), 1);
+        run.main->FormCloseQuery();
+    }
+    const QStringList kept = QDir(dir).entryList({QStringLiteral("JOTPAD*.JRN*")});
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(readFile(dir + kept.first()), unusable);
 }
 
 QTEST_MAIN(TestNoteJournal)
