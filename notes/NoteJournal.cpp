@@ -115,7 +115,10 @@ void NoteJournal::fingerprintLoadedFiles()
     for (int s = 1; s <= t.count; ++s) {
         TfrmNote *w = t.inUse(s) ? m_main.noteWindow(s) : nullptr;
         JournalFileRef ref;
-        if (w && FingerprintFile(ResolveCaseBlind(m_state.programDir, NoteFileName(s)), s, &ref))
+        // An empty note is journalled whole: a save writes no file for it, so no file
+        // would name it after a save that did not end.
+        if (w && !w->noteText().isEmpty()
+            && FingerprintFile(ResolveCaseBlind(m_state.programDir, NoteFileName(s)), s, &ref))
             m_loadedFiles.insert(w->journalId(), ref);
     }
 }

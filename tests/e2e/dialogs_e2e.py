@@ -130,10 +130,12 @@ try:
         desk.run(["xdotool", "windowmove", str(box), "0", "0"])
         time.sleep(0.5)
         check_about(desk, splash, "splash", shots, "splash.png")
-        for _ in range(3):
-            for b in desk.windows(MESSAGE):
+        # The main window is up before the notes load: answer every message first.
+        for _ in range(20):
+            boxes = desk.windows(MESSAGE)
+            for b in boxes:
                 desk.key(b, "Return")
-            if desk.windows("^Orvane Notes Pro$"):
+            if not boxes and desk.windows("^Orvane Notes Pro$"):
                 break
             time.sleep(0.5)
         main = desk.wait_window("^Orvane Notes Pro$", timeout=30)
