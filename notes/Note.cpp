@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
 
@@ -152,6 +153,8 @@ TfrmNote::TfrmNote(ProgramState &state, TfrmMain &main)
     txtNote->setObjectName(QStringLiteral("txtNote"));
     txtNote->setGeometry(9, 9, 409, 232);
     txtNote->setAccessibleName(tr("Note text"));
+    txtNote->verticalScrollBar()->setAccessibleName(tr("Vertical scroll bar"));
+    txtNote->horizontalScrollBar()->setAccessibleName(tr("Horizontal scroll bar"));
     txtNote->setFocus();
     txtNote->installEventFilter(this);
     // The right mouse button brings up the note's own menu, in the memo and around it.

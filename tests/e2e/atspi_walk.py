@@ -4,7 +4,8 @@ JSON document.
 
     atspi_walk.py dump APP            every window of APP, every object with role, name,
                                       states and screen rectangle
-    atspi_walk.py focus APP SECONDS   the focus events that arrive within SECONDS
+    atspi_walk.py events APP SECONDS  the focus and description changes of APP that
+                                      arrive within SECONDS
 """
 import json
 import sys
@@ -69,7 +70,7 @@ def walk(acc, depth=0, limit=14):
 
 def main():
     command, app_name = sys.argv[1], sys.argv[2]
-    if command == "focus":
+    if command == "events":
         import threading
         seen = []
 
@@ -85,7 +86,7 @@ def main():
                 while top.parent is not None and top.parent.getRoleName() != "application":
                     top = top.parent
                 entry = {"event": e.type, "role": src.getRoleName(), "name": src.name or "",
-                         "window": top.name or ""}
+                         "description": src.description or "", "window": top.name or ""}
                 try:
                     t = src.queryText()
                     entry["selection"] = [list(t.getSelection(i)) for i in range(t.getNSelections())]
@@ -96,7 +97,8 @@ def main():
                 seen.append({"error": str(ex)})
 
         pyatspi.Registry.registerEventListener(on_event, "object:state-changed:focused",
-                                               "focus:", "object:announcement")
+                                               "focus:",
+                                               "object:property-change:accessible-description")
         print("READY", flush=True)
         threading.Timer(float(sys.argv[3]), pyatspi.Registry.stop).start()
         pyatspi.Registry.start()
