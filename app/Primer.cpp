@@ -6,6 +6,7 @@
 #include "alarm/DesktopNotifier.h"
 
 #include "app/About.h"
+#include "app/MenuAccessibility.h"
 #include "app/Pictures.h"
 #include "app/ProgramState.h"
 #include "app/ViewSettings.h"
@@ -167,6 +168,8 @@ void TfrmMain::buildControls()
 
     lblOnFile = new QLabel(clientArea);
     lblOnFile->setObjectName(QStringLiteral("lblOnFile"));
+    // On the clock's line: both labels reach below the client area, so centring would drop it.
+    lblOnFile->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblTimer = new QLabel(clientArea);
     lblTimer->setObjectName(QStringLiteral("lblTimer"));
     lblTimer->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -268,6 +271,9 @@ void TfrmMain::buildMenu()
     mnuDateTime = item(mnuSetup, "mnuDateTime", tr("Show &Date/Time/Alarm"));
     mnuDateTime->setCheckable(true);
     connect(mnuDateTime, &QAction::triggered, this, &TfrmMain::mnuDateTimeClick);
+    ExposeRadioItems({mnuWindowsDefault, mnu3DStyle});
+    ExposeRadioItems({mnuSBNone, mnuSBVertical, mnuSBHorizontal, mnuSBBoth});
+    ExposeCheckItems({mnuShowHints, mnuDateTime});
     mnuSetup->addSeparator()->setObjectName(QStringLiteral("N7"));
     mnuColor = item(mnuSetup, "mnuColor", tr("&Color ..."));
     mnuFont = item(mnuSetup, "mnuFont", tr("&Font ..."));

@@ -9,6 +9,8 @@
 #include "notes/NoteList.h"
 #include "platform/Clock.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -20,10 +22,56 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 
 namespace orvane {
+
+namespace {
+
+// A label of the date/time line: when the window is too narrow for its text, it shows the
+// text cut with an ellipsis; its text, and what a screen reader reads, stay whole.
+class NoteLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRect r = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, r.width());
+        style()->drawItemText(&p, r, int(alignment()), palette(), isEnabled(), shown, foregroundRole());
+    }
+};
+
+// A note window reads as a window named by its caption, as the main window does.
+class NoteWindowAccessible : public QAccessibleWidget
+{
+public:
+    explicit NoteWindowAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Window) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.trimmed().isEmpty())
+            s = QCoreApplication::translate("orvane::TfrmNote", "Empty note");
+        return s;
+    }
+};
+
+QAccessibleInterface *noteWindowFactory(const QString &key, QObject *object)
+{
+    if (key == QLatin1String(TfrmNote::staticMetaObject.className()) && object && object->isWidgetType())
+        return new NoteWindowAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+} // namespace
 
 NoteMemo::NoteMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
@@ -89,6 +137,8 @@ TfrmNote::TfrmNote(ProgramState &state, TfrmMain &main)
     : QWidget(nullptr, Qt::Window), m_state(state), m_main(main)
 {
     static quint64 lastJournalId = 0;
+    static const bool accessible = (QAccessible::installFactory(noteWindowFactory), true);
+    Q_UNUSED(accessible);
     m_journalId = ++lastJournalId;
     setObjectName(QStringLiteral("frmNote"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -103,6 +153,8 @@ TfrmNote::TfrmNote(ProgramState &state, TfrmMain &main)
     txtNote->setObjectName(QStringLiteral("txtNote"));
     txtNote->setGeometry(9, 9, 409, 232);
     txtNote->setAccessibleName(tr("Note text"));
+    txtNote->verticalScrollBar()->setAccessibleName(tr("Vertical scroll bar"));
+    txtNote->horizontalScrollBar()->setAccessibleName(tr("Horizontal scroll bar"));
     txtNote->setFocus();
     txtNote->installEventFilter(this);
     // The right mouse button brings up the note's own menu, in the memo and around it.
@@ -116,13 +168,13 @@ TfrmNote::TfrmNote(ProgramState &state, TfrmMain &main)
     QFont labelFont(QStringLiteral("MS Sans Serif"));
     labelFont.setPixelSize(15);
     labelFont.setBold(false);
-    lblDateTime = new QLabel(this);
+    lblDateTime = new NoteLabel(this);
     lblDateTime->setObjectName(QStringLiteral("lblDateTime"));
     lblDateTime->setFont(labelFont);
     lblDateTime->setTextFormat(Qt::PlainText);
     lblDateTime->setAttribute(Qt::WA_TranslucentBackground);
     lblDateTime->setGeometry(12, 242, 10, 16);
-    lblAlarm = new QLabel(this);
+    lblAlarm = new NoteLabel(this);
     lblAlarm->setObjectName(QStringLiteral("lblAlarm"));
     lblAlarm->setFont(labelFont);
     lblAlarm->setTextFormat(Qt::PlainText);
@@ -224,8 +276,18 @@ void TfrmNote::showInState()
 void TfrmNote::setUpdateLabel(DateTime moment)
 {
     lblDateTime->setText(QStringLiteral("Upd.: ") + DisplayPattern(moment));
-    lblDateTime->resize(lblDateTime->sizeHint().width(), lblDateTime->height());
-    lblAlarm->move(lblDateTime->x() + lblDateTime->width() + 7, lblAlarm->y());
+    placeLabels();
+}
+
+void TfrmNote::placeLabels()
+{
+    // Each label as wide as its text, but none past the window's inner right edge.
+    const int limit = width() - qMax(0, int(m_state.memoMargins.left));
+    const int dateWidth = qBound(0, limit - lblDateTime->x(), lblDateTime->sizeHint().width());
+    lblDateTime->resize(dateWidth, lblDateTime->height());
+    const int alarmLeft = lblDateTime->x() + dateWidth + 7;
+    lblAlarm->setGeometry(alarmLeft, lblAlarm->y(),
+                          qBound(0, limit - alarmLeft, lblAlarm->sizeHint().width()), lblAlarm->height());
 }
 
 void TfrmNote::showInFront()
@@ -247,7 +309,7 @@ void TfrmNote::hintAndAlarmRefresh()
     } else {
         lblAlarm->clear();
     }
-    lblAlarm->resize(lblAlarm->sizeHint().width(), lblAlarm->height());
+    placeLabels();
     txtNote->setToolTip(hint);
     // Every change of a note's alarm ends with this refresh.
     journalChanged();
@@ -323,7 +385,8 @@ void TfrmNote::FormResize()
     const int h = height();
     const int top = h - m_state.labelHeight - 3;
     lblDateTime->move(lblDateTime->x(), top);
-    lblAlarm->move(lblDateTime->x() + lblDateTime->width() + 7, top);
+    lblAlarm->move(lblAlarm->x(), top);
+    placeLabels();
     txtNote->setGeometry(mm.left, mm.top, w - mm.left - mm.right, h - mm.top - mm.bottom);
     const QRect outer = restoredBounds();
     m_state.table.newNoteBounds = QRect(outer.x() + m_state.cascadeStep, outer.y() + m_state.cascadeStep,
@@ -414,6 +477,20 @@ void TfrmNote::popMainPopup()
 void TfrmNote::popNewQuickNoteClick(QAction *item)
 {
     m_state.table.listKey = false;
+    // The dialogs of these commands hand the focus to their parent, the main window. The user
+    // goes on in this note, unless the command took the note away or made a new one.
+    QPointer<TfrmNote> self(this);
+    const bool asks = item == popOpenQuickNote || item == popDelQuickNote || item == popDeleteAll;
+    const int count = m_state.table.count;
+    runMainCommand(item);
+    if (asks && self && isVisible() && m_state.table.count == count && m_main.noteWindow(m_slot) == this) {
+        raise();
+        activateWindow();
+    }
+}
+
+void TfrmNote::runMainCommand(QAction *item)
+{
     if (item == popMainWindow)
         m_main.showMainWindow();
     else if (item == popNewQuickNote)

@@ -110,6 +110,8 @@ private:
     QAction *addItem(QMenu *menu, const char *name, const QString &caption,
                      const QKeySequence &shortcut, void (TfrmNote::*handler)(QAction *));
     QRect screenRect() const;
+    void placeLabels();
+    void runMainCommand(QAction *item);
     void journalChanged();
 
     ProgramState &m_state;

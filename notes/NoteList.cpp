@@ -3,6 +3,7 @@
 #include "app/Pictures.h"
 
 #include <QKeyEvent>
+#include <QScrollBar>
 
 namespace orvane {
 
@@ -13,6 +14,8 @@ NoteList::NoteList(QWidget *parent) : QListWidget(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setUniformItemSizes(true);
     setIconSize(QSize(16, 16));
+    verticalScrollBar()->setAccessibleName(tr("Vertical scroll bar"));
+    horizontalScrollBar()->setAccessibleName(tr("Horizontal scroll bar"));
 }
 
 void NoteList::append(const QString &text)

@@ -4,6 +4,7 @@
 #include "platform/Prompter.h"
 #include "tools/FindText.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -129,6 +130,12 @@ FindReplaceDialog::FindReplaceDialog(Kind kind, QWidget *parent)
 
     connect(m_findWhat, &QLineEdit::textChanged, this, &FindReplaceDialog::updateButtons);
     updateButtons();
+    // The note that comes to the front takes the focus for a moment; the news stays until the
+    // user moves on inside the dialog, so that it is read when the focus comes back.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (old && old == m_announced && now && now->window() == this)
+            clearAnnouncement();
+    });
 }
 
 QString FindReplaceDialog::findText() const { return m_findWhat->text(); }
@@ -137,6 +144,30 @@ bool FindReplaceDialog::matchCase() const { return m_matchCase->isChecked(); }
 bool FindReplaceDialog::down() const { return !m_up || !m_up->isChecked(); }
 
 void FindReplaceDialog::setStyle3D(bool style3D) { ApplyLook(this, style3D); }
+
+void FindReplaceDialog::announce(const QString &text)
+{
+    clearAnnouncement();
+    QWidget *w = focusWidget();
+    if (!w || w->window() != this)
+        w = m_findNext;
+    m_announced = w;
+    m_descriptionBefore = w->accessibleDescription();
+    w->setAccessibleDescription(text);
+}
+
+void FindReplaceDialog::hideEvent(QHideEvent *event)
+{
+    clearAnnouncement();
+    QDialog::hideEvent(event);
+}
+
+void FindReplaceDialog::clearAnnouncement()
+{
+    if (m_announced)
+        m_announced->setAccessibleDescription(m_descriptionBefore);
+    m_announced = nullptr;
+}
 
 void FindReplaceDialog::updateButtons()
 {
@@ -216,10 +247,18 @@ void FindReplaceController::notFound(const QString &searchText, FindReplaceDialo
     }
 }
 
+void FindReplaceController::announceMatch(FindReplaceDialog *asking, QPlainTextEdit *memo)
+{
+    const QTextCursor c = memo->textCursor();
+    const QString line = memo->document()->findBlock(c.selectionStart()).text().simplified().left(120);
+    asking->announce(tr("Found in %1: %2").arg(memo->window()->windowTitle().trimmed(), line));
+}
+
 void FindReplaceController::dlgFindFind(FindReplaceDialog *asking)
 {
     if (m_running || !asking)
         return;
+    asking->clearAnnouncement();
     const int count = m_notes.noteCount();
     if (count <= 0)
         return;
@@ -239,6 +278,8 @@ void FindReplaceController::dlgFindFind(FindReplaceDialog *asking)
             if (dialog) {
                 dialog->raise();
                 dialog->activateWindow();
+                if (memo)
+                    announceMatch(dialog, memo);
             }
             break;
         }

@@ -46,11 +46,18 @@ public:
     // The Replace dialog always searches downward.
     bool down() const;
     void setStyle3D(bool style3D);
+    // Read out by a screen reader where the user is in the dialog, which stays active so
+    // that the next Enter searches again; taken back when the focus moves on.
+    void announce(const QString &text);
+    void clearAnnouncement();
 
 signals:
     void findNext();
     void replaceOne();
     void replaceAll();
+
+protected:
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void updateButtons();
@@ -64,6 +71,8 @@ private:
     QPushButton *m_findNext = nullptr;
     QPushButton *m_replace = nullptr;
     QPushButton *m_replaceAll = nullptr;
+    QPointer<QWidget> m_announced;
+    QString m_descriptionBefore;
 };
 
 // The Find and Replace commands over all notes.
@@ -92,6 +101,7 @@ private:
     int startSlot();
     void runReplaceAll();
     void notFound(const QString &searchText, FindReplaceDialog *asking);
+    void announceMatch(FindReplaceDialog *asking, QPlainTextEdit *memo);
     bool notesUnchanged(int count) const;
 
     SearchNotes &m_notes;

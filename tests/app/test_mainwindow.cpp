@@ -11,6 +11,7 @@
 #include "platform/HelpViewer.h"
 #include "platform/Prompter.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -63,6 +64,9 @@ private slots:
     void ctrlArrowsWrap();
     void keysInAnyStateAreSafe();
     void viewCommandsReachEveryNote();
+    void checkableItemsReadWithTheirMarks_data();
+    void checkableItemsReadWithTheirMarks();
+    void countLabelOnTheClocksLine();
     void listKeyFlagSwallowsOneKeyUp();
     void aboutWindowWhiteWithRedLine_data();
     void aboutWindowWhiteWithRedLine();
@@ -387,6 +391,85 @@ void TestMainWindow::keysInAnyStateAreSafe()
         }
         QCOMPARE(p.state->table.count, notes);
     }
+}
+
+void TestMainWindow::checkableItemsReadWithTheirMarks_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("role");
+    QTest::newRow("look") << "mnuWindowsDefault" << int(QAccessible::RadioButton);
+    QTest::newRow("scroll bars") << "mnuSBHorizontal" << int(QAccessible::RadioButton);
+    QTest::newRow("hints") << "mnuShowHints" << int(QAccessible::CheckBox);
+    QTest::newRow("date/time") << "mnuDateTime" << int(QAccessible::CheckBox);
+}
+
+void TestMainWindow::checkableItemsReadWithTheirMarks()
+{
+    QFETCH(QString, item);
+    QFETCH(int, role);
+    Program p;
+    QVERIFY(p.start());
+    auto *a = p.main->findChild<QAction *>(item);
+    QVERIFY(a);
+    // The menu asks for its items' interfaces; so does a screen reader.
+    QMenu *menu = nullptr;
+    for (QObject *o : a->associatedObjects())
+        if (auto *m = qobject_cast<QMenu *>(o))
+            menu = m;
+    QVERIFY(menu);
+    QAccessibleInterface *m = QAccessible::queryAccessibleInterface(menu);
+    QAccessibleInterface *iface = nullptr;
+    for (int i = 0; i < m->childCount(); ++i)
+        if (m->child(i)->object() == a)
+            iface = m->child(i);
+    QVERIFY(iface);
+    QCOMPARE(int(iface->role()), role);
+    QCOMPARE(iface->text(QAccessible::Name), QString(a->text()).remove(u'&'));
+    QVERIFY(iface->state().checkable);
+    const bool before = a->isChecked();
+    QCOMPARE(bool(iface->state().checked), before);
+    a->trigger();
+    QCOMPARE(bool(iface->state().checked), a->isChecked());
+    if (role == int(QAccessible::CheckBox))
+        QCOMPARE(a->isChecked(), !before);
+    else
+        QVERIFY(a->isChecked());
+}
+
+void TestMainWindow::countLabelOnTheClocksLine()
+{
+    Program p;
+    p.writeNote(1, "one");
+    QVERIFY(p.start());
+    p.main->show();
+    p.main->lblTimer->setText(QStringLiteral("12/22/26 - 1:25pm"));
+    p.main->lblOnFile->setText(QStringLiteral("1 Notes"));
+    QApplication::processEvents();
+    // Where each label's text stands, as painted: the last row that still holds much ink.
+    const QImage img = p.main->clientArea->grab().toImage();
+    const qreal dpr = img.devicePixelRatio();
+    auto baseline = [&](const QLabel *l) {
+        const QRect g = l->geometry();
+        const QRect r(qRound(g.x() * dpr), qRound(g.y() * dpr), qRound(g.width() * dpr), qRound(g.height() * dpr));
+        QList<int> counts;
+        int peak = 0;
+        for (int y = r.top(); y <= qMin(r.bottom(), img.height() - 1); ++y) {
+            int c = 0;
+            for (int x = r.left(); x <= qMin(r.right(), img.width() - 1); ++x)
+                c += qGray(img.pixel(x, y)) < 90;
+            counts.append(c);
+            peak = qMax(peak, c);
+        }
+        int line = -1;
+        for (int i = 0; i < counts.size(); ++i)
+            if (peak > 0 && counts[i] >= 0.35 * peak)
+                line = r.top() + i;
+        return line;
+    };
+    const int count = baseline(p.main->lblOnFile);
+    const int clock = baseline(p.main->lblTimer);
+    QVERIFY(count >= 0 && clock >= 0);
+    QVERIFY2(qAbs(count - clock) <= 1, qPrintable(QStringLiteral("count %1, clock %2").arg(count).arg(clock)));
 }
 
 void TestMainWindow::viewCommandsReachEveryNote()

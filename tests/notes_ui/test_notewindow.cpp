@@ -8,6 +8,7 @@
 #include "platform/DriveLayer.h"
 #include "platform/Prompter.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -45,6 +46,9 @@ private slots:
     void changeKeepsCaptionListAndStamp();
     void loadingDoesNotStamp();
     void alarmLabelAndHint();
+    void labelsStayInsideNarrowNote_data();
+    void labelsStayInsideNarrowNote();
+    void readAsWindowNamedByCaption();
     void textLimit();
     void tabTypesTab();
     void activationSelectsAndPullsBack();
@@ -123,6 +127,60 @@ void TestNoteWindow::alarmLabelAndHint()
     QCOMPARE(n->lblAlarm->text(), QStringLiteral("Alarm: ") + DisplayPattern(alarm));
     QCOMPARE(n->txtNote->toolTip().count(u'\n'), 2);
     QVERIFY(n->txtNote->toolTip().endsWith(QStringLiteral("\nAlarm: ") + DisplayPattern(alarm)));
+}
+
+void TestNoteWindow::labelsStayInsideNarrowNote_data()
+{
+    QTest::addColumn<bool>("style3D");
+    QTest::addColumn<int>("width");
+    QTest::newRow("3D, 320") << true << 320;
+    QTest::newRow("default, 320") << false << 320;
+    QTest::newRow("3D, narrowest") << true << 200;
+}
+
+void TestNoteWindow::labelsStayInsideNarrowNote()
+{
+    QFETCH(bool, style3D);
+    QFETCH(int, width);
+    Program p({"ring"});
+    TfrmNote *n = p.note(1);
+    if (p.state->settings.style3D != style3D) {
+        if (style3D)
+            p.main->mnu3DStyleClick();
+        else
+            p.main->mnuWindowsDefaultClick();
+    }
+    const DateTime alarm = *DateTime::encode(2026, 12, 23, 21, 9, 1, 1);
+    p.state->table.slot(1).alarm = alarm;
+    n->setUpdateLabel(*DateTime::encode(2026, 12, 21, 9, 0));
+    n->hintAndAlarmRefresh();
+    n->resize(width, 220);
+    QApplication::processEvents();
+    n->FormResize();
+    for (QLabel *l : {n->lblDateTime, n->lblAlarm})
+        QVERIFY2(l->geometry().right() < n->width(),
+                 qPrintable(QStringLiteral("%1 ends at %2 in %3").arg(l->objectName()).arg(l->geometry().right()).arg(n->width())));
+    // Cut on the screen only: the label, what is read out and the hint keep the whole text.
+    const QString full = QStringLiteral("Alarm: ") + DisplayPattern(alarm);
+    QCOMPARE(n->lblAlarm->text(), full);
+    QVERIFY(n->txtNote->toolTip().endsWith(u'\n' + full));
+    // Widened again, the labels take their whole width back.
+    n->resize(800, 220);
+    n->FormResize();
+    QCOMPARE(n->lblAlarm->width(), n->lblAlarm->sizeHint().width());
+}
+
+void TestNoteWindow::readAsWindowNamedByCaption()
+{
+    Program p({"Shopping\nmilk", "\n\n"});
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(p.note(1));
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::Window);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Shopping"));
+    // A note of line breaks only has an empty caption; its window is still named.
+    QAccessibleInterface *empty = QAccessible::queryAccessibleInterface(p.note(2));
+    QCOMPARE(empty->role(), QAccessible::Window);
+    QVERIFY(!empty->text(QAccessible::Name).trimmed().isEmpty());
 }
 
 void TestNoteWindow::textLimit()
