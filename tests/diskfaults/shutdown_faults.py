@@ -96,7 +96,9 @@ def start(desk, d, env=None):
 
 
 def next_start_loads_every_note(desk, d, what):
-    """A start without faults: every note there, and saved whole at its end."""
+    """A start without faults: every note there, and saved whole at its end. Only a
+    journal that the save had to leave may bring a message (the recovery's)."""
+    journal_left = os.path.exists(os.path.join(d, "JOTPAD.JRN"))
     try:
         p, _ = start(desk, d)
         ok = True
@@ -106,7 +108,7 @@ def next_start_loads_every_note(desk, d, what):
     told = end_with_sigterm(desk, p)
     texts = [note_text(d, n) for n in range(1, len(NOTES) + 2)]
     check(what + ": the next start shows every note and saves it",
-          ok and not told and texts == NOTES + [None], repr(texts))
+          ok and (journal_left or not told) and texts == NOTES + [None], repr(texts))
 
 
 def faulty_run(desk, d, fail_at, log):
