@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTextDocument>
 
 #include <climits>
@@ -127,6 +128,8 @@ bool NoteJournal::resolveFiles(JournalState &journalled) const
 {
     QHash<int, QByteArray> unloaded;   // other note files, read once when needed
     bool unloadedRead = false;
+    QSet<quint64> claimed;          // loaded notes that a journalled file named
+    QList<quint64> unresolved;      // journalled notes whose file bytes are nowhere now
     // Only the notes of the journalled run's last order are wanted.
     const QSet<quint64> wanted(journalled.order.cbegin(), journalled.order.cend());
     for (auto it = journalled.files.cbegin(); it != journalled.files.cend(); ++it) {
@@ -144,6 +147,7 @@ bool NoteJournal::resolveFiles(JournalState &journalled) const
             }
         }
         if (best) {
+            claimed.insert(best);
             JournalNote n = journalNote(best);
             n.id = it.key();
             journalled.notes.insert(it.key(), n);
@@ -179,7 +183,28 @@ bool NoteJournal::resolveFiles(JournalState &journalled) const
             found = true;
         }
         if (!found)
+            unresolved.append(it.key());
+    }
+    // A save that did not end may have rewritten an unchanged note in other bytes (another
+    // encoding, a dropped byte): its text is then in one of the loaded notes that no
+    // journalled file named. Those take the unresolved places, nearest number first, so no
+    // note of the files is dropped for want of a match.
+    for (quint64 id : std::as_const(unresolved)) {
+        const int number = journalled.files.value(id).number;
+        quint64 best = 0;
+        int distance = INT_MAX;
+        for (auto l = m_loadedFiles.cbegin(); l != m_loadedFiles.cend(); ++l) {
+            if (!claimed.contains(l.key()) && std::abs(l->number - number) < distance) {
+                best = l.key();
+                distance = std::abs(l->number - number);
+            }
+        }
+        if (!best)
             return false;
+        claimed.insert(best);
+        JournalNote n = journalNote(best);
+        n.id = id;
+        journalled.notes.insert(id, n);
     }
     journalled.files.clear();
     return true;

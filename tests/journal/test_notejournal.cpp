@@ -100,6 +100,7 @@ private slots:
     void plantedLinkNeverWrittenThrough_data();
     void plantedLinkNeverWrittenThrough();
     void sameJournalNotKeptTwice();
+    void rewrittenUnchangedNoteStillRecovered();
 };
 
 void TestNoteJournal::crashAfterEditsRecoversThem()
@@ -364,6 +365,46 @@ void TestNoteJournal::sameJournalNotKeptTwice()
     const QStringList kept = QDir(dir).entryList({QStringLiteral("JOTPAD*.JRN*")});
     QCOMPARE(kept.size(), 1);
     QCOMPARE(readFile(dir + kept.first()), unusable);
+}
+
+// A save that did not end may leave an unchanged note rewritten in other bytes (here its
+// Windows-1252 file written again as UTF-8): recovery keeps that note and still brings back
+// the typing of the others.
+void TestNoteJournal::rewrittenUnchangedNoteStillRecovered()
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + u'/';
+    writeNote(dir, 1, QStringLiteral("Alpha"));
+    {
+        QFile f(dir + "2.JTN");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Caf\xe9 list\r\n\r\n{*  80  50 300 200" "0" "199703071405" "000101010101" "00000000" "*}");
+    }
+    {
+        Run run(dir);
+        QVERIFY(run.start());
+        QCOMPARE(run.text(2), QStringLiteral("Caf\u00e9 list"));
+        run.main->noteWindow(1)->txtNote->setPlainText(QStringLiteral("Alpha, changed"));
+        run.crash();
+    }
+    // What the interrupted save had put in place of the second file.
+    NoteRecord r;
+    r.text = QStringLiteral("Caf\u00e9 list");
+    r.bounds = QRect(80, 50, 300, 200);
+    r.state = 0;
+    r.updated = *DateTime::encode(1997, 3, 7, 14, 5);
+    {
+        QFile f(dir + "2.JTN");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(FormatNoteFile(r));
+    }
+    Run again(dir);
+    QVERIFY(again.start());
+    QCOMPARE(again.state->table.count, 2);
+    QCOMPARE(again.text(1), QStringLiteral("Alpha, changed"));
+    QCOMPARE(again.text(2), QStringLiteral("Caf\u00e9 list"));
+    QCOMPARE(again.prompter.messages.size(), 1);
+    QVERIFY(again.prompter.messages.first().text.contains(QStringLiteral("recovered")));
 }
 
 QTEST_MAIN(TestNoteJournal)
