@@ -1,7 +1,9 @@
 #include "install/DesktopMenu.h"
 
+#include "platform/SafeFile.h"
+
 #include <QDir>
-#include <QSaveFile>
+#include <QFileInfo>
 
 namespace orvane {
 
@@ -35,13 +37,18 @@ bool WriteFile(const QString &path, const QString &content)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Every write and the flush checked (a commit can report success after a failed
+    // flush), then put in place in one step: a full disk keeps the previous entry.
+    const QFileInfo info(path);
+    const QString temp = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".new");
+    const FileAccess access = AccessOf(path).value_or(DefaultAccess());
+    if (!WriteNewFile(temp, content.toUtf8(), access, true))
         return false;
-    const QByteArray bytes = content.toUtf8();
-    if (file.write(bytes) != bytes.size())
+    if (!RenameReplacing(temp, path)) {
+        RemoveEntry(temp);
         return false;
-    return file.commit();
+    }
+    return true;
 }
 
 QString DesktopEntry(const QString &name, const QString &comment, const QString &exec,

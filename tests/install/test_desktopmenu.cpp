@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace orvane;
 using namespace orvane::test;
 
@@ -124,6 +127,36 @@ private slots:
             QVERIFY(v.waitForFinished(10000));
             QVERIFY2(v.exitCode() == 0, v.readAllStandardOutput().constData());
         }
+    }
+
+    // A disk that fills while the entries are written: told, and an entry written before
+    // stays whole instead of being left empty or cut.
+    void fullDiskTold()
+    {
+        QTemporaryDir tmp;
+        const DesktopMenuPaths p{tmp.path() + "/data", tmp.path() + "/config"};
+        QCOMPARE(CreateProgramGroup("/opt/JOTPAD", p), QStringList());
+        const QString item = ProgramItemFile(p);
+        QFile before(item);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray was = before.readAll();
+        before.close();
+
+        rlimit old{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 40;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        const QStringList told = CreateProgramGroup("/srv/another/JOTPAD", p);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QVERIFY(!told.isEmpty());
+        QVERIFY(told.contains(QStringLiteral("Unable to create icon.")) || told.contains(QStringLiteral("Unable to create group.")));
+        QFile after(item);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), was);
     }
 };
 
