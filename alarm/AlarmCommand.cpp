@@ -1,4 +1,5 @@
 #include "alarm/Alarm.h"
+#include "platform/FocusReturn.h"
 
 #include "platform/Look.h"
 
@@ -23,8 +24,7 @@ bool RunAlarmCommand(NoteTable &table, int selectedIndex, const QString &noteCap
     // the window the command came from (the note, when chosen from its pop-up menu).
     QPointer<QWidget> before = QApplication::activeWindow();
     dialog.exec();
-    if (before && before->isVisible())
-        before->activateWindow();
+    ReturnFocusTo(before);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "tools/FindReplace.h"
 
+#include "platform/FocusReturn.h"
+
 #include "platform/Look.h"
 #include "platform/Prompter.h"
 #include "tools/FindText.h"
@@ -241,10 +243,8 @@ void FindReplaceController::notFound(const QString &searchText, FindReplaceDialo
                            + QStringLiteral("\" in any note."));
     // Back to the dialog the user searched from: the window manager would hand the focus
     // to some note, where the next Enter (Find Next again) would edit it.
-    if (dialog && dialog->isVisible()) {
-        dialog->raise();
-        dialog->activateWindow();
-    }
+    if (dialog)
+        ReturnFocusTo(dialog);
 }
 
 void FindReplaceController::announceMatch(FindReplaceDialog *asking, QPlainTextEdit *memo)

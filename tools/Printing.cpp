@@ -1,5 +1,7 @@
 #include "tools/Printing.h"
 
+#include "platform/FocusReturn.h"
+
 #include "app/Settings.h"
 #include "platform/Look.h"
 #include "platform/Prompter.h"
@@ -51,8 +53,7 @@ public:
     FocusReturn() : m_window(QApplication::activeWindow()) {}
     ~FocusReturn()
     {
-        if (m_window && m_window->isVisible())
-            m_window->activateWindow();
+        ReturnFocusTo(m_window);
     }
 
 private:

@@ -136,7 +136,9 @@ try:
         # Pressing New Note through the accessible action makes a new note.
         r = probe(d, "press", APP, "New Note")
         check(r.get("pressed") is True, "the press action ran: %s" % r)
-        doc = tree_when(d, lambda doc: "3 Notes" in names(window(doc, "Orvane Notes Pro"), "label"))
+        # The count label and the list reach the bus one after the other: wait for both.
+        doc = tree_when(d, lambda doc: "3 Notes" in names(window(doc, "Orvane Notes Pro"), "label")
+                        and len(names(window(doc, "Orvane Notes Pro"), "list item")) == 3)
         check("3 Notes" in names(window(doc, "Orvane Notes Pro"), "label"), "a third note after the press")
         check(len(names(window(doc, "Orvane Notes Pro"), "list item")) == 3, "the list has three items")
         try:
