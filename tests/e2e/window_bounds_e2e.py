@@ -279,10 +279,19 @@ def run_cascade(name, stored, typed, show_all_first):
             time.sleep(1.0)
         menu(desk, main, "c")
         time.sleep(2.0)
-        on_screen = []
-        for n in range(1, len(sizes) + 1):
-            text = stored[n - 1][0] if n <= len(stored) else typed[n - 1 - len(stored)]
-            on_screen.append(outer(desk, desk.wait_window("^%s$" % text)))
+
+        def read_screen():
+            found = []
+            for n in range(1, len(sizes) + 1):
+                text = stored[n - 1][0] if n <= len(stored) else typed[n - 1 - len(stored)]
+                found.append(outer(desk, desk.wait_window("^%s$" % text)))
+            return found
+        # A window manager under load may take a while to carry out a state change.
+        deadline = time.monotonic() + 10
+        on_screen = read_screen()
+        while [b[2:] for b in on_screen] != sizes and time.monotonic() < deadline:
+            time.sleep(0.5)
+            on_screen = read_screen()
         # The next new note inherits the size of the note last activated or resized.
         desk.key(main, "ctrl+n")
         w = desk.wait_window(r"^ \.\.\.$", timeout=10)
