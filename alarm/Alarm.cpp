@@ -143,10 +143,13 @@ void TfrmAlarm::buildControls()
 }
 
 // The weekday list shows all seven days in the font the dialog got, so the group and
-// the dialog grow to it; the designed 350 x 405 is the least they take.
-void TfrmAlarm::placeRepeatGroup()
+// the dialog grow to it; the designed 350 x 405 is the least they take. On a short
+// screen (a large scale factor) the group and the buttons stand to the right of the
+// calendar instead, so that the whole dialog stays on the screen.
+void TfrmAlarm::placeRepeatGroup(bool besideCalendar)
 {
-    const int top = 284;
+    const int top = besideCalendar ? 30 : 284;
+    const int left = besideCalendar ? 350 : 8;
     const QFontMetrics fm(grpRepeat->font());
     const int listTop = qMax(24, fm.height() + 6);
     const int frame = 2 * lstWeekdays->frameWidth();
@@ -160,12 +163,21 @@ void TfrmAlarm::placeRepeatGroup()
     lstWeekdays->setGeometry(10, listTop, qMax(200, widest + frame + 12), listHeight);
     lstWeekdays->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const int groupHeight = qMax(114, listTop + listHeight + 8);
-    grpRepeat->setGeometry(8, top, qMax(220, lstWeekdays->width() + 20), groupHeight);
-    const int height = qMax(405, top + groupHeight + 7);
-    setFixedSize(350, height);
-
-    // Set, Reset and Cancel stand at the bottom right, Cancel level with the group's foot.
+    const int groupWidth = qMax(220, lstWeekdays->width() + 20);
+    grpRepeat->setGeometry(left, top, groupWidth, groupHeight);
     const int bottom = top + groupHeight;
+
+    if (besideCalendar) {
+        // Set, Reset and Cancel under the group, at its right edge.
+        const int x = left + groupWidth - 102;
+        btnSet->setGeometry(x, bottom + 8, 102, 30);
+        btnReset->setGeometry(x, bottom + 43, 102, 30);
+        btnCancel->setGeometry(x, bottom + 78, 102, 30);
+        setFixedSize(left + groupWidth + 8, qMax(cboHour->geometry().bottom() + 8, bottom + 78 + 30 + 7));
+        return;
+    }
+    setFixedSize(350, qMax(405, bottom + 7));
+    // Set, Reset and Cancel stand at the bottom right, Cancel level with the group's foot.
     btnCancel->setGeometry(240, bottom - 32, 102, 30);
     btnReset->setGeometry(240, bottom - 67, 102, 30);
     btnSet->setGeometry(240, bottom - 104, 102, 30);
@@ -205,6 +217,12 @@ void TfrmAlarm::showEvent(QShowEvent *event)
     if (!event->spontaneous())
         calDate->setFocus(Qt::ActiveWindowFocusReason);
     QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen && !event->spontaneous()) {
+        // The window manager's frame is not there yet: leave room for a title bar.
+        const int title = QFontMetrics(font()).height() + 16;
+        if (height() + title > screen->availableGeometry().height() && grpRepeat->y() > calDate->y())
+            placeRepeatGroup(true);
+    }
     if (screen) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());

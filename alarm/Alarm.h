@@ -36,7 +36,8 @@ protected:
 
 private:
     void buildControls();
-    void placeRepeatGroup();
+    // Beside the calendar where the screen is too short for the group below it.
+    void placeRepeatGroup(bool besideCalendar = false);
     void FormCreate();
     void calDateChange();
     void btnYearBackClick(QPushButton *sender);

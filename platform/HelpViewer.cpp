@@ -1,5 +1,7 @@
 #include "platform/HelpViewer.h"
 
+#include "platform/TextLinks.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -18,6 +20,8 @@ HelpViewer::HelpViewer(QWidget *parent)
     setObjectName(QStringLiteral("HelpViewer"));
     setWindowTitle(QStringLiteral("Orvane Notes Help"));
     m_browser = new QTextBrowser(this);
+    // Before anything makes the toolkit read it.
+    ExposeTextLinks(m_browser);
     m_browser->setObjectName(QStringLiteral("helpBrowser"));
     m_browser->setOpenExternalLinks(true);
     m_browser->setAccessibleName(QStringLiteral("Help text"));

@@ -90,19 +90,18 @@ for W, H, scale in SCREENS:
             prog.kill()
             prog.wait(timeout=10)
 
-            # The alarm dialog; at twice the scale an 800-pixel screen has no room for it.
-            if H / scale >= 480:
-                prog = d.start_program(jotpad, program_dir, extra_env=env)
-                note = d.wait_window("^Shopping$")
-                d.key(note, "ctrl+a")
-                alarm = d.wait_window(r"^Alarm \[")
-                time.sleep(0.8)
-                fits, g = on_screen(d, alarm, W, H)
-                check(fits, "%s: the alarm dialog fits the screen: %s" % (tag, g))
-                shot(d, "alarm-" + tag)
-                d.key(alarm, "Escape")
-                prog.kill()
-                prog.wait(timeout=10)
+            # The alarm dialog, also at twice the scale on an 800-pixel screen.
+            prog = d.start_program(jotpad, program_dir, extra_env=env)
+            note = d.wait_window("^Shopping$")
+            d.key(note, "ctrl+a")
+            alarm = d.wait_window(r"^Alarm \[")
+            time.sleep(0.8)
+            fits, g = on_screen(d, alarm, W, H)
+            check(fits, "%s: the alarm dialog fits the screen: %s" % (tag, g))
+            shot(d, "alarm-" + tag)
+            d.key(alarm, "Escape")
+            prog.kill()
+            prog.wait(timeout=10)
     finally:
         shutil.rmtree(program_dir, ignore_errors=True)
 

@@ -1,0 +1,114 @@
+"""The help window's links as a screen reader meets them on the real accessibility bus:
+each link of the contents is listed as a link, named by its text, inside the help text,
+and its press action follows it: the help scrolls to the topic and the reading point
+stands at the topic's heading."""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from desktop import Desktop, _wait, wait_exit
+import tally
+from tally import check
+
+jotpad = sys.argv[1]
+SOURCE = os.environ.get("ORVANE_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+SYSTEM_PYTHON = "/usr/bin/python3"
+PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_links.py")
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+APP = "Orvane Notes"
+HELP = "Orvane Notes Help"
+CONTENTS = ["Getting started", "The tool bar", "The note list", "The File menu", "Keys",
+            "Setting an alarm", "Finding and replacing text", "Copying the program for a friend"]
+
+
+def probe(d, *args):
+    try:
+        r = subprocess.run([SYSTEM_PYTHON, PROBE, *args], env=d.env, capture_output=True,
+                           text=True, timeout=60)
+    except subprocess.TimeoutExpired:
+        return {"error": "probe timed out"}
+    try:
+        return json.loads(r.stdout.strip().splitlines()[-1])
+    except (IndexError, ValueError):
+        return {"error": (r.stderr or "no output")[-400:]}
+
+
+def links_when(d, predicate, timeout=30):
+    last = {}
+
+    def ready():
+        nonlocal last
+        last = probe(d, "links", APP, HELP)
+        return "links" in last and predicate(last)
+    try:
+        _wait(ready, timeout, "the help window's links")
+    except AssertionError as e:
+        print("NOTE: " + str(e) + ": " + json.dumps(last)[:600])
+    return last
+
+
+def link(doc, name):
+    return next((l for l in doc.get("links", []) if l["name"] == name), None)
+
+
+def help_text(doc):
+    return next((t for t in doc.get("texts", []) if t["name"] == "Help text"), None)
+
+
+if not os.path.exists(BUS_LAUNCHER) or subprocess.run(
+        [SYSTEM_PYTHON, "-c", "import pyatspi"], capture_output=True).returncode != 0:
+    print("SKIP: no accessibility bus or pyatspi here")
+    print("0 passed, 0 failed")
+    sys.exit(77)
+
+program_dir = tempfile.mkdtemp(prefix="orvane-help-links-")
+try:
+    shutil.copy(os.path.join(SOURCE, "dist", "JOTPAD.HLP"), program_dir)
+    with Desktop(1280, 800) as d:
+        d.spawn([BUS_LAUNCHER, "--launch-immediately"])
+        _wait(lambda: "boolean true" in d.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
+            check=False).stdout, 15, "the accessibility bus")
+        prog = d.start_program(jotpad, program_dir, args=["--show-help"], extra_env={
+            "QT_ACCESSIBILITY": "1", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+        d.wait_window("^%s$" % HELP)
+        doc = links_when(d, lambda doc: link(doc, "Keys") is not None and help_text(doc) is not None)
+
+        # Every link of the contents is there, named by its text, inside the help text.
+        for name in CONTENTS:
+            l = link(doc, name)
+            check("link %r is listed" % name, l is not None, [x["name"] for x in doc.get("links", [])][:20])
+            if l:
+                check("link %r lies in the help text and can be followed" % name,
+                      l["parent"] == "Help text" and "Press" in l["actions"] and l["focusable"], l)
+        check("every link has a name", doc.get("links") and all(l["name"].strip() for l in doc["links"]),
+              doc.get("links"))
+        check("named anchors are not links", link(doc, "") is None and link(doc, "HLP_MAIN") is None)
+        text = help_text(doc)
+        check("the help text still reads its text", text is not None and text["count"] > 1000, text)
+
+        # Pressing a link follows it.
+        before = link(doc, "Getting started")
+        pressed = probe(d, "press", APP, HELP, "Keys")
+        check("the link 'Keys' is pressed", pressed.get("pressed") is True, pressed)
+        doc = links_when(d, lambda doc: help_text(doc) is not None
+                         and help_text(doc)["at_caret"].startswith("Keys"), timeout=10)
+        text = help_text(doc)
+        check("the reading point stands at the topic 'Keys'",
+              text is not None and text["at_caret"].startswith("Keys"), text)
+        after = link(doc, "Getting started")
+        check("the help scrolled down to the topic", before and after and after["rect"][1] < before["rect"][1] - 100,
+              (before, after))
+        prog.terminate()
+        try:
+            wait_exit(prog, 30)
+        except AssertionError:
+            pass
+finally:
+    shutil.rmtree(program_dir, ignore_errors=True)
+
+tally.finish()
