@@ -287,11 +287,12 @@ def run_cascade(name, stored, typed, show_all_first):
                 found.append(outer(desk, desk.wait_window("^%s$" % text)))
             return found
         # A window manager under load may take a while to carry out a state change.
+        # Read until the sizes are right and nothing has moved for a second.
         deadline = time.monotonic() + 10
-        on_screen = read_screen()
-        while [b[2:] for b in on_screen] != sizes and time.monotonic() < deadline:
-            time.sleep(0.5)
-            on_screen = read_screen()
+        on_screen, last = read_screen(), None
+        while (on_screen != last or [b[2:] for b in on_screen] != sizes) and time.monotonic() < deadline:
+            time.sleep(1.0)
+            on_screen, last = read_screen(), on_screen
         # The next new note inherits the size of the note last activated or resized.
         desk.key(main, "ctrl+n")
         w = desk.wait_window(r"^ \.\.\.$", timeout=10)
