@@ -128,6 +128,7 @@ TfrmAbout::TfrmAbout(QWidget *parent)
     imgOrvane->setObjectName(QStringLiteral("imgOrvane"));
     imgOrvane->setGeometry(14, 26, 176, 50);
     imgOrvane->setPixmap(OrvaneLogo());
+    imgOrvane->setAccessibleName(tr("Orvane Technology logo"));
 
     shpLine = new QFrame(panAll);
     shpLine->setObjectName(QStringLiteral("shpLine"));
@@ -144,6 +145,7 @@ TfrmAbout::TfrmAbout(QWidget *parent)
     imgAppIcon->setObjectName(QStringLiteral("imgAppIcon"));
     imgAppIcon->setGeometry(16, 74, 65, 59);
     imgAppIcon->installEventFilter(this);
+    imgAppIcon->setAccessibleName(tr("Orvane Notes icon"));
 
     auto makeLabel = [this](const char *name, const QRect &geometry, Qt::Alignment alignment) {
         auto *label = new QLabel(panAll);

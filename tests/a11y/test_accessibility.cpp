@@ -305,6 +305,8 @@ void TestAccessibility::controlsWithoutTextAreNamed_data()
     QTest::newRow("txtFindWhat by its label") << "find" << "txtFindWhat" << "Find what:" << "";
     QTest::newRow("txtReplaceWith by its label") << "replace" << "txtReplaceWith" << "Replace with:" << "";
     QTest::newRow("btnClose") << "about" << "btnClose" << "Done" << "Click to close this window.";
+    QTest::newRow("imgOrvane") << "about" << "imgOrvane" << "Orvane Technology logo" << "";
+    QTest::newRow("imgAppIcon") << "about" << "imgAppIcon" << "Orvane Notes icon" << "";
 }
 
 void TestAccessibility::controlsWithoutTextAreNamed()
