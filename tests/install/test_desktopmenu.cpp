@@ -1,4 +1,5 @@
 #include "InstallFixture.h"
+#include "tests/support/DiskFull.h"
 
 #include "install/DesktopMenu.h"
 
@@ -8,9 +9,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace orvane;
 using namespace orvane::test;
@@ -142,15 +140,12 @@ private slots:
         const QByteArray was = before.readAll();
         before.close();
 
-        rlimit old{};
-        QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = old;
-        small.rlim_cur = 40;
-        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-        const QStringList told = CreateProgramGroup("/srv/another/JOTPAD", p);
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, previousHandler);
+        QStringList told{};
+        {
+            orvane::testing::DiskFullAfter full(40);
+            QVERIFY(full.ok());
+            told = CreateProgramGroup("/srv/another/JOTPAD", p);
+        }
 
         QVERIFY(!told.isEmpty());
         QVERIFY(told.contains(QStringLiteral("Unable to create icon.")) || told.contains(QStringLiteral("Unable to create group.")));

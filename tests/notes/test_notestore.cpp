@@ -1,4 +1,5 @@
 #include "notes/NoteStore.h"
+#include "tests/support/DiskFull.h"
 
 #include <QDir>
 #include <QFile>
@@ -367,15 +368,12 @@ void TestNoteStore::failedWriteKeepsPreviousFiles()
     }
 
     // The disk fills up: no file may grow beyond 4 KiB.
-    rlimit old{};
-    QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-    const bool saved = run.save();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previousHandler);
+    bool saved{};
+    {
+        orvane::testing::DiskFullAfter full(4096);
+        QVERIFY(full.ok());
+        saved = run.save();
+    }
 
     QVERIFY(!saved);
     QCOMPARE(run.loadAll(), after);

@@ -1,4 +1,5 @@
 #include "app/Settings.h"
+#include "tests/support/DiskFull.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -225,15 +226,12 @@ void TestSettings::fullDiskKeepsThePreviousFile()
     QVERIFY(WriteFile(d + "JotPad.INI", FormatSettings(before)));
 
     // The disk fills up after a few bytes of the new file.
-    rlimit old{};
-    QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 20;
-    QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-    const bool saved = SaveSettings(d, SettingsRecord());
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previousHandler);
+    bool saved{};
+    {
+        orvane::testing::DiskFullAfter full(20);
+        QVERIFY(full.ok());
+        saved = SaveSettings(d, SettingsRecord());
+    }
 
     QVERIFY(!saved);
     QCOMPARE(ReadFile(d + "JotPad.INI"), FormatSettings(before));
