@@ -5,6 +5,7 @@
 #include "app/ProgramState.h"
 #include "app/ViewSettings.h"
 #include "app/WindowCaption.h"
+#include "notes/DocumentCaption.h"
 #include "notes/NoteCaption.h"
 #include "notes/NoteList.h"
 #include "platform/Clock.h"
