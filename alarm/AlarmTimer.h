@@ -1,6 +1,6 @@
 #pragma once
 
-#include "notes/NoteTable.h"
+#include "shared/NoteTable.h"
 #include "platform/Clock.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "alarm/DesktopNotifier.h"
 
-#include "app/Pictures.h"
+#include "shared/Pictures.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>

@@ -1,7 +1,7 @@
 #include "app/About.h"
 
-#include "app/Pictures.h"
-#include "app/StringResources.h"
+#include "shared/Pictures.h"
+#include "shared/StringResources.h"
 #include "platform/Look.h"
 
 #include <QApplication>

@@ -7,8 +7,8 @@
 
 #include "app/About.h"
 #include "app/MenuAccessibility.h"
-#include "app/Pictures.h"
-#include "app/ProgramState.h"
+#include "shared/Pictures.h"
+#include "shared/ProgramState.h"
 #include "app/ViewSettings.h"
 #include "install/FileUtils.h"
 #include "install/FloppyCopy.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FrameBounds.h"
+#include "platform/FrameBounds.h"
 
 #include <QMainWindow>
 #include <QStringList>

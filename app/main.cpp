@@ -1,6 +1,6 @@
 #include "app/About.h"
 #include "app/Primer.h"
-#include "app/ProgramState.h"
+#include "shared/ProgramState.h"
 #include "install/FileUtils.h"
 #include "install/Setup.h"
 #include "platform/Accessibility.h"

@@ -1,6 +1,6 @@
 #include "install/Setup.h"
 
-#include "app/StringResources.h"
+#include "shared/StringResources.h"
 #include "install/Installer.h"
 #include "install/DesktopMenu.h"
 #include "platform/DriveLayer.h"

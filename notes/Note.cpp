@@ -2,9 +2,9 @@
 #include "notes/JournalRecorder.h"
 
 #include "app/Primer.h"
-#include "app/ProgramState.h"
-#include "app/ViewSettings.h"
-#include "app/WindowCaption.h"
+#include "shared/ProgramState.h"
+#include "shared/ViewValues.h"
+#include "platform/WindowCaption.h"
 #include "notes/DocumentCaption.h"
 #include "notes/NoteCaption.h"
 #include "notes/NoteList.h"

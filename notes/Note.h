@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/FrameBounds.h"
-#include "notes/NoteTable.h"
+#include "platform/FrameBounds.h"
+#include "shared/NoteTable.h"
 
 #include <QPlainTextEdit>
 #include <QWidget>

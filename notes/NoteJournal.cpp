@@ -1,7 +1,7 @@
 #include "notes/NoteJournal.h"
 
 #include "app/Primer.h"
-#include "app/ProgramState.h"
+#include "shared/ProgramState.h"
 #include "app/ViewSettings.h"
 #include "notes/Note.h"
 #include "notes/NoteList.h"

@@ -1,6 +1,6 @@
 #include "tools/Color.h"
 
-#include "app/Settings.h"
+#include "shared/Settings.h"
 #include "platform/Look.h"
 
 #include <QApplication>

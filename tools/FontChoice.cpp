@@ -1,6 +1,6 @@
 #include "tools/FontChoice.h"
 
-#include "app/Settings.h"
+#include "shared/Settings.h"
 #include "platform/Look.h"
 #include "platform/Prompter.h"
 

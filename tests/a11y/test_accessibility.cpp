@@ -4,7 +4,7 @@
 #include "alarm/Alarm.h"
 #include "app/About.h"
 #include "app/Primer.h"
-#include "app/ProgramState.h"
+#include "shared/ProgramState.h"
 #include "app/ViewSettings.h"
 #include "notes/Note.h"
 #include "notes/NoteFile.h"

@@ -1,7 +1,7 @@
 #include "app/About.h"
 #include "app/Primer.h"
 #include "tests/support/ProgramRun.h"
-#include "app/ProgramState.h"
+#include "shared/ProgramState.h"
 #include "app/ViewSettings.h"
 #include "notes/Note.h"
 #include "notes/NoteFile.h"

@@ -1,5 +1,5 @@
 #include "app/Primer.h"
-#include "app/ProgramState.h"
+#include "shared/ProgramState.h"
 #include "notes/JournalRecorder.h"
 #include "notes/Note.h"
 #include "notes/NoteFile.h"

@@ -1,7 +1,7 @@
 // Find and replace, printing, font and colour through the real main window and note windows.
 #include "tests/support/ProgramRun.h"
 #include "app/Primer.h"
-#include "app/ProgramState.h"
+#include "shared/ProgramState.h"
 #include "notes/Note.h"
 #include "notes/NoteFile.h"
 #include "notes/NoteList.h"
@@ -12,7 +12,7 @@
 #include "tools/Color.h"
 #include "tools/FindReplace.h"
 #include "tools/Printing.h"
-#include "app/Settings.h"
+#include "shared/Settings.h"
 
 #include <QAction>
 #include <QApplication>
