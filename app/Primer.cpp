@@ -17,6 +17,7 @@
 #include "notes/NoteJournal.h"
 #include "notes/NoteList.h"
 #include "notes/NoteStore.h"
+#include "notes/NoteWindows.h"
 #include "platform/Clock.h"
 #include "platform/FileNames.h"
 #include "platform/HelpViewer.h"
@@ -91,8 +92,12 @@ TfrmMain::TfrmMain(ProgramState &state, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     m_store = std::make_unique<NoteStore>(state.programDir, state.readOnlyMedium);
-    m_commands = std::make_unique<NoteCommands>(state, *this);
     buildControls();
+    m_notes = new NoteWindows(state, *lstOnFile, *this);
+    connect(m_notes, &NoteWindows::created, this, &TfrmMain::wireNote);
+    connect(m_notes, &NoteWindows::listChanged, this, &TfrmMain::listStatusUpdate);
+    connect(m_notes, &NoteWindows::lookApplied, this, &TfrmMain::applyLook);
+    m_commands = std::make_unique<NoteCommands>(state, *m_notes, *m_store);
     buildMenu();
     wireTextTools();
     resize(281, 361 + menuBar()->sizeHint().height());
@@ -368,7 +373,7 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     // The main window comes up first, so it is never waiting behind the notes.
     show();
     loadNotes();
-    m_journal = std::make_unique<NoteJournal>(m_state, *this);
+    m_journal = std::make_unique<NoteJournal>(m_state, *m_notes, *m_store);
     m_journal->startAfterLoad();
 
     // 14. Splash away.
@@ -419,13 +424,8 @@ void TfrmMain::loadNotes()
             failed = true;
             break;
         }
-        auto *w = new TfrmNote(m_state, *this);
+        TfrmNote *w = m_notes->create(s);
         NoteSlot &slot = t.slot(s);
-        slot.window = w;
-        slot.state = qint16(s);
-        w->setSlotNumber(s);
-        if (onNoteCreated)
-            onNoteCreated(*w);
         const NoteRecord &rec = parsed.note;
         slot.updated = rec.updated;
         slot.alarm = rec.alarm;
@@ -586,17 +586,12 @@ bool TfrmMain::event(QEvent *event)
 
 TfrmNote *TfrmMain::noteWindow(int slot) const
 {
-    if (slot < 1 || slot > MaxNotes)
-        return nullptr;
-    return dynamic_cast<TfrmNote *>(m_state.table.slot(slot).window);
+    return m_notes->window(slot);
 }
 
 void TfrmMain::listStatusUpdate()
 {
     const NoteTable &t = m_state.table;
-    // Runs after every change of the set of notes; the journal compares the order itself.
-    if (m_state.journal)
-        m_state.journal->orderChanged();
     lblOnFile->setText(QString::number(t.count) + QStringLiteral(" Notes"));
     const bool any = lstOnFile->itemCount() > 0;
     if (!any) {
@@ -792,26 +787,58 @@ void TfrmMain::wireTextTools()
     connect(mnuFont, &QAction::triggered, this, &TfrmMain::mnuFontClick);
     connect(mnuColor, &QAction::triggered, this, &TfrmMain::mnuColorClick);
     closeFindDialogs = [this] { m_findReplace->closeDialogs(); };
-    // Other commands may hook the new notes too; theirs run first.
-    onNoteCreated = [this, earlier = std::move(onNoteCreated)](TfrmNote &note) {
-        if (earlier)
-            earlier(note);
-        wireNoteTextTools(note);
-    };
 }
 
-void TfrmMain::wireNoteTextTools(TfrmNote &note)
+void TfrmMain::wireNote(TfrmNote *note)
 {
-    connect(note.popPrintQuickNote, &QAction::triggered, this, [this, &note] {
+    connect(note, &TfrmNote::captionChanged, this, [this](int slot, const QString &caption) {
+        if (lstOnFile->itemCount() < slot)
+            lstOnFile->append(caption);
+        else
+            lstOnFile->replace(slot, caption);
+    });
+    connect(note, &TfrmNote::activated, this, [this](int slot) {
+        if (lstOnFile->itemCount() < slot)
+            lstOnFile->append(QString());
+        lstOnFile->select(slot);
+    });
+    connect(note, &TfrmNote::noteRequested, this, [this](int slot) {
+        lstOnFile->select(slot);
+        lstOnFileDblClick();
+    });
+    connect(note, &TfrmNote::commandChosen, this,
+            [this, note](NoteCommand command) { runNoteCommand(*note, command); });
+}
+
+void TfrmMain::runNoteCommand(TfrmNote &note, NoteCommand command)
+{
+    switch (command) {
+    case NoteCommand::MainWindow: showMainWindow(); break;
+    case NoteCommand::NewNote: btnNewClick(); break;
+    case NoteCommand::OpenFile: btnOpenClick(); break;
+    case NoteCommand::Delete: btnDelClick(); break;
+    case NoteCommand::SetAlarm: mnuSetAlarmClick(); break;
+    case NoteCommand::Find: mnuEditFindClick(false); break;
+    case NoteCommand::Replace: mnuEditFindClick(true); break;
+    case NoteCommand::HideAll: mnuHideAllClick(); break;
+    case NoteCommand::ShowAll: mnuShowAllClick(); break;
+    case NoteCommand::CascadeAll: mnuCascadeAllClick(); break;
+    case NoteCommand::DeleteAll: mnuDeleteAllClick(); break;
+    case NoteCommand::Exit: btnExitClick(); break;
+    case NoteCommand::ExitByKey:
+        activateWindow();
+        btnExitClick();
+        break;
+    case NoteCommand::Print: {
         m_state.table.listKey = false;
         // Activating the note selects its item; make sure of it before printing "the selected note".
         const int s = note.slotNumber();
         if (m_state.table.inUse(s) && noteWindow(s) == &note && lstOnFile->selectedIndex() != s)
             lstOnFile->select(s);
         btnPrnClick();
-    });
-    connect(note.popEditFind, &QAction::triggered, this, [this] { mnuEditFindClick(false); });
-    connect(note.popEditReplace, &QAction::triggered, this, [this] { mnuEditFindClick(true); });
+        break;
+    }
+    }
 }
 
 void TfrmMain::mnuEditFindClick(bool replace)

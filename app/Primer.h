@@ -21,6 +21,8 @@ class NoteList;
 class NoteStore;
 class HelpViewer;
 class TfrmNote;
+class NoteWindows;
+enum class NoteCommand;
 class NoteCommands;
 class NoteJournal;
 class AlarmScanner;
@@ -109,9 +111,6 @@ public:
     void mnuSetAlarmClick();
     std::function<void()> onTimerTick;          // the alarm timer's minute work
     std::function<void()> closeFindDialogs;     // shutdown closes find and replace
-    // Each new note window, loaded or created, before it is shown: for wiring the
-    // pop-up items of commands that come from elsewhere (print, alarm, find).
-    std::function<void(TfrmNote &)> onNoteCreated;
 
     // Brings the program forward, as a second start asks.
     void activateFromSecondStart();
@@ -122,6 +121,7 @@ public:
     void setHintsShown(bool on);
     TfrmNote *noteWindow(int slot) const;
     NoteStore &store() { return *m_store; }
+    NoteWindows &noteWindows() { return *m_notes; }
     NoteCommands &commands() { return *m_commands; }
     HelpViewer *helpViewer() const { return m_help; }
 
@@ -189,13 +189,17 @@ private:
     void setMenuMarks();
     void showHelpTopic(const QString &context);
     void wireTextTools();
-    void wireNoteTextTools(TfrmNote &note);
+    // Connects a new note window's signals to the list and the commands; every note
+    // window, however made, passes here once.
+    void wireNote(TfrmNote *note);
+    void runNoteCommand(TfrmNote &note, NoteCommand command);
     QPushButton *makeButton(const char *name, int picture, const QString &hint);
     QAction *item(QMenu *menu, const char *name, const QString &caption,
                   const QKeySequence &shortcut = QKeySequence());
 
     ProgramState &m_state;
     std::unique_ptr<NoteStore> m_store;
+    NoteWindows *m_notes = nullptr;
     std::unique_ptr<NoteCommands> m_commands;
     std::unique_ptr<NoteJournal> m_journal;
     std::unique_ptr<DesktopNotifier> m_notifier;

@@ -5,6 +5,7 @@
 #include "notes/NoteCommands.h"
 #include "notes/NoteFile.h"
 #include "notes/NoteList.h"
+#include "notes/NoteWindows.h"
 #include "platform/Clock.h"
 #include "platform/DriveLayer.h"
 #include "platform/Prompter.h"
@@ -57,7 +58,7 @@ void TestNoteCommands::newNoteAtNewNoteBounds()
     Program p({});
     p.state->table.newNoteBounds = QRect(0, 0, 400, 300);
     TfrmNote *announced = nullptr;
-    p.main->onNoteCreated = [&announced](TfrmNote &w) { announced = &w; };
+    QObject::connect(&p.main->noteWindows(), &NoteWindows::created, [&announced](TfrmNote *w) { announced = w; });
     p.main->btnNew->click();
     QCOMPARE(p.state->table.count, 1);
     TfrmNote *n = p.note(1);
