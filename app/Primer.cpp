@@ -181,10 +181,8 @@ void TfrmMain::buildControls()
     lblTimer->setAttribute(Qt::WA_TranslucentBackground);
     lblTimer->hide();
 
-    tmrMain = new QTimer(this);
+    tmrMain = new AlarmTimer([this] { tmrMainTimer(); }, this);
     tmrMain->setObjectName(QStringLiteral("tmrMain"));
-    tmrMain->setInterval(1000);
-    connect(tmrMain, &QTimer::timeout, this, &TfrmMain::tmrMainTimer);
 
     auto refresh = [this](int s) { if (TfrmNote *w = noteWindow(s)) w->hintAndAlarmRefresh(); };
     m_notifier = std::make_unique<DesktopNotifier>();
@@ -195,7 +193,6 @@ void TfrmMain::buildControls()
     m_scanner = std::make_unique<AlarmScanner>(
         m_state.table, m_state.clock, *m_ringer,
         [this](const QString &text) { lblTimer->setText(text); }, refresh);
-    onTimerTick = [this] { m_scanner->tick(); };
 
     lstOnFile->setFocus();
 }
@@ -312,20 +309,18 @@ void TfrmMain::buildMenu()
 
 bool TfrmMain::FormCreate(const QStringList &arguments)
 {
-    // 1. Installation mode.
     if (IsSetupMode(arguments)) {
-        if (runInstaller)
-            runInstaller();
+        emit installationRequested();
         return false;
     }
 
-    // 2. Splash window.
+    // The splash stays in front while the program starts.
     auto *splash = new TfrmAbout(nullptr);
     splash->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     splash->btnClose->hide();
     splash->show();
 
-    // 3. CD-ROM warning.
+    // Started from a CD-ROM: nothing can be saved, so the user decides whether to go on.
     if (m_state.readOnlyMedium) {
         const MessageAnswer a = m_state.prompter.message(
             MessageKind::Confirmation,
@@ -341,7 +336,7 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
         }
     }
 
-    // 4. - 8.
+    // The caption, and the cascade step derived from the frame and the menu bar.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     setWindowTitle(QStringLiteral("Orvane Notes") + QStringLiteral(" Pro"));
     {
@@ -358,14 +353,14 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     // The hint delay is the style's tool tip wake-up, 700 ms in the program's looks.
     QApplication::processEvents();
 
-    // 9. - 12.
+    // The settings file: the main window's bounds, the menu marks and the looks.
     m_state.settings = LoadSettings(m_state.programDir);
     const SettingsRecord &rec = m_state.settings;
     m_bounds.apply(QRect(rec.mainLeft, rec.mainTop, rec.mainWidth, rec.mainHeight));
     setMenuMarks();
     ApplyViewSettings(m_state, *this, 0, 0);
 
-    // 13. Notes, and what a run that ended unexpectedly left in the recovery journal.
+    // Notes, and what a run that ended unexpectedly left in the recovery journal.
     if (!m_state.readOnlyMedium) {
         m_store->removeLeftovers();
         RemoveSettingsLeftovers(m_state.programDir);
@@ -376,13 +371,13 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     m_journal = std::make_unique<NoteJournal>(m_state, *m_notes, *m_store);
     m_journal->startAfterLoad();
 
-    // 14. Splash away.
+    // Splash away.
     QApplication::processEvents();
     splash->hide();
     QApplication::processEvents();
     delete splash;
 
-    // 15. - 16.
+    // The clock line and its timer.
     lblTimer->show();
     tmrMain->start();
     QApplication::restoreOverrideCursor();
@@ -746,15 +741,14 @@ void TfrmMain::mnuAboutClick()
     about.exec();
 }
 
-// ---- commands wired in later ------------------------------------------------------------
+// ---- timer and note commands ------------------------------------------------------------
 
 void TfrmMain::tmrMainTimer()
 {
-    tmrMain->stop();
-    if (onTimerTick)
-        onTimerTick();
-    if (!m_shutDown)
-        tmrMain->start();
+    m_scanner->tick();
+    // A tick that comes while the shutdown runs is the last one.
+    if (m_shutDown)
+        tmrMain->stop();
 }
 
 void TfrmMain::btnNewClick() { m_commands->newNote(); }
@@ -786,7 +780,6 @@ void TfrmMain::wireTextTools()
     connect(btnPrn, &QPushButton::clicked, this, &TfrmMain::btnPrnClick);
     connect(mnuFont, &QAction::triggered, this, &TfrmMain::mnuFontClick);
     connect(mnuColor, &QAction::triggered, this, &TfrmMain::mnuColorClick);
-    closeFindDialogs = [this] { m_findReplace->closeDialogs(); };
 }
 
 void TfrmMain::wireNote(TfrmNote *note)
@@ -925,8 +918,7 @@ void TfrmMain::FormCloseQuery()
     m_shutDown = true;
     NoteTable &t = m_state.table;
 
-    if (closeFindDialogs)
-        closeFindDialogs();
+    m_findReplace->closeDialogs();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     lstOnFile->suspendRepaint(true);
     for (int s = 1; s <= t.count; ++s)

@@ -4,14 +4,12 @@
 
 #include <QMainWindow>
 #include <QStringList>
-#include <functional>
 #include <memory>
 
 class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QTimer;
 
 namespace orvane {
 
@@ -26,6 +24,7 @@ enum class NoteCommand;
 class NoteCommands;
 class NoteJournal;
 class AlarmScanner;
+class AlarmTimer;
 class WindowAlarmRinger;
 class DesktopNotifier;
 class FindReplaceController;
@@ -57,10 +56,9 @@ public:
     explicit TfrmMain(ProgramState &state, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
-    // Start-up. False when the program is to end at once (exit code 0).
+    // Start-up. False when the program is to end at once: the installer ran in its
+    // place (installationRequested), or the user chose not to go on.
     bool FormCreate(const QStringList &arguments);
-    // Runs the installer in place of the notes program; set by the installer.
-    std::function<void()> runInstaller;
 
     // Shutdown (the close query); every way of ending runs it once.
     void FormCloseQuery();
@@ -106,11 +104,9 @@ public:
     FindReplaceController &findReplace() { return *m_findReplace; }
     NotePrinter &notePrinter() { return *m_printer; }
 
-    // Hooks for the commands wired in later.
+    // The timer's work: the clock line and the alarm scan.
     void tmrMainTimer();
     void mnuSetAlarmClick();
-    std::function<void()> onTimerTick;          // the alarm timer's minute work
-    std::function<void()> closeFindDialogs;     // shutdown closes find and replace
 
     // Brings the program forward, as a second start asks.
     void activateFromSecondStart();
@@ -137,7 +133,7 @@ public:
     NoteList *lstOnFile = nullptr;
     QLabel *lblOnFile = nullptr;
     QLabel *lblTimer = nullptr;
-    QTimer *tmrMain = nullptr;
+    AlarmTimer *tmrMain = nullptr;
 
     QMenu *mnuFile = nullptr;
     QAction *mnuNewQuickNote = nullptr;
@@ -175,6 +171,10 @@ public:
 
     // Hints switch, the client area's layout and the main window's key preview.
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+signals:
+    // Started with "SETUP": the installer is to run in place of the notes program.
+    void installationRequested();
 
 protected:
     bool event(QEvent *event) override;

@@ -1,4 +1,5 @@
 #include "app/About.h"
+#include "alarm/AlarmTimer.h"
 #include "app/Primer.h"
 #include "tests/support/ProgramRun.h"
 #include "shared/ProgramState.h"
