@@ -39,7 +39,7 @@ TfrmAlarm::TfrmAlarm(NoteSlot &slot, const QString &noteCaption, const Clock &cl
 {
     InstallAccessibleNames();
     setObjectName(QStringLiteral("frmAlarm"));
-    setWindowTitle(QStringLiteral("Alarm [") + noteCaption + QStringLiteral("]"));
+    setWindowTitle(tr("Alarm [") + noteCaption + QStringLiteral("]"));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(15);
     font.setBold(true);
@@ -55,7 +55,7 @@ void TfrmAlarm::buildControls()
     lblDate->setAlignment(Qt::AlignCenter);
     lblDate->setGeometry(8, 6, 334, 22);
 
-    calDate = named(new QCalendarWidget(this), "calDate", QStringLiteral("Click to select a date"));
+    calDate = named(new QCalendarWidget(this), "calDate", tr("Click to select a date"));
     calDate->setFirstDayOfWeek(Qt::Sunday);
     calDate->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
     calDate->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
@@ -86,7 +86,7 @@ void TfrmAlarm::buildControls()
 
     cboHour = named(new QComboBox(this), "cboHour", QStringLiteral("Hour"));
     cboMinute = named(new QComboBox(this), "cboMinute", QStringLiteral("Minute"));
-    cboAMPM = named(new QComboBox(this), "cboAMPM", QStringLiteral("AM / PM"));
+    cboAMPM = named(new QComboBox(this), "cboAMPM", tr("AM / PM"));
     for (int i = 0; i < 12; ++i) {
         cboHour->addItem(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
         cboMinute->addItem(QStringLiteral("%1").arg(i * 5, 2, 10, QLatin1Char('0')));
@@ -102,8 +102,8 @@ void TfrmAlarm::buildControls()
     cboMinute->setAccessibleName(tr("Minute"));
     cboAMPM->setAccessibleName(tr("AM/PM"));
 
-    grpRepeat = named(new QGroupBox(QStringLiteral("       Repeat Settings "), this), "grpRepeat",
-                      QStringLiteral("Repeat alarm on selected days"));
+    grpRepeat = named(new QGroupBox(tr("       Repeat Settings "), this), "grpRepeat",
+                      tr("Repeat alarm on selected days"));
     chkRepeat = named(new QCheckBox(grpRepeat), "chkRepeat");
     chkRepeat->setGeometry(8, 0, 18, 18);
     // The box sits over the group's caption and has no text of its own.
@@ -114,15 +114,15 @@ void TfrmAlarm::buildControls()
     lstWeekdays->addItems({QStringLiteral("Sunday"), QStringLiteral("Monday"), QStringLiteral("Tuesday"),
                            QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
                            QStringLiteral("Friday"), QStringLiteral("Saturday")});
-    lstWeekdays->setAccessibleName(QStringLiteral("Repeat days"));
+    lstWeekdays->setAccessibleName(tr("Repeat days"));
     lstWeekdays->setEnabled(false);
 
     btnSet = named(new QPushButton(QStringLiteral("&Set"), this), "btnSet",
-                   QStringLiteral("Set alarm to selected date/time"));
+                   tr("Set alarm to selected date/time"));
     btnReset = named(new QPushButton(QStringLiteral("&Reset"), this), "btnReset",
-                     QStringLiteral("Reset (remove) alarm"));
+                     tr("Reset (remove) alarm"));
     btnCancel = named(new QPushButton(QStringLiteral("&Cancel"), this), "btnCancel",
-                      QStringLiteral("Cancel changes"));
+                      tr("Cancel changes"));
     placeRepeatGroup();
     btnSet->setDefault(true);
     btnReset->setAutoDefault(false);

@@ -2,6 +2,7 @@
 
 #include "shared/Pictures.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -72,7 +73,7 @@ DesktopNotifier::DesktopNotifier(QDBusConnection bus, QImage icon)
 
 QString DesktopNotifier::alarmBody(const QString &displayedAlarm)
 {
-    return QStringLiteral("Alarm: ") + displayedAlarm;
+    return QCoreApplication::translate("orvane::DesktopNotifier", "Alarm: ") + displayedAlarm;
 }
 
 void DesktopNotifier::notify(const QString &summary, const QString &body, const QString &icon,

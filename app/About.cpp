@@ -97,7 +97,7 @@ TfrmAbout::TfrmAbout(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     // Never shown on the borderless window; a screen reader reads it as the window's name.
-    setWindowTitle(QStringLiteral("About Orvane Notes"));
+    setWindowTitle(tr("About Orvane Notes"));
     setFixedSize(468, 384);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setBold(true);
@@ -165,7 +165,7 @@ TfrmAbout::TfrmAbout(QWidget *parent)
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setGeometry(324, 27, 126, 36);
     btnClose->setIconSize(QSize(24, 24));
-    btnClose->setToolTip(QStringLiteral("Click to close this window."));
+    btnClose->setToolTip(tr("Click to close this window."));
     btnClose->setDefault(true);
     btnClose->setAutoDefault(true);
     QPalette buttonPalette = QApplication::palette(btnClose);
@@ -177,8 +177,7 @@ TfrmAbout::TfrmAbout(QWidget *parent)
 
 void TfrmAbout::FormCreate()
 {
-    const QString title = ResString(1) + QStringLiteral(" Pro") + QStringLiteral(" - Version ")
-                          + ResString(2) + QLatin1Char('\n');
+    const QString title = tr("%1 Pro - Version %2").arg(ResString(1), ResString(2)) + QLatin1Char('\n');
     const QString years = AboutText(0) + ResString(3) + AboutText(1) + QLatin1Char('\n') + AboutText(2);
     lblCopyRight->setText(title + years);
     lblSupport_1->setText(AboutText(3));

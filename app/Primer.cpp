@@ -1,5 +1,6 @@
 #include "app/Primer.h"
 
+#include "platform/Log.h"
 #include "alarm/Alarm.h"
 #include "alarm/AlarmRinging.h"
 #include "alarm/AlarmTimer.h"
@@ -324,7 +325,7 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     if (m_state.readOnlyMedium) {
         const MessageAnswer a = m_state.prompter.message(
             MessageKind::Confirmation,
-            QStringLiteral("You are running this application from a CD-ROM drive.\n"
+            tr("You are running this application from a CD-ROM drive.\n"
                            "Therefore, any changes you make cannot be saved.\n"
                            "We recommend that you run SETUP.EXE and install this application on your harddisk.\n"
                            "Do you want to continue?"),
@@ -338,7 +339,7 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
 
     // The caption, and the cascade step derived from the frame and the menu bar.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    setWindowTitle(QStringLiteral("Orvane Notes") + QStringLiteral(" Pro"));
+    setWindowTitle(tr("Orvane Notes Pro"));
     {
         // Outer height minus client height: frame and menu bar. The frame is not
         // known before the window manager has framed a window; the style's title
@@ -413,6 +414,7 @@ void TfrmMain::loadNotes()
         t.layout = false;
         NoteParse parsed = m_store->load(s, m_state.clock.now());
         if (!parsed.ok) {
+            qCWarning(lcNotes, "note %d could not be loaded: %s", s, qUtf8Printable(parsed.error));
             QApplication::restoreOverrideCursor();
             m_state.prompter.message(MessageKind::Error, parsed.error);
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -440,10 +442,10 @@ void TfrmMain::loadNotes()
             lstOnFile->remove(lstOnFile->itemCount());
         QApplication::restoreOverrideCursor();
         m_state.prompter.message(MessageKind::Error,
-                                 QStringLiteral("Out of memory. Some notes could not be loaded."));
+                                 tr("Out of memory. Some notes could not be loaded."));
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    lblOnFile->setText(QString::number(t.count) + QStringLiteral(" Notes"));
+    lblOnFile->setText(tr("%1 Notes").arg(t.count));
     t.loading = false;
     t.layout = true;
     for (int s = 1; s <= t.count; ++s) {
@@ -587,7 +589,7 @@ TfrmNote *TfrmMain::noteWindow(int slot) const
 void TfrmMain::listStatusUpdate()
 {
     const NoteTable &t = m_state.table;
-    lblOnFile->setText(QString::number(t.count) + QStringLiteral(" Notes"));
+    lblOnFile->setText(tr("%1 Notes").arg(t.count));
     const bool any = lstOnFile->itemCount() > 0;
     if (!any) {
         for (QAction *a : {mnuDelQuickNote, mnuPrintQuickNote, mnuHideAll, mnuShowAll, mnuCascadeAll, mnuDeleteAll})
@@ -718,9 +720,11 @@ void TfrmMain::showHelpTopic(const QString &context)
     if (!m_help)
         m_help = new HelpViewer(nullptr);
     const QString file = ResolveCaseBlind(m_state.programDir, QStringLiteral("JOTPAD.HLP"));
-    if (!m_help->showTopic(file, context))
+    if (!m_help->showTopic(file, context)) {
+        qCWarning(lcNotes, "cannot open the help file %s", qUtf8Printable(file));
         m_state.prompter.message(MessageKind::Error,
-                                 QStringLiteral("The help file could not be opened:\n") + file);
+                                 tr("The help file could not be opened:\n") + file);
+    }
 }
 
 void TfrmMain::btnHelpClick()
@@ -939,10 +943,11 @@ void TfrmMain::FormCloseQuery()
         if (m_journal)
             m_journal->flush();
         if (!SaveSettings(m_state.programDir, m_state.settings)) {
+            qCWarning(lcNotes, "cannot save the settings in %s", qUtf8Printable(m_state.programDir));
             // The notes are worth more than the settings: tell, then save them anyway.
             QApplication::restoreOverrideCursor();
             m_state.prompter.message(MessageKind::Error,
-                QStringLiteral("An error occurred while trying to save the notes. "
+                tr("An error occurred while trying to save the notes. "
                                "The disk is either full or write-protected."));
             QApplication::processEvents();
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -957,9 +962,10 @@ void TfrmMain::FormCloseQuery()
                 ok = m_store->writeNote(t, s);
         const bool committed = m_store->commitSave();
         if (!ok || !committed) {
+            qCWarning(lcNotes, "cannot save the notes in %s", qUtf8Printable(m_state.programDir));
             QApplication::restoreOverrideCursor();
             m_state.prompter.message(MessageKind::Error,
-                                     QStringLiteral("Error writing to disk. Remaining Notes can not be saved."));
+                                     tr("Error writing to disk. Remaining Notes can not be saved."));
             return;
         }
         if (m_journal)

@@ -77,6 +77,7 @@ public:
     void mnuFileClick();
     void mnuWindowsDefaultClick();
     void mnu3DStyleClick();
+    // Serves the four scroll-bar items; the item's data is its mode.
     void mnuSBNoneClick(QAction *item);
     void mnuShowHintsClick();
     void mnuDateTimeClick();

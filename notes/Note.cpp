@@ -276,7 +276,7 @@ void TfrmNote::showInState()
 
 void TfrmNote::setUpdateLabel(DateTime moment)
 {
-    lblDateTime->setText(QStringLiteral("Upd.: ") + DisplayPattern(moment));
+    lblDateTime->setText(tr("Upd.: ") + DisplayPattern(moment));
     placeLabels();
 }
 
@@ -302,9 +302,9 @@ void TfrmNote::showInFront()
 
 void TfrmNote::hintAndAlarmRefresh()
 {
-    QString hint = QStringLiteral("Click right mouse button for options.\n") + lblDateTime->text();
+    QString hint = tr("Click right mouse button for options.\n") + lblDateTime->text();
     if (m_state.table.inUse(m_slot) && !m_state.table.slot(m_slot).alarm.isNoAlarm()) {
-        const QString alarm = QStringLiteral("Alarm: ") + DisplayPattern(m_state.table.slot(m_slot).alarm);
+        const QString alarm = tr("Alarm: ") + DisplayPattern(m_state.table.slot(m_slot).alarm);
         hint += u'\n' + alarm;
         lblAlarm->setText(alarm);
     } else {

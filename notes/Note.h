@@ -74,7 +74,9 @@ public:
     void FormActivate();
     bool FormKeyDown(int key, Qt::KeyboardModifiers mods);
     void popMainPopup();
+    // Serves every pop-up item that acts on the program: it tells which one was chosen.
     void popNewQuickNoteClick(QAction *item);
+    // Serves Cut, Copy, Paste and Select All of the memo.
     void popEditCutClick(QAction *item);
     void openPopup();
 

@@ -1,5 +1,6 @@
 #include "notes/NoteCommands.h"
 
+#include "platform/Log.h"
 #include "shared/ProgramState.h"
 #include "notes/Note.h"
 #include "notes/NoteFile.h"
@@ -9,12 +10,14 @@
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <new>
 
 namespace orvane {
 
@@ -43,14 +46,14 @@ public:
 
 QStringList ImportNameFilters()
 {
-    return {QStringLiteral("Text Files (TXT) (%1)").arg(CaseBlind(QStringLiteral("*.TXT"))),
-            QStringLiteral("ASCII Files (ASC) (%1)").arg(CaseBlind(QStringLiteral("*.ASC"))),
-            QStringLiteral("All Files (*)")};
+    return {QCoreApplication::translate("orvane::NoteCommands", "Text Files (TXT) (%1)").arg(CaseBlind(QStringLiteral("*.TXT"))),
+            QCoreApplication::translate("orvane::NoteCommands", "ASCII Files (ASC) (%1)").arg(CaseBlind(QStringLiteral("*.ASC"))),
+            QCoreApplication::translate("orvane::NoteCommands", "All Files (*)")};
 }
 
 QString DeleteQuestion(const QString &itemText)
 {
-    return (QStringLiteral("Are you sure you want to delete\n\"") + itemText + u'"').left(255);
+    return (QCoreApplication::translate("orvane::NoteCommands", "Are you sure you want to delete\n\"") + itemText + u'"').left(255);
 }
 
 NoteCommands::NoteCommands(ProgramState &state, NoteWindows &windows, NoteStore &store)
@@ -62,7 +65,7 @@ std::optional<QString> NoteCommands::runOpenDialog()
 {
     if (chooseFile)
         return chooseFile();
-    QFileDialog dlg(&m_windows.owner(), QStringLiteral("Open a File"));
+    QFileDialog dlg(&m_windows.owner(), QCoreApplication::translate("orvane::NoteCommands", "Open a File"));
     dlg.setObjectName(QStringLiteral("dlgOpen"));
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
@@ -81,7 +84,7 @@ TfrmNote *NoteCommands::newNote()
     m_windows.list().setFocus();
     if (t.count >= MaxNotes) {
         m_state.prompter.message(MessageKind::Information,
-                                 QStringLiteral("The maximum number of Notes has been reached."));
+                                 QCoreApplication::translate("orvane::NoteCommands", "The maximum number of Notes has been reached."));
         return nullptr;
     }
     const int s = t.count + 1;
@@ -102,14 +105,15 @@ TfrmNote *NoteCommands::newNote()
         w->txtNote->setFocus();
         m_windows.announceListChange();
         w->hintAndAlarmRefresh();
-    } catch (...) {
+    } catch (const std::bad_alloc &) {
+        qCWarning(lcNotes, "out of memory while making note %d", s);
         t.count = s - 1;
         t.slot(s).state = 0;
         t.slot(s).window = nullptr;
         delete w;
         while (m_windows.list().itemCount() > t.count)
             m_windows.list().remove(m_windows.list().itemCount());
-        m_state.prompter.message(MessageKind::Error, QStringLiteral("Could not create another Note."));
+        m_state.prompter.message(MessageKind::Error, QCoreApplication::translate("orvane::NoteCommands", "Could not create another Note."));
         return nullptr;
     }
     return w;
@@ -120,7 +124,7 @@ void NoteCommands::importFile()
     m_windows.list().setFocus();
     if (m_state.table.count >= MaxNotes) {
         m_state.prompter.message(MessageKind::Error,
-                                 QStringLiteral("The maximum number of 100 Notes has been reached."));
+                                 QCoreApplication::translate("orvane::NoteCommands", "The maximum number of 100 Notes has been reached."));
         return;
     }
     const std::optional<QString> path = runOpenDialog();
@@ -139,7 +143,7 @@ void NoteCommands::importFile()
         } else {
             m_state.prompter.message(MessageKind::Error,
                 info.absoluteFilePath() + u'\n'
-                    + QStringLiteral("is too large to be imported. Maximum size is 32767 Bytes"));
+                    + QCoreApplication::translate("orvane::NoteCommands", "is too large to be imported. Maximum size is 32767 Bytes"));
         }
     }
     m_windows.announceListChange();
@@ -281,7 +285,7 @@ void NoteCommands::deleteAll()
 {
     NoteTable &t = m_state.table;
     const MessageAnswer a = m_state.prompter.message(
-        MessageKind::Confirmation, QStringLiteral("Are you sure you want to delete all Notes?"),
+        MessageKind::Confirmation, QCoreApplication::translate("orvane::NoteCommands", "Are you sure you want to delete all Notes?"),
         MessageButtons::YesCancel);
     if (a != MessageAnswer::Yes)
         return;

@@ -1,5 +1,6 @@
 #include "notes/NoteJournal.h"
 
+#include "platform/Log.h"
 #include "shared/ProgramState.h"
 #include "notes/Note.h"
 #include "notes/NoteList.h"
@@ -9,6 +10,7 @@
 #include "platform/FileNames.h"
 #include "platform/Prompter.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -252,14 +254,14 @@ void NoteJournal::startAfterLoad()
         if (reading.status == JournalStatus::Recovered && !resolveFiles(reading.state))
             reading.status = JournalStatus::Damaged;
         if (reading.status == JournalStatus::Recovered) {
-            if (recover(reading.state))
-                QFile::remove(file);
+            if (recover(reading.state) && !QFile::remove(file))
+                qCWarning(lcNotes, "cannot remove the recovered journal %s", qUtf8Printable(file));
         } else {
             const QString kept = keepAside();
             QApplication::restoreOverrideCursor();
             m_state.prompter.message(
                 MessageKind::Warning,
-                QStringLiteral("A recovery file from an earlier run could not be used. It was kept as \"%1\". "
+                QCoreApplication::translate("orvane::NoteJournal", "A recovery file from an earlier run could not be used. It was kept as \"%1\". "
                                "Your notes were loaded from their files as usual.")
                     .arg(QFileInfo(kept).fileName()));
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -336,7 +338,7 @@ bool NoteJournal::recover(const JournalState &journalled)
     QApplication::restoreOverrideCursor();
     m_state.prompter.message(
         MessageKind::Information,
-        QStringLiteral("Orvane Notes did not close properly last time. "
+        QCoreApplication::translate("orvane::NoteJournal", "Orvane Notes did not close properly last time. "
                        "The changes you made to your notes then have been recovered."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
@@ -376,20 +378,23 @@ QString NoteJournal::keepAside()
     QString target = m_state.programDir + QStringLiteral("JOTPAD-") + stamp + QStringLiteral(".JRN");
     for (int i = 2; QFileInfo::exists(target); ++i)
         target = m_state.programDir + QStringLiteral("JOTPAD-%1-%2.JRN").arg(stamp).arg(i);
-    if (!QFile::rename(file, target))
+    if (!QFile::rename(file, target)) {
+        qCWarning(lcNotes, "cannot keep the journal %s aside as %s", qUtf8Printable(file), qUtf8Printable(target));
         return file;
+    }
     return target;
 }
 
 void NoteJournal::reportUnwritable()
 {
+    qCWarning(lcNotes, "cannot write the recovery journal in %s", qUtf8Printable(m_state.programDir));
     if (m_toldUnwritable)
         return;
     m_toldUnwritable = true;
     QApplication::restoreOverrideCursor();
     m_state.prompter.message(
         MessageKind::Warning,
-        QStringLiteral("Orvane Notes cannot keep a recovery copy of your changes in \"%1\". "
+        QCoreApplication::translate("orvane::NoteJournal", "Orvane Notes cannot keep a recovery copy of your changes in \"%1\". "
                        "Your notes will still be saved when you quit.")
             .arg(QDir::toNativeSeparators(m_state.programDir)));
     if (!m_windows.owner().isVisible())
