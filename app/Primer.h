@@ -124,6 +124,22 @@ public:
 
     ProgramState &state() { return m_state; }
 
+
+    // Hints switch, the client area's layout and the main window's key preview.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+signals:
+    // Started with "SETUP": the installer is to run in place of the notes program.
+    void installationRequested();
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // The controls, named as their objects are: tests find them with findChild.
     QWidget *clientArea = nullptr;
     QPushButton *btnNew = nullptr;
     QPushButton *btnOpen = nullptr;
@@ -170,20 +186,6 @@ public:
     QAction *mnuCopyToDriveB = nullptr;
     QAction *mnuAbout = nullptr;
 
-    // Hints switch, the client area's layout and the main window's key preview.
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-signals:
-    // Started with "SETUP": the installer is to run in place of the notes program.
-    void installationRequested();
-
-protected:
-    bool event(QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
     void buildControls();
     void buildMenu();
     void loadNotes();
