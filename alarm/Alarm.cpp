@@ -60,7 +60,7 @@ void TfrmAlarm::buildControls()
     calDate->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
     calDate->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calDate->setGeometry(8, 30, 334, 186);
-    calDate->setAccessibleName(QStringLiteral("Date"));
+    calDate->setAccessibleName(tr("Date"));
     PassEnterToDefaultButton(calDate);
 
     struct Nav { QPushButton *&button; const char *name; const char *text; const char *hint; int x; int w; };
@@ -80,12 +80,12 @@ void TfrmAlarm::buildControls()
         connect(button, &QPushButton::clicked, this, [this, button] { btnYearBackClick(button); });
     }
 
-    lblTime = named(new QLabel(QStringLiteral("Time"), this), "lblTime");
+    lblTime = named(new QLabel(tr("Time"), this), "lblTime");
     lblTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblTime->setGeometry(8, 252, 80, 26);
 
-    cboHour = named(new QComboBox(this), "cboHour", QStringLiteral("Hour"));
-    cboMinute = named(new QComboBox(this), "cboMinute", QStringLiteral("Minute"));
+    cboHour = named(new QComboBox(this), "cboHour", tr("Hour"));
+    cboMinute = named(new QComboBox(this), "cboMinute", tr("Minute"));
     cboAMPM = named(new QComboBox(this), "cboAMPM", tr("AM / PM"));
     for (int i = 0; i < 12; ++i) {
         cboHour->addItem(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
@@ -107,21 +107,21 @@ void TfrmAlarm::buildControls()
     chkRepeat = named(new QCheckBox(grpRepeat), "chkRepeat");
     chkRepeat->setGeometry(8, 0, 18, 18);
     // The box sits over the group's caption and has no text of its own.
-    chkRepeat->setAccessibleName(QStringLiteral("Repeat"));
+    chkRepeat->setAccessibleName(tr("Repeat"));
     connect(chkRepeat, &QCheckBox::toggled, this, &TfrmAlarm::chkRepeatClick);
     lstWeekdays = named(new QListWidget(grpRepeat), "lstWeekdays");
     lstWeekdays->setSelectionMode(QAbstractItemView::MultiSelection);
-    lstWeekdays->addItems({QStringLiteral("Sunday"), QStringLiteral("Monday"), QStringLiteral("Tuesday"),
-                           QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
-                           QStringLiteral("Friday"), QStringLiteral("Saturday")});
+    lstWeekdays->addItems({tr("Sunday"), tr("Monday"), tr("Tuesday"),
+                           tr("Wednesday"), tr("Thursday"),
+                           tr("Friday"), tr("Saturday")});
     lstWeekdays->setAccessibleName(tr("Repeat days"));
     lstWeekdays->setEnabled(false);
 
-    btnSet = named(new QPushButton(QStringLiteral("&Set"), this), "btnSet",
+    btnSet = named(new QPushButton(tr("&Set"), this), "btnSet",
                    tr("Set alarm to selected date/time"));
-    btnReset = named(new QPushButton(QStringLiteral("&Reset"), this), "btnReset",
+    btnReset = named(new QPushButton(tr("&Reset"), this), "btnReset",
                      tr("Reset (remove) alarm"));
-    btnCancel = named(new QPushButton(QStringLiteral("&Cancel"), this), "btnCancel",
+    btnCancel = named(new QPushButton(tr("&Cancel"), this), "btnCancel",
                       tr("Cancel changes"));
     placeRepeatGroup();
     btnSet->setDefault(true);

@@ -161,7 +161,7 @@ TfrmAbout::TfrmAbout(QWidget *parent)
     lblSupport_1 = makeLabel("lblSupport_1", QRect(0, 155, 235, 87), Qt::AlignRight);
     lblSupport_2 = makeLabel("lblSupport_2", QRect(239, 155, 229, 87), Qt::AlignLeft);
 
-    btnClose = new QPushButton(QIcon(DonePicture()), QStringLiteral("&Done"), panAll);
+    btnClose = new QPushButton(QIcon(DonePicture()), tr("&Done"), panAll);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setGeometry(324, 27, 126, 36);
     btnClose->setIconSize(QSize(24, 24));
