@@ -39,7 +39,7 @@ TfrmAlarm::TfrmAlarm(NoteSlot &slot, const QString &noteCaption, const Clock &cl
 {
     InstallAccessibleNames();
     setObjectName(QStringLiteral("frmAlarm"));
-    setWindowTitle(QStringLiteral("Alarm [") + noteCaption + QStringLiteral("]"));
+    setWindowTitle(tr("Alarm [") + noteCaption + QStringLiteral("]"));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(15);
     font.setBold(true);
@@ -55,12 +55,12 @@ void TfrmAlarm::buildControls()
     lblDate->setAlignment(Qt::AlignCenter);
     lblDate->setGeometry(8, 6, 334, 22);
 
-    calDate = named(new QCalendarWidget(this), "calDate", QStringLiteral("Click to select a date"));
+    calDate = named(new QCalendarWidget(this), "calDate", tr("Click to select a date"));
     calDate->setFirstDayOfWeek(Qt::Sunday);
     calDate->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
     calDate->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calDate->setGeometry(8, 30, 334, 186);
-    calDate->setAccessibleName(QStringLiteral("Date"));
+    calDate->setAccessibleName(tr("Date"));
     PassEnterToDefaultButton(calDate);
 
     struct Nav { QPushButton *&button; const char *name; const char *text; const char *hint; int x; int w; };
@@ -80,13 +80,13 @@ void TfrmAlarm::buildControls()
         connect(button, &QPushButton::clicked, this, [this, button] { btnYearBackClick(button); });
     }
 
-    lblTime = named(new QLabel(QStringLiteral("Time"), this), "lblTime");
+    lblTime = named(new QLabel(tr("Time"), this), "lblTime");
     lblTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblTime->setGeometry(8, 252, 80, 26);
 
-    cboHour = named(new QComboBox(this), "cboHour", QStringLiteral("Hour"));
-    cboMinute = named(new QComboBox(this), "cboMinute", QStringLiteral("Minute"));
-    cboAMPM = named(new QComboBox(this), "cboAMPM", QStringLiteral("AM / PM"));
+    cboHour = named(new QComboBox(this), "cboHour", tr("Hour"));
+    cboMinute = named(new QComboBox(this), "cboMinute", tr("Minute"));
+    cboAMPM = named(new QComboBox(this), "cboAMPM", tr("AM / PM"));
     for (int i = 0; i < 12; ++i) {
         cboHour->addItem(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
         cboMinute->addItem(QStringLiteral("%1").arg(i * 5, 2, 10, QLatin1Char('0')));
@@ -102,27 +102,27 @@ void TfrmAlarm::buildControls()
     cboMinute->setAccessibleName(tr("Minute"));
     cboAMPM->setAccessibleName(tr("AM/PM"));
 
-    grpRepeat = named(new QGroupBox(QStringLiteral("       Repeat Settings "), this), "grpRepeat",
-                      QStringLiteral("Repeat alarm on selected days"));
+    grpRepeat = named(new QGroupBox(tr("       Repeat Settings "), this), "grpRepeat",
+                      tr("Repeat alarm on selected days"));
     chkRepeat = named(new QCheckBox(grpRepeat), "chkRepeat");
     chkRepeat->setGeometry(8, 0, 18, 18);
     // The box sits over the group's caption and has no text of its own.
-    chkRepeat->setAccessibleName(QStringLiteral("Repeat"));
+    chkRepeat->setAccessibleName(tr("Repeat"));
     connect(chkRepeat, &QCheckBox::toggled, this, &TfrmAlarm::chkRepeatClick);
     lstWeekdays = named(new QListWidget(grpRepeat), "lstWeekdays");
     lstWeekdays->setSelectionMode(QAbstractItemView::MultiSelection);
-    lstWeekdays->addItems({QStringLiteral("Sunday"), QStringLiteral("Monday"), QStringLiteral("Tuesday"),
-                           QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
-                           QStringLiteral("Friday"), QStringLiteral("Saturday")});
-    lstWeekdays->setAccessibleName(QStringLiteral("Repeat days"));
+    lstWeekdays->addItems({tr("Sunday"), tr("Monday"), tr("Tuesday"),
+                           tr("Wednesday"), tr("Thursday"),
+                           tr("Friday"), tr("Saturday")});
+    lstWeekdays->setAccessibleName(tr("Repeat days"));
     lstWeekdays->setEnabled(false);
 
-    btnSet = named(new QPushButton(QStringLiteral("&Set"), this), "btnSet",
-                   QStringLiteral("Set alarm to selected date/time"));
-    btnReset = named(new QPushButton(QStringLiteral("&Reset"), this), "btnReset",
-                     QStringLiteral("Reset (remove) alarm"));
-    btnCancel = named(new QPushButton(QStringLiteral("&Cancel"), this), "btnCancel",
-                      QStringLiteral("Cancel changes"));
+    btnSet = named(new QPushButton(tr("&Set"), this), "btnSet",
+                   tr("Set alarm to selected date/time"));
+    btnReset = named(new QPushButton(tr("&Reset"), this), "btnReset",
+                     tr("Reset (remove) alarm"));
+    btnCancel = named(new QPushButton(tr("&Cancel"), this), "btnCancel",
+                      tr("Cancel changes"));
     placeRepeatGroup();
     btnSet->setDefault(true);
     btnReset->setAutoDefault(false);

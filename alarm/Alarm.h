@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Settings.h"
-#include "notes/NoteTable.h"
+#include "shared/Settings.h"
+#include "shared/NoteTable.h"
 #include "platform/Clock.h"
 
 #include <QDate>

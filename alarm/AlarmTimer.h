@@ -1,6 +1,6 @@
 #pragma once
 
-#include "notes/NoteTable.h"
+#include "shared/NoteTable.h"
 #include "platform/Clock.h"
 
 #include <QObject>
@@ -49,6 +49,7 @@ private:
 // overlap even when the handler lets events through.
 class AlarmTimer : public QObject
 {
+    Q_OBJECT
 public:
     explicit AlarmTimer(std::function<void()> onTick, QObject *parent = nullptr);
 

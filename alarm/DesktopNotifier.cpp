@@ -1,7 +1,8 @@
 #include "alarm/DesktopNotifier.h"
 
-#include "app/Pictures.h"
+#include "shared/Pictures.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -72,7 +73,7 @@ DesktopNotifier::DesktopNotifier(QDBusConnection bus, QImage icon)
 
 QString DesktopNotifier::alarmBody(const QString &displayedAlarm)
 {
-    return QStringLiteral("Alarm: ") + displayedAlarm;
+    return QCoreApplication::translate("orvane::DesktopNotifier", "Alarm: ") + displayedAlarm;
 }
 
 void DesktopNotifier::notify(const QString &summary, const QString &body, const QString &icon,

@@ -1,7 +1,7 @@
 #include "app/About.h"
 
-#include "app/Pictures.h"
-#include "app/StringResources.h"
+#include "shared/Pictures.h"
+#include "shared/StringResources.h"
 #include "platform/Look.h"
 
 #include <QApplication>
@@ -97,7 +97,7 @@ TfrmAbout::TfrmAbout(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     // Never shown on the borderless window; a screen reader reads it as the window's name.
-    setWindowTitle(QStringLiteral("About Orvane Notes"));
+    setWindowTitle(tr("About Orvane Notes"));
     setFixedSize(468, 384);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setBold(true);
@@ -163,11 +163,11 @@ TfrmAbout::TfrmAbout(QWidget *parent)
     lblSupport_1 = makeLabel("lblSupport_1", QRect(0, 155, 235, 87), Qt::AlignRight);
     lblSupport_2 = makeLabel("lblSupport_2", QRect(239, 155, 229, 87), Qt::AlignLeft);
 
-    btnClose = new QPushButton(QIcon(DonePicture()), QStringLiteral("&Done"), panAll);
+    btnClose = new QPushButton(QIcon(DonePicture()), tr("&Done"), panAll);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setGeometry(324, 27, 126, 36);
     btnClose->setIconSize(QSize(24, 24));
-    btnClose->setToolTip(QStringLiteral("Click to close this window."));
+    btnClose->setToolTip(tr("Click to close this window."));
     btnClose->setDefault(true);
     btnClose->setAutoDefault(true);
     QPalette buttonPalette = QApplication::palette(btnClose);
@@ -179,8 +179,7 @@ TfrmAbout::TfrmAbout(QWidget *parent)
 
 void TfrmAbout::FormCreate()
 {
-    const QString title = ResString(1) + QStringLiteral(" Pro") + QStringLiteral(" - Version ")
-                          + ResString(2) + QLatin1Char('\n');
+    const QString title = tr("%1 Pro - Version %2").arg(ResString(1), ResString(2)) + QLatin1Char('\n');
     const QString years = AboutText(0) + ResString(3) + AboutText(1) + QLatin1Char('\n') + AboutText(2);
     lblCopyRight->setText(title + years);
     lblSupport_1->setText(AboutText(3));

@@ -1,7 +1,7 @@
 #include "app/NoteSearch.h"
 
 #include "app/Primer.h"
-#include "app/ProgramState.h"
+#include "shared/ProgramState.h"
 #include "notes/Note.h"
 
 namespace orvane {

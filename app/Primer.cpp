@@ -1,5 +1,6 @@
 #include "app/Primer.h"
 
+#include "platform/Log.h"
 #include "alarm/Alarm.h"
 #include "alarm/AlarmRinging.h"
 #include "alarm/AlarmTimer.h"
@@ -7,8 +8,8 @@
 
 #include "app/About.h"
 #include "app/MenuAccessibility.h"
-#include "app/Pictures.h"
-#include "app/ProgramState.h"
+#include "shared/Pictures.h"
+#include "shared/ProgramState.h"
 #include "app/ViewSettings.h"
 #include "install/FileUtils.h"
 #include "install/FloppyCopy.h"
@@ -17,6 +18,7 @@
 #include "notes/NoteJournal.h"
 #include "notes/NoteList.h"
 #include "notes/NoteStore.h"
+#include "notes/NoteWindows.h"
 #include "platform/Clock.h"
 #include "platform/FileNames.h"
 #include "platform/HelpViewer.h"
@@ -91,8 +93,12 @@ TfrmMain::TfrmMain(ProgramState &state, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     m_store = std::make_unique<NoteStore>(state.programDir, state.readOnlyMedium);
-    m_commands = std::make_unique<NoteCommands>(state, *this);
     buildControls();
+    m_notes = new NoteWindows(state, *lstOnFile, *this);
+    connect(m_notes, &NoteWindows::created, this, &TfrmMain::wireNote);
+    connect(m_notes, &NoteWindows::listChanged, this, &TfrmMain::listStatusUpdate);
+    connect(m_notes, &NoteWindows::lookApplied, this, &TfrmMain::applyLook);
+    m_commands = std::make_unique<NoteCommands>(state, *m_notes, *m_store);
     buildMenu();
     wireTextTools();
     resize(281, 361 + menuBar()->sizeHint().height());
@@ -176,10 +182,8 @@ void TfrmMain::buildControls()
     lblTimer->setAttribute(Qt::WA_TranslucentBackground);
     lblTimer->hide();
 
-    tmrMain = new QTimer(this);
+    tmrMain = new AlarmTimer([this] { tmrMainTimer(); }, this);
     tmrMain->setObjectName(QStringLiteral("tmrMain"));
-    tmrMain->setInterval(1000);
-    connect(tmrMain, &QTimer::timeout, this, &TfrmMain::tmrMainTimer);
 
     auto refresh = [this](int s) { if (TfrmNote *w = noteWindow(s)) w->hintAndAlarmRefresh(); };
     m_notifier = std::make_unique<DesktopNotifier>();
@@ -190,7 +194,6 @@ void TfrmMain::buildControls()
     m_scanner = std::make_unique<AlarmScanner>(
         m_state.table, m_state.clock, *m_ringer,
         [this](const QString &text) { lblTimer->setText(text); }, refresh);
-    onTimerTick = [this] { m_scanner->tick(); };
 
     lstOnFile->setFocus();
 }
@@ -301,161 +304,6 @@ void TfrmMain::buildMenu()
     whatsThis->setObjectName(QStringLiteral("actContextHelp"));
     addAction(whatsThis);
     btnHelp->installEventFilter(this);
-}
-
-// ---- start-up ----------------------------------------------------------------
-
-bool TfrmMain::FormCreate(const QStringList &arguments)
-{
-    // 1. Installation mode.
-    if (IsSetupMode(arguments)) {
-        if (runInstaller)
-            runInstaller();
-        return false;
-    }
-
-    // 2. Splash window.
-    auto *splash = new TfrmAbout(nullptr);
-    splash->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    splash->btnClose->hide();
-    splash->show();
-
-    // 3. CD-ROM warning.
-    if (m_state.readOnlyMedium) {
-        const MessageAnswer a = m_state.prompter.message(
-            MessageKind::Confirmation,
-            QStringLiteral("You are running this application from a CD-ROM drive.\n"
-                           "Therefore, any changes you make cannot be saved.\n"
-                           "We recommend that you run SETUP.EXE and install this application on your harddisk.\n"
-                           "Do you want to continue?"),
-            MessageButtons::YesNo);
-        if (a != MessageAnswer::Yes) {
-            QApplication::processEvents();
-            delete splash;
-            return false;
-        }
-    }
-
-    // 4. - 8.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    setWindowTitle(QStringLiteral("Orvane Notes") + QStringLiteral(" Pro"));
-    {
-        // Outer height minus client height: frame and menu bar. The frame is not
-        // known before the window manager has framed a window; the style's title
-        // bar stands in for it until then.
-        QMargins frame = FrameBounds::learned();
-        if (frame.isNull()) {
-            const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
-            frame = QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
-        }
-        m_state.cascadeStep = quint8((frame.top() + frame.bottom() + menuBar()->sizeHint().height()) / 2);
-    }
-    // The hint delay is the style's tool tip wake-up, 700 ms in the program's looks.
-    QApplication::processEvents();
-
-    // 9. - 12.
-    m_state.settings = LoadSettings(m_state.programDir);
-    const SettingsRecord &rec = m_state.settings;
-    m_bounds.apply(QRect(rec.mainLeft, rec.mainTop, rec.mainWidth, rec.mainHeight));
-    setMenuMarks();
-    ApplyViewSettings(m_state, *this, 0, 0);
-
-    // 13. Notes, and what a run that ended unexpectedly left in the recovery journal.
-    if (!m_state.readOnlyMedium) {
-        m_store->removeLeftovers();
-        RemoveSettingsLeftovers(m_state.programDir);
-    }
-    // The main window comes up first, so it is never waiting behind the notes.
-    show();
-    loadNotes();
-    m_journal = std::make_unique<NoteJournal>(m_state, *this);
-    m_journal->startAfterLoad();
-
-    // 14. Splash away.
-    QApplication::processEvents();
-    splash->hide();
-    QApplication::processEvents();
-    delete splash;
-
-    // 15. - 16.
-    lblTimer->show();
-    tmrMain->start();
-    QApplication::restoreOverrideCursor();
-    m_started = true;
-    return true;
-}
-
-void TfrmMain::setMenuMarks()
-{
-    const SettingsRecord &rec = m_state.settings;
-    mnu3DStyle->setChecked(rec.style3D);
-    mnuWindowsDefault->setChecked(!rec.style3D);
-    const QAction *sb[] = {mnuSBNone, mnuSBVertical, mnuSBHorizontal, mnuSBBoth};
-    for (int i = 0; i < 4; ++i)
-        const_cast<QAction *>(sb[i])->setChecked(i == rec.scrollBarMode);
-    mnuShowHints->setChecked(rec.showHints);
-    setHintsShown(rec.showHints);
-    mnuDateTime->setChecked(rec.dateTime);
-}
-
-void TfrmMain::loadNotes()
-{
-    NoteTable &t = m_state.table;
-    const int files = m_store->countNoteFiles();
-    for (int n = 1; n <= files; ++n)
-        lstOnFile->append(QString());
-    QApplication::processEvents();
-    for (int s = 1; s <= MaxNotes; ++s)
-        t.slot(s).state = 0;
-
-    bool failed = false;
-    for (int s = 1; s <= files && s <= MaxNotes; ++s) {
-        t.layout = false;
-        NoteParse parsed = m_store->load(s, m_state.clock.now());
-        if (!parsed.ok) {
-            QApplication::restoreOverrideCursor();
-            m_state.prompter.message(MessageKind::Error, parsed.error);
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            failed = true;
-            break;
-        }
-        auto *w = new TfrmNote(m_state, *this);
-        NoteSlot &slot = t.slot(s);
-        slot.window = w;
-        slot.state = qint16(s);
-        w->setSlotNumber(s);
-        if (onNoteCreated)
-            onNoteCreated(*w);
-        const NoteRecord &rec = parsed.note;
-        slot.updated = rec.updated;
-        slot.alarm = rec.alarm;
-        slot.repeat = rec.repeat;
-        w->setOuterBounds(rec.bounds);
-        w->setStateDigit(rec.state);
-        w->setUpdateLabel(rec.updated);
-        w->hintAndAlarmRefresh();
-        ApplyViewSettings(m_state, *this, s, s);
-        // The text last: wrap mode and font set after it would lay it all out again.
-        w->txtNote->setPlainText(rec.text);
-        t.count = s;
-    }
-    if (failed) {
-        // The list holds exactly the notes that were loaded.
-        while (lstOnFile->itemCount() > t.count)
-            lstOnFile->remove(lstOnFile->itemCount());
-        QApplication::restoreOverrideCursor();
-        m_state.prompter.message(MessageKind::Error,
-                                 QStringLiteral("Out of memory. Some notes could not be loaded."));
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    lblOnFile->setText(QString::number(t.count) + QStringLiteral(" Notes"));
-    t.loading = false;
-    t.layout = true;
-    for (int s = 1; s <= t.count; ++s) {
-        TfrmNote *w = noteWindow(s);
-        w->showInState();
-        w->FormResize();
-    }
 }
 
 // ---- layout and screen ---------------------------------------------------------
@@ -586,18 +434,13 @@ bool TfrmMain::event(QEvent *event)
 
 TfrmNote *TfrmMain::noteWindow(int slot) const
 {
-    if (slot < 1 || slot > MaxNotes)
-        return nullptr;
-    return dynamic_cast<TfrmNote *>(m_state.table.slot(slot).window);
+    return m_notes->window(slot);
 }
 
 void TfrmMain::listStatusUpdate()
 {
     const NoteTable &t = m_state.table;
-    // Runs after every change of the set of notes; the journal compares the order itself.
-    if (m_state.journal)
-        m_state.journal->orderChanged();
-    lblOnFile->setText(QString::number(t.count) + QStringLiteral(" Notes"));
+    lblOnFile->setText(tr("%1 Notes").arg(t.count));
     const bool any = lstOnFile->itemCount() > 0;
     if (!any) {
         for (QAction *a : {mnuDelQuickNote, mnuPrintQuickNote, mnuHideAll, mnuShowAll, mnuCascadeAll, mnuDeleteAll})
@@ -728,9 +571,11 @@ void TfrmMain::showHelpTopic(const QString &context)
     if (!m_help)
         m_help = new HelpViewer(nullptr);
     const QString file = ResolveCaseBlind(m_state.programDir, QStringLiteral("JOTPAD.HLP"));
-    if (!m_help->showTopic(file, context))
+    if (!m_help->showTopic(file, context)) {
+        qCWarning(lcNotes, "cannot open the help file %s", qUtf8Printable(file));
         m_state.prompter.message(MessageKind::Error,
-                                 QStringLiteral("The help file could not be opened:\n") + file);
+                                 tr("The help file could not be opened:\n") + file);
+    }
 }
 
 void TfrmMain::btnHelpClick()
@@ -751,15 +596,14 @@ void TfrmMain::mnuAboutClick()
     about.exec();
 }
 
-// ---- commands wired in later ------------------------------------------------------------
+// ---- timer and note commands ------------------------------------------------------------
 
 void TfrmMain::tmrMainTimer()
 {
-    tmrMain->stop();
-    if (onTimerTick)
-        onTimerTick();
-    if (!m_shutDown)
-        tmrMain->start();
+    m_scanner->tick();
+    // A tick that comes while the shutdown runs is the last one.
+    if (m_shutDown)
+        tmrMain->stop();
 }
 
 void TfrmMain::btnNewClick() { m_commands->newNote(); }
@@ -778,41 +622,6 @@ void TfrmMain::mnuSetAlarmClick()
 
 
 // ---- text tools: find and replace, print, font and colour ---------------------------------
-
-void TfrmMain::wireTextTools()
-{
-    m_searchNotes = std::make_unique<NoteTableSearch>(m_state, *this);
-    m_findReplace = std::make_unique<FindReplaceController>(*m_searchNotes, m_state.prompter, this);
-    m_printer = std::make_unique<NotePrinter>(m_state.prompter, this);
-    m_fontAsker = std::make_unique<FontDialogAsker>(this);
-    connect(mnuEditFind, &QAction::triggered, this, [this] { mnuEditFindClick(false); });
-    connect(mnuEditReplace, &QAction::triggered, this, [this] { mnuEditFindClick(true); });
-    connect(mnuPrintQuickNote, &QAction::triggered, this, &TfrmMain::btnPrnClick);
-    connect(btnPrn, &QPushButton::clicked, this, &TfrmMain::btnPrnClick);
-    connect(mnuFont, &QAction::triggered, this, &TfrmMain::mnuFontClick);
-    connect(mnuColor, &QAction::triggered, this, &TfrmMain::mnuColorClick);
-    closeFindDialogs = [this] { m_findReplace->closeDialogs(); };
-    // Other commands may hook the new notes too; theirs run first.
-    onNoteCreated = [this, earlier = std::move(onNoteCreated)](TfrmNote &note) {
-        if (earlier)
-            earlier(note);
-        wireNoteTextTools(note);
-    };
-}
-
-void TfrmMain::wireNoteTextTools(TfrmNote &note)
-{
-    connect(note.popPrintQuickNote, &QAction::triggered, this, [this, &note] {
-        m_state.table.listKey = false;
-        // Activating the note selects its item; make sure of it before printing "the selected note".
-        const int s = note.slotNumber();
-        if (m_state.table.inUse(s) && noteWindow(s) == &note && lstOnFile->selectedIndex() != s)
-            lstOnFile->select(s);
-        btnPrnClick();
-    });
-    connect(note.popEditFind, &QAction::triggered, this, [this] { mnuEditFindClick(false); });
-    connect(note.popEditReplace, &QAction::triggered, this, [this] { mnuEditFindClick(true); });
-}
 
 void TfrmMain::mnuEditFindClick(bool replace)
 {
@@ -874,83 +683,6 @@ void TfrmMain::activateFromSecondStart()
         if (self && !self->isActiveWindow())
             QApplication::alert(self);
     });
-}
-
-// ---- shutdown --------------------------------------------------------------------------------
-
-void TfrmMain::btnExitClick()
-{
-    lstOnFile->setFocus();
-    close();
-}
-
-void TfrmMain::closeEvent(QCloseEvent *event)
-{
-    FormCloseQuery();
-    event->accept();
-    QApplication::quit();
-}
-
-void TfrmMain::FormCloseQuery()
-{
-    if (m_shutDown || !m_started)
-        return;
-    m_shutDown = true;
-    NoteTable &t = m_state.table;
-
-    if (closeFindDialogs)
-        closeFindDialogs();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    lstOnFile->suspendRepaint(true);
-    for (int s = 1; s <= t.count; ++s)
-        if (t.inUse(s))
-            noteWindow(s)->hide();
-    QApplication::processEvents();
-
-    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
-        const QRect b = m_bounds.restored();
-        m_state.settings.mainLeft = qint16(b.x());
-        m_state.settings.mainTop = qint16(b.y());
-        m_state.settings.mainWidth = qint16(b.width());
-        m_state.settings.mainHeight = qint16(b.height());
-    }
-
-    if (!m_state.readOnlyMedium) {
-        // Should saving fail part way, the journal holds every note for the next start.
-        if (m_journal)
-            m_journal->flush();
-        if (!SaveSettings(m_state.programDir, m_state.settings)) {
-            // The notes are worth more than the settings: tell, then save them anyway.
-            QApplication::restoreOverrideCursor();
-            m_state.prompter.message(MessageKind::Error,
-                QStringLiteral("An error occurred while trying to save the notes. "
-                               "The disk is either full or write-protected."));
-            QApplication::processEvents();
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        }
-
-        t.nextFileNumber = 1;
-        t.saving = true;
-        m_store->beginSave();
-        bool ok = true;
-        for (int s = 1; s <= t.count && ok; ++s)
-            if (t.inUse(s))
-                ok = m_store->writeNote(t, s);
-        const bool committed = m_store->commitSave();
-        if (!ok || !committed) {
-            QApplication::restoreOverrideCursor();
-            m_state.prompter.message(MessageKind::Error,
-                                     QStringLiteral("Error writing to disk. Remaining Notes can not be saved."));
-            return;
-        }
-        if (m_journal)
-            m_journal->finish();
-    }
-
-    QApplication::processEvents();
-    if (m_help)
-        m_help->quit();
-    QApplication::restoreOverrideCursor();
 }
 
 } // namespace orvane

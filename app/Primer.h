@@ -1,17 +1,15 @@
 #pragma once
 
-#include "app/FrameBounds.h"
+#include "platform/FrameBounds.h"
 
 #include <QMainWindow>
 #include <QStringList>
-#include <functional>
 #include <memory>
 
 class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QTimer;
 
 namespace orvane {
 
@@ -21,9 +19,12 @@ class NoteList;
 class NoteStore;
 class HelpViewer;
 class TfrmNote;
+class NoteWindows;
+enum class NoteCommand;
 class NoteCommands;
 class NoteJournal;
 class AlarmScanner;
+class AlarmTimer;
 class WindowAlarmRinger;
 class DesktopNotifier;
 class FindReplaceController;
@@ -55,10 +56,9 @@ public:
     explicit TfrmMain(ProgramState &state, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
-    // Start-up. False when the program is to end at once (exit code 0).
+    // Start-up. False when the program is to end at once: the installer ran in its
+    // place (installationRequested), or the user chose not to go on.
     bool FormCreate(const QStringList &arguments);
-    // Runs the installer in place of the notes program; set by the installer.
-    std::function<void()> runInstaller;
 
     // Shutdown (the close query); every way of ending runs it once.
     void FormCloseQuery();
@@ -77,6 +77,7 @@ public:
     void mnuFileClick();
     void mnuWindowsDefaultClick();
     void mnu3DStyleClick();
+    // Serves the four scroll-bar items; the item's data is its mode.
     void mnuSBNoneClick(QAction *item);
     void mnuShowHintsClick();
     void mnuDateTimeClick();
@@ -104,14 +105,9 @@ public:
     FindReplaceController &findReplace() { return *m_findReplace; }
     NotePrinter &notePrinter() { return *m_printer; }
 
-    // Hooks for the commands wired in later.
+    // The timer's work: the clock line and the alarm scan.
     void tmrMainTimer();
     void mnuSetAlarmClick();
-    std::function<void()> onTimerTick;          // the alarm timer's minute work
-    std::function<void()> closeFindDialogs;     // shutdown closes find and replace
-    // Each new note window, loaded or created, before it is shown: for wiring the
-    // pop-up items of commands that come from elsewhere (print, alarm, find).
-    std::function<void(TfrmNote &)> onNoteCreated;
 
     // Brings the program forward, as a second start asks.
     void activateFromSecondStart();
@@ -122,11 +118,28 @@ public:
     void setHintsShown(bool on);
     TfrmNote *noteWindow(int slot) const;
     NoteStore &store() { return *m_store; }
+    NoteWindows &noteWindows() { return *m_notes; }
     NoteCommands &commands() { return *m_commands; }
     HelpViewer *helpViewer() const { return m_help; }
 
     ProgramState &state() { return m_state; }
 
+
+    // Hints switch, the client area's layout and the main window's key preview.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+signals:
+    // Started with "SETUP": the installer is to run in place of the notes program.
+    void installationRequested();
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // The controls, named as their objects are: tests find them with findChild.
     QWidget *clientArea = nullptr;
     QPushButton *btnNew = nullptr;
     QPushButton *btnOpen = nullptr;
@@ -137,7 +150,7 @@ public:
     NoteList *lstOnFile = nullptr;
     QLabel *lblOnFile = nullptr;
     QLabel *lblTimer = nullptr;
-    QTimer *tmrMain = nullptr;
+    AlarmTimer *tmrMain = nullptr;
 
     QMenu *mnuFile = nullptr;
     QAction *mnuNewQuickNote = nullptr;
@@ -173,29 +186,23 @@ public:
     QAction *mnuCopyToDriveB = nullptr;
     QAction *mnuAbout = nullptr;
 
-    // Hints switch, the client area's layout and the main window's key preview.
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-protected:
-    bool event(QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
-
-private:
     void buildControls();
     void buildMenu();
     void loadNotes();
     void setMenuMarks();
     void showHelpTopic(const QString &context);
     void wireTextTools();
-    void wireNoteTextTools(TfrmNote &note);
+    // Connects a new note window's signals to the list and the commands; every note
+    // window, however made, passes here once.
+    void wireNote(TfrmNote *note);
+    void runNoteCommand(TfrmNote &note, NoteCommand command);
     QPushButton *makeButton(const char *name, int picture, const QString &hint);
     QAction *item(QMenu *menu, const char *name, const QString &caption,
                   const QKeySequence &shortcut = QKeySequence());
 
     ProgramState &m_state;
     std::unique_ptr<NoteStore> m_store;
+    NoteWindows *m_notes = nullptr;
     std::unique_ptr<NoteCommands> m_commands;
     std::unique_ptr<NoteJournal> m_journal;
     std::unique_ptr<DesktopNotifier> m_notifier;

@@ -1,6 +1,6 @@
 #include "app/About.h"
 #include "app/Primer.h"
-#include "app/ProgramState.h"
+#include "shared/ProgramState.h"
 #include "install/FileUtils.h"
 #include "install/Setup.h"
 #include "platform/Accessibility.h"
@@ -82,9 +82,9 @@ int main(int argc, char *argv[])
 
     TfrmMain main(state);
     int installerResult = 0;
-    main.runInstaller = [&installerResult, &programDir] {
+    QObject::connect(&main, &TfrmMain::installationRequested, &main, [&installerResult, &programDir] {
         installerResult = RunInstallationMode(programDir);
-    };
+    });
     prompter.setParent(&main);
     // Until start-up has finished, a request to end is kept and carried out right after it:
     // closing then would let start-up go on into a program that no longer ends.

@@ -1,6 +1,6 @@
 // Any bytes as "JotPad.INI": reading never fails, and what it reads writes back
 // to a file that reads the same.
-#include "app/Settings.h"
+#include "shared/Settings.h"
 
 #include <cstdlib>
 

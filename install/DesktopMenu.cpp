@@ -2,6 +2,7 @@
 
 #include "platform/SafeFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -149,19 +150,19 @@ QStringList CreateProgramGroup(const QString &targetDir, const DesktopMenuPaths 
     const bool dirOk = WriteFile(GroupDirectoryFile(paths), directory);
     const bool menuOk = WriteFile(GroupMenuFile(paths), menu);
     if (!dirOk || !menuOk)
-        messages << QStringLiteral("Unable to create group.");
+        messages << QCoreApplication::translate("orvane::DesktopMenu", "Unable to create group.");
 
     if (!WriteFile(ProgramItemFile(paths),
                    DesktopEntry(QLatin1String(ProgramItemName),
                                 QStringLiteral("Sticky notes for your desktop"), program,
                                 QStringLiteral("accessories-text-editor"))))
-        messages << QStringLiteral("Unable to create icon.");
+        messages << QCoreApplication::translate("orvane::DesktopMenu", "Unable to create icon.");
     if (!WriteFile(HelpItemFile(paths),
                    DesktopEntry(QLatin1String(HelpItemName),
                                 QStringLiteral("Help for Orvane Notes"),
                                 program + QLatin1Char(' ') + QLatin1String(ShowHelpOption),
                                 QStringLiteral("help-browser"))))
-        messages << QStringLiteral("Unable to create icon.");
+        messages << QCoreApplication::translate("orvane::DesktopMenu", "Unable to create icon.");
     return messages;
 }
 

@@ -1,5 +1,6 @@
 #include "install/FileUtils.h"
 
+#include "platform/Log.h"
 #include "platform/DriveLayer.h"
 #include "platform/FileNames.h"
 
@@ -180,8 +181,10 @@ bool RenameKeepingTime(const QString &from, const QString &to)
     struct stat before {};
     if (from.isEmpty() || to.isEmpty() || ::stat(fromName.constData(), &before) != 0)
         return false;
-    if (!QFile::rename(from, to))
+    if (!QFile::rename(from, to)) {
+        qCWarning(lcNotes, "cannot rename %s to %s", qUtf8Printable(from), qUtf8Printable(to));
         return false;
+    }
     struct stat after {};
     if (::stat(toName.constData(), &after) == 0 && after.st_mtim.tv_sec != before.st_mtim.tv_sec) {
         const timespec times[2] = {before.st_atim, before.st_mtim};

@@ -5,6 +5,7 @@
 #include "platform/FileNames.h"
 #include "platform/Prompter.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -47,8 +48,8 @@ FloppyCopy::Result FloppyCopy::copyToDrive(int drive)
     } atEnd{this};
 
     const QString letter = drive == 0 ? QStringLiteral("A:") : QStringLiteral("B:");
-    const QString writeError = QStringLiteral("Error writing to drive ") + letter
-        + QStringLiteral("\nPlease try again with another disk at a later time.");
+    const QString writeError = QCoreApplication::translate("orvane::FloppyCopy", "Error writing to drive ") + letter
+        + QCoreApplication::translate("orvane::FloppyCopy", "\nPlease try again with another disk at a later time.");
     const QString dir = m_source + QLatin1Char('/');
 
     QStringList sources;
@@ -57,7 +58,7 @@ FloppyCopy::Result FloppyCopy::copyToDrive(int drive)
         QString path;
         if (!ExistsCaseBlind(dir, name, &path) || !QFileInfo(path).isFile()) {
             m_prompter.message(MessageKind::Error,
-                               QStringLiteral("Could not find the file \"%1\".\n"
+                               QCoreApplication::translate("orvane::FloppyCopy", "Could not find the file \"%1\".\n"
                                               "Please make sure all files are in this directory before copying.")
                                    .arg(name),
                                MessageButtons::Ok);
@@ -71,7 +72,7 @@ FloppyCopy::Result FloppyCopy::copyToDrive(int drive)
     std::optional<QString> root;
     for (;;) {
         const MessageAnswer a = m_prompter.message(
-            MessageKind::Information, QStringLiteral("Please insert a disk in drive ") + letter,
+            MessageKind::Information, QCoreApplication::translate("orvane::FloppyCopy", "Please insert a disk in drive ") + letter,
             MessageButtons::OkCancel);
         if (a == MessageAnswer::Cancel)
             return Result::Cancelled;
@@ -94,8 +95,8 @@ FloppyCopy::Result FloppyCopy::copyToDrive(int drive)
     const qint64 free = m_drives.freeSpace(folder).value_or(0);
     if (free < needed) {
         m_prompter.message(MessageKind::Information,
-                           QStringLiteral("There is not enough free space on drive ") + letter
-                               + QStringLiteral("\nInsert another floppy disk and try again at a later time."),
+                           QCoreApplication::translate("orvane::FloppyCopy", "There is not enough free space on drive ") + letter
+                               + QCoreApplication::translate("orvane::FloppyCopy", "\nInsert another floppy disk and try again at a later time."),
                            MessageButtons::Ok);
         return Result::NotEnoughSpace;
     }
@@ -118,7 +119,7 @@ FloppyCopy::Result FloppyCopy::copyToDrive(int drive)
         if (!ExistsCaseBlind(dir, name, &src)) {
             busy(false);
             m_prompter.message(MessageKind::Error,
-                               QStringLiteral("Could not find the file\n\"%1\"\n"
+                               QCoreApplication::translate("orvane::FloppyCopy", "Could not find the file\n\"%1\"\n"
                                               "The installation is not complete but will run.")
                                    .arg(dir + name),
                                MessageButtons::Ok);
@@ -135,8 +136,8 @@ FloppyCopy::Result FloppyCopy::copyToDrive(int drive)
 
     busy(false);
     m_prompter.message(MessageKind::Information,
-                       QStringLiteral("Orvane Notes has been copied to ") + QDir::toNativeSeparators(folder)
-                           + QStringLiteral("\nThank you.\n\nOrvane Technology."),
+                       QCoreApplication::translate("orvane::FloppyCopy", "Orvane Notes has been copied to ") + QDir::toNativeSeparators(folder)
+                           + QCoreApplication::translate("orvane::FloppyCopy", "\nThank you.\n\nOrvane Technology."),
                        MessageButtons::Ok);
     return Result::Copied;
 }

@@ -5,6 +5,7 @@
 #include "platform/FileNames.h"
 #include "platform/Prompter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,13 +16,13 @@ namespace {
 
 QString MissingFileText(const QString &path)
 {
-    return QStringLiteral("Could not find the file\n\"%1\"\nYou may encounter errors running this program.")
+    return QCoreApplication::translate("orvane::Installer", "Could not find the file\n\"%1\"\nYou may encounter errors running this program.")
         .arg(path);
 }
 
 QString FailedCopyText(const QString &path)
 {
-    return QStringLiteral("Could not copy the file\n\"%1\"\nYou may encounter errors running this program.")
+    return QCoreApplication::translate("orvane::Installer", "Could not copy the file\n\"%1\"\nYou may encounter errors running this program.")
         .arg(path);
 }
 
@@ -66,14 +67,14 @@ Installer::Outcome Installer::run()
     const QString full = QLatin1String(FullProductName);
     busy(false);
     m_prompter.message(MessageKind::Information,
-                       QStringLiteral("Before you begin:\n\n") + full
-                           + QStringLiteral(" does NOT alter any of your Windows INI-files.\n"
+                       QCoreApplication::translate("orvane::Installer", "Before you begin:\n\n") + full
+                           + QCoreApplication::translate("orvane::Installer", " does NOT alter any of your Windows INI-files.\n"
                                             "If, at any time, you decide to remove this application "
                                             "simply delete all files in its directory.\n\n"
                                             "Thank you for your support.\n\n"
                                             "Orvane Technology"),
                        MessageButtons::Ok, caption());
-    const QString prompt = QStringLiteral("\nPlease enter the directory path\nwhere you want to install\n")
+    const QString prompt = QCoreApplication::translate("orvane::Installer", "\nPlease enter the directory path\nwhere you want to install\n")
         + full + QStringLiteral(" :\n");
     for (;;) {
         busy(false);
@@ -83,7 +84,7 @@ Installer::Outcome Installer::run()
         if (!entry) {
             const MessageAnswer a = m_prompter.message(
                 MessageKind::Confirmation,
-                QStringLiteral("Are you sure you want to cancel the installation of ") + full
+                QCoreApplication::translate("orvane::Installer", "Are you sure you want to cancel the installation of ") + full
                     + QLatin1Char('?'),
                 MessageButtons::YesNo, caption());
             if (a == MessageAnswer::Yes)
@@ -119,7 +120,7 @@ Installer::Check Installer::validate(const QString &entry)
         target = m_home + target.mid(1);
     if (!target.startsWith(QLatin1Char('/')))
         return refuse(MessageKind::Information,
-                      QStringLiteral("Please specify a drive-letter and the full path."));
+                      QCoreApplication::translate("orvane::Installer", "Please specify a drive-letter and the full path."));
     if (target.size() > 1 && target.endsWith(QLatin1Char('/')))
         target.chop(1);
     m_target = target;
@@ -129,11 +130,11 @@ Installer::Check Installer::validate(const QString &entry)
         const std::optional<MountEntry> volume = m_drives.volumeOf(target);
         if (mount && volume && QDir::cleanPath(volume->mountPoint) == QDir::cleanPath(*mount))
             return refuse(MessageKind::Information,
-                          QStringLiteral("You cannot install to a floppy-drive.\nPlease try again."));
+                          QCoreApplication::translate("orvane::Installer", "You cannot install to a floppy-drive.\nPlease try again."));
     }
     if (IsCDROMDrive(m_drives, target))
         return refuse(MessageKind::Information,
-                      QStringLiteral("You cannot install to a CD-ROM drive.\nPlease try agin."));
+                      QCoreApplication::translate("orvane::Installer", "You cannot install to a CD-ROM drive.\nPlease try agin."));
 
     const QFileInfo info(target);
     if (info.isDir() && Canonical(target) == Canonical(m_source))
@@ -144,13 +145,13 @@ Installer::Check Installer::validate(const QString &entry)
             return Check::Copy;
         }
         return refuse(MessageKind::Error,
-                      QStringLiteral("The directory you specified\n\"%1\"\n"
+                      QCoreApplication::translate("orvane::Installer", "The directory you specified\n\"%1\"\n"
                                      "already exists. Please enter a unique directory name.")
                           .arg(target));
     }
     if (!QDir().mkdir(target))
         return refuse(MessageKind::Error,
-                      QStringLiteral("Could not create the directory you specified. Please try again."));
+                      QCoreApplication::translate("orvane::Installer", "Could not create the directory you specified. Please try again."));
     return Check::Copy;
 }
 

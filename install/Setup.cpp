@@ -1,6 +1,6 @@
 #include "install/Setup.h"
 
-#include "app/StringResources.h"
+#include "shared/StringResources.h"
 #include "install/Installer.h"
 #include "install/DesktopMenu.h"
 #include "platform/DriveLayer.h"
@@ -8,6 +8,7 @@
 #include "platform/HelpViewer.h"
 #include "platform/Prompter.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -46,7 +47,7 @@ int RunShowHelpMode(const QString &programDir)
     if (!viewer.showTopic(file, QStringLiteral("HLP_MAIN"))) {
         DialogPrompter prompter;
         prompter.message(MessageKind::Error,
-                         QStringLiteral("Could not find the file\n\"%1\"").arg(file),
+                         QCoreApplication::translate("orvane::TfrmSetup", "Could not find the file\n\"%1\"").arg(file),
                          MessageButtons::Ok, QLatin1String(ProductName));
         return 0;
     }
@@ -122,7 +123,7 @@ QLabel *TfrmSetup::addLabel(const char *name, int left, int top, const QString &
 void TfrmSetup::FormCreate()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    setWindowTitle(QLatin1String(FullProductName) + QStringLiteral(" Setup"));
+    setWindowTitle(QLatin1String(FullProductName) + tr(" Setup"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(483, 390);
     QPalette p = palette();
@@ -162,8 +163,8 @@ void TfrmSetup::FormCreate()
     }
 
     lblCopyright = new QLabel(ResString(1) + QLatin1Char(' ') + ResString(2)
-                                  + QStringLiteral("   Copyright \u00A9 ") + ResString(3)
-                                  + QStringLiteral(" Orvane Technology"),
+                                  + tr("   Copyright \u00A9 ") + ResString(3)
+                                  + tr(" Orvane Technology"),
                               this);
     lblCopyright->setObjectName(QStringLiteral("lblCopyright"));
     QFont small(QStringLiteral("MS Sans Serif"));

@@ -1,12 +1,11 @@
 #include "notes/Note.h"
 #include "notes/JournalRecorder.h"
 
-#include "app/Primer.h"
-#include "app/ProgramState.h"
-#include "app/ViewSettings.h"
-#include "app/WindowCaption.h"
+#include "shared/ProgramState.h"
+#include "shared/ViewValues.h"
+#include "platform/WindowCaption.h"
+#include "notes/DocumentCaption.h"
 #include "notes/NoteCaption.h"
-#include "notes/NoteList.h"
 #include "platform/Clock.h"
 
 #include <QAccessible>
@@ -133,8 +132,8 @@ void NoteMemo::inputMethodEvent(QInputMethodEvent *event)
     QPlainTextEdit::inputMethodEvent(event);
 }
 
-TfrmNote::TfrmNote(ProgramState &state, TfrmMain &main)
-    : QWidget(nullptr, Qt::Window), m_state(state), m_main(main)
+TfrmNote::TfrmNote(ProgramState &state)
+    : QWidget(nullptr, Qt::Window), m_state(state)
 {
     static quint64 lastJournalId = 0;
     static const bool accessible = (QAccessible::installFactory(noteWindowFactory), true);
@@ -142,7 +141,6 @@ TfrmNote::TfrmNote(ProgramState &state, TfrmMain &main)
     m_journalId = ++lastJournalId;
     setObjectName(QStringLiteral("frmNote"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowIcon(main.windowIcon());
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(15);
     f.setBold(true);
@@ -195,6 +193,7 @@ TfrmNote::TfrmNote(ProgramState &state, TfrmMain &main)
     popOpenQuickNote = addItem(popMain, "popOpenQuickNote", tr("&Open a File"), QKeySequence(Qt::CTRL | Qt::Key_O), cmd);
     popDelQuickNote = addItem(popMain, "popDelQuickNote", tr("&Delete"), QKeySequence(Qt::CTRL | Qt::Key_D), cmd);
     popPrintQuickNote = addItem(popMain, "popPrintQuickNote", tr("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P), nullptr);
+    connect(popPrintQuickNote, &QAction::triggered, this, [this] { emit commandChosen(NoteCommand::Print); });
     popSetAlarm = addItem(popMain, "popSetAlarm", tr("&Set Alarm"), QKeySequence(Qt::CTRL | Qt::Key_A), cmd);
     popMain->addSeparator();
     popEdit = popMain->addMenu(tr("&Edit"));
@@ -207,6 +206,8 @@ TfrmNote::TfrmNote(ProgramState &state, TfrmMain &main)
     popEdit->addSeparator();
     popEditFind = addItem(popEdit, "popEditFind", tr("&Find"), QKeySequence(Qt::CTRL | Qt::Key_F), nullptr);
     popEditReplace = addItem(popEdit, "popEditReplace", tr("&Replace"), QKeySequence(Qt::CTRL | Qt::Key_R), nullptr);
+    connect(popEditFind, &QAction::triggered, this, [this] { emit commandChosen(NoteCommand::Find); });
+    connect(popEditReplace, &QAction::triggered, this, [this] { emit commandChosen(NoteCommand::Replace); });
     popMain->addSeparator();
     popHideAll = addItem(popMain, "popHideAll", tr("&Hide All"), QKeySequence(), cmd);
     popShowAll = addItem(popMain, "popShowAll", tr("&Show All"), QKeySequence(), cmd);
@@ -275,7 +276,7 @@ void TfrmNote::showInState()
 
 void TfrmNote::setUpdateLabel(DateTime moment)
 {
-    lblDateTime->setText(QStringLiteral("Upd.: ") + DisplayPattern(moment));
+    lblDateTime->setText(tr("Upd.: ") + DisplayPattern(moment));
     placeLabels();
 }
 
@@ -301,9 +302,9 @@ void TfrmNote::showInFront()
 
 void TfrmNote::hintAndAlarmRefresh()
 {
-    QString hint = QStringLiteral("Click right mouse button for options.\n") + lblDateTime->text();
+    QString hint = tr("Click right mouse button for options.\n") + lblDateTime->text();
     if (m_state.table.inUse(m_slot) && !m_state.table.slot(m_slot).alarm.isNoAlarm()) {
-        const QString alarm = QStringLiteral("Alarm: ") + DisplayPattern(m_state.table.slot(m_slot).alarm);
+        const QString alarm = tr("Alarm: ") + DisplayPattern(m_state.table.slot(m_slot).alarm);
         hint += u'\n' + alarm;
         lblAlarm->setText(alarm);
     } else {
@@ -312,25 +313,15 @@ void TfrmNote::hintAndAlarmRefresh()
     placeLabels();
     txtNote->setToolTip(hint);
     // Every change of a note's alarm ends with this refresh.
-    journalChanged();
-}
-
-void TfrmNote::journalChanged()
-{
-    if (m_state.journal)
-        m_state.journal->noteChanged(m_journalId);
+    emit changed(m_journalId);
 }
 
 void TfrmNote::txtNoteChange()
 {
     const QString caption = NoteCaption(*txtNote->document());
-    NoteList *list = m_main.lstOnFile;
     if (caption != windowTitle()) {
         SetWindowCaption(this, caption);
-        if (list->itemCount() < m_slot)
-            list->append(caption);
-        else
-            list->replace(m_slot, caption);
+        emit captionChanged(m_slot, caption);
     }
     if (!m_state.table.loading && m_state.table.inUse(m_slot)) {
         const DateTime now = m_state.clock.now();
@@ -338,7 +329,7 @@ void TfrmNote::txtNoteChange()
         setUpdateLabel(now);
     }
     hintAndAlarmRefresh();
-    m_main.listStatusUpdate();
+    emit listStatusChanged();
 }
 
 void TfrmNote::applyColours(const LookValues &look, const QColor &text, const QColor &note)
@@ -401,10 +392,7 @@ QRect TfrmNote::screenRect() const
 
 void TfrmNote::FormActivate()
 {
-    NoteList *list = m_main.lstOnFile;
-    if (list->itemCount() < m_slot)
-        list->append(QString());
-    list->select(m_slot);
+    emit activated(m_slot);
     m_state.table.currentSlot = m_slot;
 
     const QRect scr = screenRect();
@@ -417,7 +405,7 @@ void TfrmNote::FormActivate()
     m_state.table.newNoteBounds = next;
     if (!isMinimized() && !isMaximized() && (outer.x() + outer.width() > W || outer.y() + outer.height() > H))
         setOuterBounds(QRect(scr.topLeft(), outer.size()));
-    m_main.listStatusUpdate();
+    emit listStatusChanged();
     m_state.table.layout = true;
 }
 
@@ -440,15 +428,13 @@ bool TfrmNote::FormKeyDown(int key, Qt::KeyboardModifiers mods)
                 next = m_slot >= t.count ? 1 : m_slot + 1;
             else
                 next = m_slot <= 1 ? t.count : m_slot - 1;
-            m_main.lstOnFile->select(next);
-            m_main.lstOnFileDblClick();
+            emit noteRequested(next);
             return true;
         }
         return false;
     }
     if (mods == Qt::AltModifier && key == Qt::Key_F4) {
-        m_main.activateWindow();
-        m_main.btnExitClick();
+        emit commandChosen(NoteCommand::ExitByKey);
         return true;
     }
     if (popupKey) {
@@ -482,35 +468,36 @@ void TfrmNote::popNewQuickNoteClick(QAction *item)
     QPointer<TfrmNote> self(this);
     const bool asks = item == popOpenQuickNote || item == popDelQuickNote || item == popDeleteAll;
     const int count = m_state.table.count;
-    runMainCommand(item);
-    if (asks && self && isVisible() && m_state.table.count == count && m_main.noteWindow(m_slot) == this) {
+    emit commandChosen(commandOf(item));
+    if (!asks || !self || !isVisible() || m_state.table.count != count)
+        return;
+    if (m_slot >= 1 && m_slot <= MaxNotes && m_state.table.slot(m_slot).window == static_cast<NoteView *>(this)) {
         raise();
         activateWindow();
     }
 }
 
-void TfrmNote::runMainCommand(QAction *item)
+NoteCommand TfrmNote::commandOf(const QAction *item) const
 {
     if (item == popMainWindow)
-        m_main.showMainWindow();
-    else if (item == popNewQuickNote)
-        m_main.btnNewClick();
-    else if (item == popOpenQuickNote)
-        m_main.btnOpenClick();
-    else if (item == popDelQuickNote)
-        m_main.btnDelClick();
-    else if (item == popSetAlarm)
-        m_main.mnuSetAlarmClick();
-    else if (item == popHideAll)
-        m_main.mnuHideAllClick();
-    else if (item == popShowAll)
-        m_main.mnuShowAllClick();
-    else if (item == popCascadeAll)
-        m_main.mnuCascadeAllClick();
-    else if (item == popDeleteAll)
-        m_main.mnuDeleteAllClick();
-    else if (item == popExit)
-        m_main.btnExitClick();
+        return NoteCommand::MainWindow;
+    if (item == popNewQuickNote)
+        return NoteCommand::NewNote;
+    if (item == popOpenQuickNote)
+        return NoteCommand::OpenFile;
+    if (item == popDelQuickNote)
+        return NoteCommand::Delete;
+    if (item == popSetAlarm)
+        return NoteCommand::SetAlarm;
+    if (item == popHideAll)
+        return NoteCommand::HideAll;
+    if (item == popShowAll)
+        return NoteCommand::ShowAll;
+    if (item == popCascadeAll)
+        return NoteCommand::CascadeAll;
+    if (item == popDeleteAll)
+        return NoteCommand::DeleteAll;
+    return NoteCommand::Exit;
 }
 
 void TfrmNote::popEditCutClick(QAction *item)
@@ -577,7 +564,7 @@ void TfrmNote::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     FormResize();
-    journalChanged();
+    emit changed(m_journalId);
 }
 
 void TfrmNote::changeEvent(QEvent *event)
@@ -585,14 +572,14 @@ void TfrmNote::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
         FormResize();
-        journalChanged();
+        emit changed(m_journalId);
     }
 }
 
 void TfrmNote::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    journalChanged();
+    emit changed(m_journalId);
 }
 
 void TfrmNote::showEvent(QShowEvent *event)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/FrameBounds.h"
-#include "notes/NoteTable.h"
+#include "platform/FrameBounds.h"
+#include "shared/NoteTable.h"
 
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -14,7 +14,13 @@ namespace orvane {
 
 struct ProgramState;
 struct LookValues;
-class TfrmMain;
+
+// The pop-up items that act on the program rather than on the note's own text.
+enum class NoteCommand {
+    MainWindow, NewNote, OpenFile, Delete, Print, SetAlarm, Find, Replace,
+    HideAll, ShowAll, CascadeAll, DeleteAll, Exit,
+    ExitByKey,   // Alt+F4 in the note: the main window comes forward, then the program ends
+};
 
 inline constexpr int NoteTextLimit = 32767;
 
@@ -40,7 +46,7 @@ class TfrmNote : public QWidget, public NoteView
 {
     Q_OBJECT
 public:
-    TfrmNote(ProgramState &state, TfrmMain &main);
+    explicit TfrmNote(ProgramState &state);
 
     int slotNumber() const { return m_slot; }
     // Stays with the note while slots shift; the recovery journal knows notes by it.
@@ -68,7 +74,9 @@ public:
     void FormActivate();
     bool FormKeyDown(int key, Qt::KeyboardModifiers mods);
     void popMainPopup();
+    // Serves every pop-up item that acts on the program: it tells which one was chosen.
     void popNewQuickNoteClick(QAction *item);
+    // Serves Cut, Copy, Paste and Select All of the memo.
     void popEditCutClick(QAction *item);
     void openPopup();
 
@@ -95,6 +103,17 @@ public:
     QAction *popDeleteAll = nullptr;
     QAction *popExit = nullptr;
 
+signals:
+    void captionChanged(int slot, const QString &caption);
+    void activated(int slot);
+    void commandChosen(orvane::NoteCommand command);
+    // Ctrl+Down and Ctrl+Up: the note of that slot is to come forward.
+    void noteRequested(int slot);
+    // The main window's list and its commands may need a refresh.
+    void listStatusChanged();
+    // The text, bounds, state or alarm changed: what a recovery copy follows.
+    void changed(quint64 journalId);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -111,11 +130,9 @@ private:
                      const QKeySequence &shortcut, void (TfrmNote::*handler)(QAction *));
     QRect screenRect() const;
     void placeLabels();
-    void runMainCommand(QAction *item);
-    void journalChanged();
+    NoteCommand commandOf(const QAction *item) const;
 
     ProgramState &m_state;
-    TfrmMain &m_main;
     int m_slot = 0;
     quint64 m_journalId = 0;
     int m_stateDigit = 0;

@@ -3,8 +3,6 @@
 #include <QString>
 #include <QStringView>
 
-class QTextDocument;
-
 namespace orvane {
 
 inline constexpr int NoteCaptionLength = 30;
@@ -15,7 +13,5 @@ inline constexpr int NoteCaptionLookAhead = 255;
 // Only the first 255 characters count for the length.
 QString NoteCaption(const QString &text);
 QString NoteCaption(QStringView firstNonEmptyLine, qsizetype lengthUpTo255);
-// The same straight from a memo's document, visiting only the lines it needs.
-QString NoteCaption(const QTextDocument &document);
 
 } // namespace orvane

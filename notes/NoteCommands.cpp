@@ -1,21 +1,23 @@
 #include "notes/NoteCommands.h"
 
-#include "app/Primer.h"
-#include "app/ProgramState.h"
-#include "app/ViewSettings.h"
+#include "platform/Log.h"
+#include "shared/ProgramState.h"
 #include "notes/Note.h"
 #include "notes/NoteFile.h"
 #include "notes/NoteList.h"
 #include "notes/NoteStore.h"
+#include "notes/NoteWindows.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <new>
 
 namespace orvane {
 
@@ -44,23 +46,26 @@ public:
 
 QStringList ImportNameFilters()
 {
-    return {QStringLiteral("Text Files (TXT) (%1)").arg(CaseBlind(QStringLiteral("*.TXT"))),
-            QStringLiteral("ASCII Files (ASC) (%1)").arg(CaseBlind(QStringLiteral("*.ASC"))),
-            QStringLiteral("All Files (*)")};
+    return {QCoreApplication::translate("orvane::NoteCommands", "Text Files (TXT) (%1)").arg(CaseBlind(QStringLiteral("*.TXT"))),
+            QCoreApplication::translate("orvane::NoteCommands", "ASCII Files (ASC) (%1)").arg(CaseBlind(QStringLiteral("*.ASC"))),
+            QCoreApplication::translate("orvane::NoteCommands", "All Files (*)")};
 }
 
 QString DeleteQuestion(const QString &itemText)
 {
-    return (QStringLiteral("Are you sure you want to delete\n\"") + itemText + u'"').left(255);
+    return (QCoreApplication::translate("orvane::NoteCommands", "Are you sure you want to delete\n\"") + itemText + u'"').left(255);
 }
 
-NoteCommands::NoteCommands(ProgramState &state, TfrmMain &main) : m_state(state), m_main(main) {}
+NoteCommands::NoteCommands(ProgramState &state, NoteWindows &windows, NoteStore &store)
+    : m_state(state), m_windows(windows), m_store(store)
+{
+}
 
 std::optional<QString> NoteCommands::runOpenDialog()
 {
     if (chooseFile)
         return chooseFile();
-    QFileDialog dlg(&m_main, QStringLiteral("Open a File"));
+    QFileDialog dlg(&m_windows.owner(), QCoreApplication::translate("orvane::NoteCommands", "Open a File"));
     dlg.setObjectName(QStringLiteral("dlgOpen"));
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
@@ -76,43 +81,39 @@ std::optional<QString> NoteCommands::runOpenDialog()
 TfrmNote *NoteCommands::newNote()
 {
     NoteTable &t = m_state.table;
-    m_main.lstOnFile->setFocus();
+    m_windows.list().setFocus();
     if (t.count >= MaxNotes) {
         m_state.prompter.message(MessageKind::Information,
-                                 QStringLiteral("The maximum number of Notes has been reached."));
+                                 QCoreApplication::translate("orvane::NoteCommands", "The maximum number of Notes has been reached."));
         return nullptr;
     }
     const int s = t.count + 1;
     TfrmNote *w = nullptr;
     try {
-        w = new TfrmNote(m_state, m_main);
         t.count = s;
+        w = m_windows.create(s);
         NoteSlot &slot = t.slot(s);
-        slot.window = w;
-        slot.state = qint16(s);
-        w->setSlotNumber(s);
-        if (m_main.onNoteCreated)
-            m_main.onNoteCreated(*w);
         slot.updated = m_state.clock.now();
         slot.repeat = EmptyRepeatPattern;
         slot.alarm = DateTime::noAlarm();
         w->setOuterBounds(t.newNoteBounds);
-        ApplyViewSettings(m_state, m_main, s, s);
+        m_windows.applyViewSettings(s, s);
         w->show();
         w->txtNote->setPlainText(QStringLiteral(" "));
         w->txtNote->setPlainText(QString());
         w->activateWindow();
         w->txtNote->setFocus();
-        m_main.listStatusUpdate();
+        m_windows.announceListChange();
         w->hintAndAlarmRefresh();
-    } catch (...) {
+    } catch (const std::bad_alloc &) {
+        qCWarning(lcNotes, "out of memory while making note %d", s);
         t.count = s - 1;
         t.slot(s).state = 0;
         t.slot(s).window = nullptr;
         delete w;
-        while (m_main.lstOnFile->itemCount() > t.count)
-            m_main.lstOnFile->remove(m_main.lstOnFile->itemCount());
-        m_state.prompter.message(MessageKind::Error, QStringLiteral("Could not create another Note."));
+        while (m_windows.list().itemCount() > t.count)
+            m_windows.list().remove(m_windows.list().itemCount());
+        m_state.prompter.message(MessageKind::Error, QCoreApplication::translate("orvane::NoteCommands", "Could not create another Note."));
         return nullptr;
     }
     return w;
@@ -120,10 +121,10 @@ TfrmNote *NoteCommands::newNote()
 
 void NoteCommands::importFile()
 {
-    m_main.lstOnFile->setFocus();
+    m_windows.list().setFocus();
     if (m_state.table.count >= MaxNotes) {
         m_state.prompter.message(MessageKind::Error,
-                                 QStringLiteral("The maximum number of 100 Notes has been reached."));
+                                 QCoreApplication::translate("orvane::NoteCommands", "The maximum number of 100 Notes has been reached."));
         return;
     }
     const std::optional<QString> path = runOpenDialog();
@@ -142,25 +143,25 @@ void NoteCommands::importFile()
         } else {
             m_state.prompter.message(MessageKind::Error,
                 info.absoluteFilePath() + u'\n'
-                    + QStringLiteral("is too large to be imported. Maximum size is 32767 Bytes"));
+                    + QCoreApplication::translate("orvane::NoteCommands", "is too large to be imported. Maximum size is 32767 Bytes"));
         }
     }
-    m_main.listStatusUpdate();
+    m_windows.announceListChange();
 }
 
 void NoteCommands::deleteSelected()
 {
     NoteTable &t = m_state.table;
-    m_main.activateWindow();
-    m_main.lstOnFile->setFocus();
-    const int s = m_main.lstOnFile->selectedIndex();
+    m_windows.owner().activateWindow();
+    m_windows.list().setFocus();
+    const int s = m_windows.list().selectedIndex();
     if (!t.inUse(s) || s > t.count)
         return;
     t.currentSlot = s;
-    TfrmNote *w = m_main.noteWindow(s);
+    TfrmNote *w = m_windows.window(s);
     if (w && !w->txtNote->document()->isEmpty()) {
         const MessageAnswer a = m_state.prompter.message(
-            MessageKind::Confirmation, DeleteQuestion(m_main.lstOnFile->itemText(s)),
+            MessageKind::Confirmation, DeleteQuestion(m_windows.list().itemText(s)),
             MessageButtons::YesCancel);
         if (a != MessageAnswer::Yes)
             return;
@@ -173,7 +174,7 @@ void NoteCommands::deleteSelected()
         t.slot(s).window = nullptr;
         w->deleteLater();
     }
-    m_main.store().deleteAndRenumber(s, oldCount);
+    m_store.deleteAndRenumber(s, oldCount);
     for (int i = s; i <= t.count; ++i) {
         NoteSlot &to = t.slot(i);
         NoteSlot &from = t.slot(i + 1);
@@ -187,14 +188,14 @@ void NoteCommands::deleteSelected()
     }
     NoteSlot &freed = t.slot(t.count + 1);
     freed = NoteSlot{};
-    m_main.lstOnFile->remove(s);
-    m_main.listStatusUpdate();
+    m_windows.list().remove(s);
+    m_windows.announceListChange();
 }
 
 void NoteCommands::setMemosVisible(bool visible)
 {
     for (int s = 1; s <= m_state.table.count; ++s)
-        if (TfrmNote *w = m_main.noteWindow(s))
+        if (TfrmNote *w = m_windows.window(s))
             w->txtNote->setVisible(visible);
 }
 
@@ -203,7 +204,7 @@ void NoteCommands::hideAll()
     m_state.table.listKey = false;
     WaitCursor busy;
     for (int s = 1; s <= m_state.table.count; ++s)
-        if (TfrmNote *w = m_main.noteWindow(s))
+        if (TfrmNote *w = m_windows.window(s))
             w->hide();
     QApplication::processEvents();
 }
@@ -215,9 +216,9 @@ void NoteCommands::showAll()
     WaitCursor busy;
     t.layout = false;
     setMemosVisible(false);
-    m_main.lstOnFile->suspendRepaint(true);
+    m_windows.list().suspendRepaint(true);
     for (int s = 1; s <= t.count; ++s) {
-        TfrmNote *w = m_main.noteWindow(s);
+        TfrmNote *w = m_windows.window(s);
         if (!w || !t.inUse(s))
             continue;
         if (w->isMinimized() || w->isHidden()) {
@@ -228,11 +229,11 @@ void NoteCommands::showAll()
     }
     setMemosVisible(true);
     t.layout = true;
-    m_main.lstOnFile->suspendRepaint(false);
+    m_windows.list().suspendRepaint(false);
     for (int s = 1; s <= t.count; ++s)
-        if (TfrmNote *w = m_main.noteWindow(s))
+        if (TfrmNote *w = m_windows.window(s))
             w->FormResize();
-    m_main.listStatusUpdate();
+    m_windows.announceListChange();
     QApplication::processEvents();
 }
 
@@ -243,16 +244,16 @@ void NoteCommands::cascadeAll()
     int x = 0;
     int y = 0;
     WaitCursor busy;
-    m_main.lstOnFile->suspendRepaint(true);
+    m_windows.list().suspendRepaint(true);
     t.layout = false;
     for (int s = 1; s <= t.count; ++s)
-        if (TfrmNote *w = m_main.noteWindow(s))
+        if (TfrmNote *w = m_windows.window(s))
             w->hide();
     setMemosVisible(false);
     QApplication::processEvents();
     const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
     for (int s = 1; s <= t.count; ++s) {
-        TfrmNote *w = m_main.noteWindow(s);
+        TfrmNote *w = m_windows.window(s);
         if (!w)
             continue;
         w->setWindowState(Qt::WindowNoState);
@@ -265,17 +266,17 @@ void NoteCommands::cascadeAll()
     }
     QApplication::processEvents();
     for (int s = 1; s <= t.count; ++s) {
-        if (TfrmNote *w = m_main.noteWindow(s)) {
+        if (TfrmNote *w = m_windows.window(s)) {
             w->show();
             w->raise();
         }
     }
     setMemosVisible(true);
-    m_main.lstOnFile->suspendRepaint(false);
-    m_main.listStatusUpdate();
+    m_windows.list().suspendRepaint(false);
+    m_windows.announceListChange();
     t.layout = true;
     for (int s = 1; s <= t.count; ++s)
-        if (TfrmNote *w = m_main.noteWindow(s))
+        if (TfrmNote *w = m_windows.window(s))
             w->FormResize();
     QApplication::processEvents();
 }
@@ -284,11 +285,11 @@ void NoteCommands::deleteAll()
 {
     NoteTable &t = m_state.table;
     const MessageAnswer a = m_state.prompter.message(
-        MessageKind::Confirmation, QStringLiteral("Are you sure you want to delete all Notes?"),
+        MessageKind::Confirmation, QCoreApplication::translate("orvane::NoteCommands", "Are you sure you want to delete all Notes?"),
         MessageButtons::YesCancel);
     if (a != MessageAnswer::Yes)
         return;
-    m_main.lstOnFile->clearItems();
+    m_windows.list().clearItems();
     const int count = t.count;
     for (int i = 1; i <= count; ++i) {
         NoteSlot &slot = t.slot(i);
@@ -299,10 +300,10 @@ void NoteCommands::deleteAll()
         slot = NoteSlot{};
         slot.updated = DateTime::noAlarm();
     }
-    m_main.store().deleteAll(count);
+    m_store.deleteAll(count);
     t.count = 0;
     t.newNoteBounds = QRect(0, 0, 400, 300);
-    m_main.listStatusUpdate();
+    m_windows.announceListChange();
 }
 
 } // namespace orvane

@@ -7,7 +7,8 @@
 namespace orvane {
 
 struct ProgramState;
-class TfrmMain;
+class NoteStore;
+class NoteWindows;
 class TfrmNote;
 
 inline constexpr qint64 ImportSizeLimit = 32767;
@@ -23,7 +24,7 @@ QString DeleteQuestion(const QString &itemText);
 class NoteCommands
 {
 public:
-    NoteCommands(ProgramState &state, TfrmMain &main);
+    NoteCommands(ProgramState &state, NoteWindows &windows, NoteStore &store);
 
     // Empty when the user cancels.
     std::function<std::optional<QString>()> chooseFile;
@@ -42,7 +43,8 @@ private:
     void setMemosVisible(bool visible);
 
     ProgramState &m_state;
-    TfrmMain &m_main;
+    NoteWindows &m_windows;
+    NoteStore &m_store;
 };
 
 } // namespace orvane

@@ -1,6 +1,7 @@
 #include "notes/NoteFile.h"
 
 #include "platform/TextCodec.h"
+#include "platform/WholeNumber.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,33 +11,9 @@ namespace orvane {
 
 namespace {
 
-// Leading blanks, an optional sign, decimal digits, nothing after.
-std::optional<int> FieldNumber(const QString &line, int firstColumn, int width)
-{
-    const QString field = line.mid(firstColumn - 1, width);
-    qsizetype i = 0;
-    while (i < field.size() && field.at(i) == QLatin1Char(' '))
-        ++i;
-    bool negative = false;
-    if (i < field.size() && (field.at(i) == QLatin1Char('+') || field.at(i) == QLatin1Char('-'))) {
-        negative = field.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    if (i >= field.size())
-        return std::nullopt;
-    int value = 0;
-    for (; i < field.size(); ++i) {
-        const QChar c = field.at(i);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-        value = value * 10 + (c.unicode() - '0');
-    }
-    return negative ? -value : value;
-}
-
 int Field(const QString &line, int firstColumn, int width, int fallback)
 {
-    return FieldNumber(line, firstColumn, width).value_or(fallback);
+    return WholeNumber(QStringView(line).mid(firstColumn - 1, width)).value_or(fallback);
 }
 
 QRect BoundsAt(const QString &line, int firstColumn)

@@ -1,15 +1,16 @@
 #include "notes/NoteJournal.h"
 
-#include "app/Primer.h"
-#include "app/ProgramState.h"
-#include "app/ViewSettings.h"
+#include "platform/Log.h"
+#include "shared/ProgramState.h"
 #include "notes/Note.h"
 #include "notes/NoteList.h"
 #include "notes/NoteStore.h"
+#include "notes/NoteWindows.h"
 #include "platform/Clock.h"
 #include "platform/FileNames.h"
 #include "platform/Prompter.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -45,7 +46,10 @@ bool sameNotes(const QList<JournalNote> &a, const QList<JournalNote> &b)
 
 } // namespace
 
-NoteJournal::NoteJournal(ProgramState &state, TfrmMain &main) : m_state(state), m_main(main) {}
+NoteJournal::NoteJournal(ProgramState &state, NoteWindows &windows, NoteStore &store)
+    : m_state(state), m_windows(windows), m_store(store)
+{
+}
 
 NoteJournal::~NoteJournal()
 {
@@ -63,7 +67,7 @@ QList<quint64> NoteJournal::noteOrder() const
     const NoteTable &t = m_state.table;
     for (int s = 1; s <= t.count; ++s)
         if (t.inUse(s))
-            if (TfrmNote *w = m_main.noteWindow(s))
+            if (TfrmNote *w = m_windows.window(s))
                 order.append(w->journalId());
     return order;
 }
@@ -88,7 +92,7 @@ JournalMark NoteJournal::journalMark(quint64 id) const
 {
     const NoteTable &t = m_state.table;
     for (int s = 1; s <= t.count; ++s) {
-        TfrmNote *w = t.inUse(s) ? m_main.noteWindow(s) : nullptr;
+        TfrmNote *w = t.inUse(s) ? m_windows.window(s) : nullptr;
         if (!w || w->journalId() != id)
             continue;
         const QTextDocument *doc = w->txtNote->document();
@@ -114,7 +118,7 @@ void NoteJournal::fingerprintLoadedFiles()
     m_loadedFiles.clear();
     const NoteTable &t = m_state.table;
     for (int s = 1; s <= t.count; ++s) {
-        TfrmNote *w = t.inUse(s) ? m_main.noteWindow(s) : nullptr;
+        TfrmNote *w = t.inUse(s) ? m_windows.window(s) : nullptr;
         JournalFileRef ref;
         // An empty note is journalled whole: a save writes no file for it, so no file
         // would name it after a save that did not end.
@@ -214,7 +218,7 @@ JournalNote NoteJournal::journalNote(quint64 id) const
 {
     const NoteTable &t = m_state.table;
     for (int s = 1; s <= t.count; ++s) {
-        TfrmNote *w = t.inUse(s) ? m_main.noteWindow(s) : nullptr;
+        TfrmNote *w = t.inUse(s) ? m_windows.window(s) : nullptr;
         if (w && w->journalId() == id)
             return journalNoteOf(t, s, *w);
     }
@@ -250,14 +254,14 @@ void NoteJournal::startAfterLoad()
         if (reading.status == JournalStatus::Recovered && !resolveFiles(reading.state))
             reading.status = JournalStatus::Damaged;
         if (reading.status == JournalStatus::Recovered) {
-            if (recover(reading.state))
-                QFile::remove(file);
+            if (recover(reading.state) && !QFile::remove(file))
+                qCWarning(lcNotes, "cannot remove the recovered journal %s", qUtf8Printable(file));
         } else {
             const QString kept = keepAside();
             QApplication::restoreOverrideCursor();
             m_state.prompter.message(
                 MessageKind::Warning,
-                QStringLiteral("A recovery file from an earlier run could not be used. It was kept as \"%1\". "
+                QCoreApplication::translate("orvane::NoteJournal", "A recovery file from an earlier run could not be used. It was kept as \"%1\". "
                                "Your notes were loaded from their files as usual.")
                     .arg(QFileInfo(kept).fileName()));
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -266,10 +270,15 @@ void NoteJournal::startAfterLoad()
     m_recorder = std::make_unique<JournalRecorder>(m_state.programDir, *this);
     QObject::connect(m_recorder.get(), &JournalRecorder::writeFailed, m_recorder.get(),
                      [this] { reportUnwritable(); });
-    if (m_recorder->start())
+    if (m_recorder->start()) {
         m_state.journal = m_recorder.get();
-    else
+        m_noteChanges = QObject::connect(&m_windows, &NoteWindows::noteChanged, m_recorder.get(),
+                                         &JournalRecorder::noteChanged);
+        m_listChanges = QObject::connect(&m_windows, &NoteWindows::listChanged, m_recorder.get(),
+                                         &JournalRecorder::orderChanged);
+    } else {
         reportUnwritable();
+    }
 }
 
 bool NoteJournal::recover(const JournalState &journalled)
@@ -285,24 +294,18 @@ bool NoteJournal::recover(const JournalState &journalled)
     // The notes no longer show their files as loaded.
     m_loadedFiles.clear();
     NoteTable &t = m_state.table;
-    NoteList *list = m_main.lstOnFile;
+    NoteList *list = &m_windows.list();
     const bool wasLoading = t.loading;
     t.loading = true;
     for (int i = 1; i <= notes.size(); ++i) {
         const JournalNote &n = notes.at(i - 1);
         const bool created = i > t.count;
         if (created) {
-            auto *w = new TfrmNote(m_state, m_main);
-            NoteSlot &slot = t.slot(i);
-            slot.window = w;
-            slot.state = qint16(i);
-            w->setSlotNumber(i);
-            if (m_main.onNoteCreated)
-                m_main.onNoteCreated(*w);
+            m_windows.create(i);
             t.count = i;
-            ApplyViewSettings(m_state, m_main, i, i);
+            m_windows.applyViewSettings(i, i);
         }
-        TfrmNote *w = m_main.noteWindow(i);
+        TfrmNote *w = m_windows.window(i);
         NoteSlot &slot = t.slot(i);
         slot.updated = n.updated;
         slot.alarm = n.alarm;
@@ -320,7 +323,7 @@ bool NoteJournal::recover(const JournalState &journalled)
     // Notes deleted after the last save stay deleted.
     for (int s = t.count; s > notes.size(); --s) {
         NoteSlot &slot = t.slot(s);
-        if (TfrmNote *w = m_main.noteWindow(s)) {
+        if (TfrmNote *w = m_windows.window(s)) {
             w->hide();
             w->deleteLater();
         }
@@ -330,17 +333,17 @@ bool NoteJournal::recover(const JournalState &journalled)
     }
     t.count = int(notes.size());
     t.loading = wasLoading;
-    m_main.listStatusUpdate();
+    m_windows.announceListChange();
 
     QApplication::restoreOverrideCursor();
     m_state.prompter.message(
         MessageKind::Information,
-        QStringLiteral("Orvane Notes did not close properly last time. "
+        QCoreApplication::translate("orvane::NoteJournal", "Orvane Notes did not close properly last time. "
                        "The changes you made to your notes then have been recovered."));
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
     // Put the recovered notes into their files at once, so a second crash loses nothing.
-    NoteStore &store = m_main.store();
+    NoteStore &store = m_store;
     store.beginSave();
     bool ok = true;
     for (int s = 1; s <= t.count && ok; ++s)
@@ -375,23 +378,26 @@ QString NoteJournal::keepAside()
     QString target = m_state.programDir + QStringLiteral("JOTPAD-") + stamp + QStringLiteral(".JRN");
     for (int i = 2; QFileInfo::exists(target); ++i)
         target = m_state.programDir + QStringLiteral("JOTPAD-%1-%2.JRN").arg(stamp).arg(i);
-    if (!QFile::rename(file, target))
+    if (!QFile::rename(file, target)) {
+        qCWarning(lcNotes, "cannot keep the journal %s aside as %s", qUtf8Printable(file), qUtf8Printable(target));
         return file;
+    }
     return target;
 }
 
 void NoteJournal::reportUnwritable()
 {
+    qCWarning(lcNotes, "cannot write the recovery journal in %s", qUtf8Printable(m_state.programDir));
     if (m_toldUnwritable)
         return;
     m_toldUnwritable = true;
     QApplication::restoreOverrideCursor();
     m_state.prompter.message(
         MessageKind::Warning,
-        QStringLiteral("Orvane Notes cannot keep a recovery copy of your changes in \"%1\". "
+        QCoreApplication::translate("orvane::NoteJournal", "Orvane Notes cannot keep a recovery copy of your changes in \"%1\". "
                        "Your notes will still be saved when you quit.")
             .arg(QDir::toNativeSeparators(m_state.programDir)));
-    if (!m_main.isVisible())
+    if (!m_windows.owner().isVisible())
         QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
@@ -406,6 +412,8 @@ void NoteJournal::finish()
     if (!m_recorder)
         return;
     m_state.journal = nullptr;
+    QObject::disconnect(m_noteChanges);
+    QObject::disconnect(m_listChanges);
     m_recorder->finish();
 }
 

@@ -8,7 +8,8 @@
 namespace orvane {
 
 struct ProgramState;
-class TfrmMain;
+class NoteStore;
+class NoteWindows;
 
 // The recovery journal of the running notes: at start-up it brings back the
 // changes of a run that ended without its shutdown, then keeps a journal until
@@ -16,7 +17,8 @@ class TfrmMain;
 class NoteJournal final : public JournalSource
 {
 public:
-    NoteJournal(ProgramState &state, TfrmMain &main);
+    // Follows the note windows' change signals while a journal is kept.
+    NoteJournal(ProgramState &state, NoteWindows &windows, NoteStore &store);
     ~NoteJournal() override;
 
     // After the note files are loaded.
@@ -42,8 +44,11 @@ private:
     void reportUnwritable();
 
     ProgramState &m_state;
-    TfrmMain &m_main;
+    NoteWindows &m_windows;
+    NoteStore &m_store;
     std::unique_ptr<JournalRecorder> m_recorder;
+    QMetaObject::Connection m_noteChanges;
+    QMetaObject::Connection m_listChanges;
     // The note files of this start by journal id, as loaded.
     QHash<quint64, JournalFileRef> m_loadedFiles;
     bool m_toldUnwritable = false;

@@ -1,6 +1,6 @@
 #include "notes/NoteList.h"
 
-#include "app/Pictures.h"
+#include "shared/Pictures.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>

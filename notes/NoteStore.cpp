@@ -3,6 +3,7 @@
 #include "platform/FileNames.h"
 #include "platform/SafeFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -101,18 +102,18 @@ NoteParse NoteStore::load(int n, DateTime now)
     QString path;
     NoteParse result;
     if (!ExistsCaseBlind(m_dir, NoteFileName(n), &path) || !QFileInfo(path).isFile()) {
-        result.error = QStringLiteral("The note file \"%1\" is not a file.").arg(QDir::toNativeSeparators(path));
+        result.error = QCoreApplication::translate("orvane::NoteStore", "The note file \"%1\" is not a file.").arg(QDir::toNativeSeparators(path));
         return result;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("The note file \"%1\" could not be read: %2")
+        result.error = QCoreApplication::translate("orvane::NoteStore", "The note file \"%1\" could not be read: %2")
                            .arg(QDir::toNativeSeparators(path), file.errorString());
         return result;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        result.error = QStringLiteral("The note file \"%1\" could not be read: %2")
+        result.error = QCoreApplication::translate("orvane::NoteStore", "The note file \"%1\" could not be read: %2")
                            .arg(QDir::toNativeSeparators(path), file.errorString());
         return result;
     }

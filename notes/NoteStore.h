@@ -1,7 +1,7 @@
 #pragma once
 
 #include "notes/NoteFile.h"
-#include "notes/NoteTable.h"
+#include "shared/NoteTable.h"
 #include "platform/SafeFile.h"
 
 #include <QMap>

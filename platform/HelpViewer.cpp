@@ -18,13 +18,13 @@ HelpViewer::HelpViewer(QWidget *parent)
     : QMainWindow(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("HelpViewer"));
-    setWindowTitle(QStringLiteral("Orvane Notes Help"));
+    setWindowTitle(tr("Orvane Notes Help"));
     m_browser = new QTextBrowser(this);
     // Before anything makes the toolkit read it.
     ExposeTextLinks(m_browser);
     m_browser->setObjectName(QStringLiteral("helpBrowser"));
     m_browser->setOpenExternalLinks(true);
-    m_browser->setAccessibleName(QStringLiteral("Help text"));
+    m_browser->setAccessibleName(tr("Help text"));
     // Tab walks the links and Enter follows one, as in the old help program.
     m_browser->setTextInteractionFlags(Qt::TextBrowserInteraction);
     setCentralWidget(m_browser);

@@ -1,5 +1,7 @@
 #include "platform/SafeFile.h"
 
+#include "platform/Log.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -121,12 +123,22 @@ bool SyncDirectory(const QString &dir)
 
 bool RenameReplacing(const QString &from, const QString &to)
 {
-    return ::rename(Native(from).constData(), Native(to).constData()) == 0;
+    if (::rename(Native(from).constData(), Native(to).constData()) == 0)
+        return true;
+    const int error = errno;
+    qCWarning(lcNotes, "cannot rename %s to %s: %s", qUtf8Printable(from), qUtf8Printable(to), std::strerror(error));
+    errno = error;
+    return false;
 }
 
 bool RemoveEntry(const QString &path)
 {
-    return ::unlink(Native(path).constData()) == 0 || errno == ENOENT;
+    if (::unlink(Native(path).constData()) == 0 || errno == ENOENT)
+        return true;
+    const int error = errno;
+    qCWarning(lcNotes, "cannot remove %s: %s", qUtf8Printable(path), std::strerror(error));
+    errno = error;
+    return false;
 }
 
 bool IsLink(const QString &path)

@@ -1,6 +1,6 @@
 #include "tools/Color.h"
 
-#include "app/Settings.h"
+#include "shared/Settings.h"
 #include "platform/Look.h"
 
 #include <QApplication>
@@ -207,7 +207,7 @@ TfrmColor::TfrmColor(SettingsRecord &settings, std::function<void()> apply, QWid
     : QDialog(parent), m_settings(settings), m_apply(std::move(apply))
 {
     setObjectName(QStringLiteral("frmColor"));
-    setWindowTitle(QStringLiteral("Color Selection"));
+    setWindowTitle(tr("Color Selection"));
     setFont(sansSerif(15, true));
     setFixedSize(361, 247);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

@@ -239,8 +239,8 @@ void FindReplaceController::notFound(const QString &searchText, FindReplaceDialo
     m_replaceAll = false;
     QPointer<FindReplaceDialog> dialog(asking);
     m_prompter.message(MessageKind::Information,
-                       QStringLiteral("Could not find \"") + searchText
-                           + QStringLiteral("\" in any note."));
+                       tr("Could not find \"") + searchText
+                           + tr("\" in any note."));
     // Back to the dialog the user searched from: the window manager would hand the focus
     // to some note, where the next Enter (Find Next again) would edit it.
     if (dialog)

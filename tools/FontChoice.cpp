@@ -1,9 +1,10 @@
 #include "tools/FontChoice.h"
 
-#include "app/Settings.h"
+#include "shared/Settings.h"
 #include "platform/Look.h"
 #include "platform/Prompter.h"
 
+#include <QCoreApplication>
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -178,7 +179,7 @@ bool mnuFontClick(SettingsRecord &settings, FontAsker &asker, Prompter &prompter
         const int size = int(std::lround(points));
         if (size < MinFontSize || size > MaxFontSize) {
             prompter.message(MessageKind::Warning,
-                             QStringLiteral("Size must be between %1 and %2.")
+                             QCoreApplication::translate("orvane::FontChoice", "Size must be between %1 and %2.")
                                  .arg(MinFontSize).arg(MaxFontSize));
             ask = *chosen;
             continue;

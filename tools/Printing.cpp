@@ -1,12 +1,13 @@
 #include "tools/Printing.h"
 
 #include "platform/FocusReturn.h"
-
-#include "app/Settings.h"
+#include "platform/Log.h"
+#include "shared/Settings.h"
 #include "platform/Look.h"
 #include "platform/Prompter.h"
 #include "tools/FontChoice.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -195,7 +196,7 @@ bool NotePrinter::btnPrnClick(const SettingsRecord &settings, const NoteToPrint 
     if (!m_anyPrinter()) {
         busy.release();
         m_prompter.message(MessageKind::Warning,
-                           QStringLiteral("No printer is installed. Add a printer in the "
+                           QCoreApplication::translate("orvane::NotePrinter", "No printer is installed. Add a printer in the "
                                           "system's printer settings, then print again."));
         return false;
     }
@@ -207,7 +208,8 @@ bool NotePrinter::btnPrnClick(const SettingsRecord &settings, const NoteToPrint 
     if (printOn(printer, settings, note, selectionOnly))
         return true;
     busy.release();
-    m_prompter.message(MessageKind::Error, QStringLiteral("The note could not be printed."));
+    qCWarning(lcNotes, "the note could not be printed on %s", qUtf8Printable(printer.printerName()));
+    m_prompter.message(MessageKind::Error, QCoreApplication::translate("orvane::NotePrinter", "The note could not be printed."));
     return false;
 }
 

@@ -3,7 +3,7 @@
 #include "bench/BenchCommon.h"
 
 #include "app/Primer.h"
-#include "app/ProgramState.h"
+#include "shared/ProgramState.h"
 #include "notes/JournalRecorder.h"
 #include "notes/Note.h"
 #include "notes/NoteFile.h"

@@ -4,7 +4,7 @@
 #include "alarm/Alarm.h"
 #include "app/About.h"
 #include "app/Primer.h"
-#include "app/ProgramState.h"
+#include "shared/ProgramState.h"
 #include "app/ViewSettings.h"
 #include "notes/Note.h"
 #include "notes/NoteFile.h"
@@ -373,15 +373,15 @@ void TestAccessibility::toolBarLeavesFocusToTheMenus()
     Window w(QStringLiteral("main"));
     TfrmMain *m = w.program.main.get();
     const struct { QPushButton *button; QAction *item; } pairs[] = {
-        {m->btnNew, m->mnuNewQuickNote}, {m->btnOpen, m->mnuOpenQuickNote},
-        {m->btnDel, m->mnuDelQuickNote}, {m->btnPrn, m->mnuPrintQuickNote},
-        {m->btnHelp, m->mnuHelpIndex}, {m->btnExit, m->mnuExit},
+        {m->findChild<QPushButton *>("btnNew"), m->findChild<QAction *>("mnuNewQuickNote")}, {m->findChild<QPushButton *>("btnOpen"), m->findChild<QAction *>("mnuOpenQuickNote")},
+        {m->findChild<QPushButton *>("btnDel"), m->findChild<QAction *>("mnuDelQuickNote")}, {m->findChild<QPushButton *>("btnPrn"), m->findChild<QAction *>("mnuPrintQuickNote")},
+        {m->findChild<QPushButton *>("btnHelp"), m->findChild<QAction *>("mnuHelpIndex")}, {m->findChild<QPushButton *>("btnExit"), m->findChild<QAction *>("mnuExit")},
     };
     // Each button's command is in a menu, and but for Exit (Alt+F4) has its own key.
     for (const auto &p : pairs) {
         QCOMPARE(p.button->focusPolicy(), Qt::NoFocus);
         QVERIFY(p.item->isVisible());
-        QCOMPARE(p.item->shortcut().isEmpty(), p.item == m->mnuExit);
+        QCOMPARE(p.item->shortcut().isEmpty(), p.item == m->findChild<QAction *>("mnuExit"));
     }
 }
 
@@ -490,7 +490,7 @@ void TestAccessibility::noteListReadsCaptionsAndCount()
 {
     Window w(QStringLiteral("main"));
     TfrmMain *m = w.program.main.get();
-    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m->lstOnFile);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m->findChild<NoteList *>("lstOnFile"));
     QVERIFY(list);
     QCOMPARE(list->role(), QAccessible::List);
     auto items = [list] {
@@ -501,7 +501,7 @@ void TestAccessibility::noteListReadsCaptionsAndCount()
         return out;
     };
     QCOMPARE(items(), (QStringList{"Shopping", "Call Bob"}));
-    QCOMPARE(accText(m->lblOnFile, QAccessible::Name), QStringLiteral("2 Notes"));
+    QCOMPARE(accText(m->findChild<QLabel *>("lblOnFile"), QAccessible::Name), QStringLiteral("2 Notes"));
     QCOMPARE(accText(m->noteWindow(2), QAccessible::Name), QStringLiteral("Call Bob"));
     m->noteWindow(2)->showMinimized();
     QCOMPARE(accText(m->noteWindow(2), QAccessible::Name), QStringLiteral("Call Bob"));
@@ -511,7 +511,7 @@ void TestAccessibility::noteListReadsCaptionsAndCount()
     QVERIFY(fresh);
     QTest::keyClicks(fresh->txtNote, QStringLiteral("Dentist"));
     QCOMPARE(items(), (QStringList{"Shopping", "Call Bob", "Dentist"}));
-    QCOMPARE(accText(m->lblOnFile, QAccessible::Name), QStringLiteral("3 Notes"));
+    QCOMPARE(accText(m->findChild<QLabel *>("lblOnFile"), QAccessible::Name), QStringLiteral("3 Notes"));
     QCOMPARE(accText(fresh, QAccessible::Name), QStringLiteral("Dentist"));
 }
 

@@ -2,7 +2,7 @@
 // left to right, and the first control has the focus when a window opens.
 #include "tests/support/ProgramRun.h"
 #include "app/Primer.h"
-#include "app/ProgramState.h"
+#include "shared/ProgramState.h"
 #include "notes/Note.h"
 
 #include <QApplication>

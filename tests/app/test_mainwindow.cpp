@@ -1,7 +1,8 @@
 #include "app/About.h"
+#include "alarm/AlarmTimer.h"
 #include "app/Primer.h"
 #include "tests/support/ProgramRun.h"
-#include "app/ProgramState.h"
+#include "shared/ProgramState.h"
 #include "app/ViewSettings.h"
 #include "notes/Note.h"
 #include "notes/NoteFile.h"
@@ -105,18 +106,18 @@ void TestMainWindow::layoutAt281()
     Program p;
     QVERIFY(p.start());
     p.main->show();
-    p.main->clientArea->resize(281, 361);
+    p.main->findChild<QWidget *>("clientArea")->resize(281, 361);
     p.main->FormResize();
-    QPushButton *buttons[] = {p.main->btnNew, p.main->btnOpen, p.main->btnDel,
-                              p.main->btnPrn, p.main->btnHelp};
+    QPushButton *buttons[] = {p.main->findChild<QPushButton *>("btnNew"), p.main->findChild<QPushButton *>("btnOpen"), p.main->findChild<QPushButton *>("btnDel"),
+                              p.main->findChild<QPushButton *>("btnPrn"), p.main->findChild<QPushButton *>("btnHelp")};
     for (int i = 0; i < 5; ++i) {
         QCOMPARE(buttons[i]->geometry(), QRect(46 * i, 0, 46, 42));
         QCOMPARE(buttons[i]->focusPolicy(), Qt::NoFocus);
     }
-    QCOMPARE(p.main->btnExit->geometry(), QRect(230, 0, 51, 42));
-    QCOMPARE(p.main->lstOnFile->geometry(), QRect(6, 50, 269, 284));
-    QCOMPARE(p.main->lblOnFile->geometry(), QRect(6, 340, 150, 25));
-    QCOMPARE(p.main->lblTimer->geometry(), QRect(94, 340, 181, 25));
+    QCOMPARE(p.main->findChild<QPushButton *>("btnExit")->geometry(), QRect(230, 0, 51, 42));
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->geometry(), QRect(6, 50, 269, 284));
+    QCOMPARE(p.main->findChild<QLabel *>("lblOnFile")->geometry(), QRect(6, 340, 150, 25));
+    QCOMPARE(p.main->findChild<QLabel *>("lblTimer")->geometry(), QRect(94, 340, 181, 25));
 }
 
 void TestMainWindow::clampToScreen_data()
@@ -193,27 +194,27 @@ void TestMainWindow::startWithoutNotes()
     Program p;
     QVERIFY(p.start());
     QCOMPARE(p.main->windowTitle(), QStringLiteral("Orvane Notes Pro"));
-    QCOMPARE(p.main->lblOnFile->text(), QStringLiteral("0 Notes"));
+    QCOMPARE(p.main->findChild<QLabel *>("lblOnFile")->text(), QStringLiteral("0 Notes"));
     QCOMPARE(p.state->table.count, 0);
-    QVERIFY(p.main->tmrMain->isActive());
-    QCOMPARE(p.main->tmrMain->interval(), 1000);
-    QVERIFY(!p.main->lblTimer->isHidden());
+    QVERIFY(p.main->findChild<AlarmTimer *>("tmrMain")->isActive());
+    QCOMPARE(p.main->findChild<AlarmTimer *>("tmrMain")->interval(), 1000);
+    QVERIFY(!p.main->findChild<QLabel *>("lblTimer")->isHidden());
     QVERIFY(!p.state->table.loading);
     QVERIFY(p.state->table.layout);
     // Defaults without a settings file: 3D style, vertical scroll bars, hints, date line.
-    QVERIFY(p.main->mnu3DStyle->isChecked());
-    QVERIFY(!p.main->mnuWindowsDefault->isChecked());
-    QVERIFY(p.main->mnuSBVertical->isChecked());
-    QVERIFY(p.main->mnuShowHints->isChecked());
-    QVERIFY(p.main->mnuDateTime->isChecked());
+    QVERIFY(p.main->findChild<QAction *>("mnu3DStyle")->isChecked());
+    QVERIFY(!p.main->findChild<QAction *>("mnuWindowsDefault")->isChecked());
+    QVERIFY(p.main->findChild<QAction *>("mnuSBVertical")->isChecked());
+    QVERIFY(p.main->findChild<QAction *>("mnuShowHints")->isChecked());
+    QVERIFY(p.main->findChild<QAction *>("mnuDateTime")->isChecked());
     QCOMPARE(p.main->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 700);
 
-    emit p.main->mnuFile->aboutToShow();
-    for (QAction *a : {p.main->mnuHideAll, p.main->mnuShowAll, p.main->mnuCascadeAll, p.main->mnuDeleteAll})
+    emit p.main->findChild<QMenu *>("mnuFile")->aboutToShow();
+    for (QAction *a : {p.main->findChild<QAction *>("mnuHideAll"), p.main->findChild<QAction *>("mnuShowAll"), p.main->findChild<QAction *>("mnuCascadeAll"), p.main->findChild<QAction *>("mnuDeleteAll")})
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
-    QVERIFY(!p.main->mnuDelQuickNote->isEnabled());
-    QVERIFY(!p.main->btnDel->isEnabled());
-    QVERIFY(!p.main->btnPrn->isEnabled());
+    QVERIFY(!p.main->findChild<QAction *>("mnuDelQuickNote")->isEnabled());
+    QVERIFY(!p.main->findChild<QPushButton *>("btnDel")->isEnabled());
+    QVERIFY(!p.main->findChild<QPushButton *>("btnPrn")->isEnabled());
 }
 
 void TestMainWindow::startLoadsNotesIntoWindowsAndList()
@@ -224,10 +225,10 @@ void TestMainWindow::startLoadsNotesIntoWindowsAndList()
     p.writeNote(4, "not read: 3 is missing");
     QVERIFY(p.start());
     QCOMPARE(p.state->table.count, 2);
-    QCOMPARE(p.main->lblOnFile->text(), QStringLiteral("2 Notes"));
-    QCOMPARE(p.main->lstOnFile->itemCount(), 2);
-    QCOMPARE(p.main->lstOnFile->itemText(1), QStringLiteral("Buy milk"));
-    QCOMPARE(p.main->lstOnFile->itemText(2), QStringLiteral("A first line that is much long ..."));
+    QCOMPARE(p.main->findChild<QLabel *>("lblOnFile")->text(), QStringLiteral("2 Notes"));
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemCount(), 2);
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemText(1), QStringLiteral("Buy milk"));
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemText(2), QStringLiteral("A first line that is much long ..."));
     TfrmNote *n1 = p.main->noteWindow(1);
     QVERIFY(n1 && n1->isVisible());
     QCOMPARE(n1->windowTitle(), QStringLiteral("Buy milk"));
@@ -250,12 +251,12 @@ void TestMainWindow::failedNoteStopsLoading()
     p.writeNote(3, "after the broken one");
     QVERIFY(p.start());
     QCOMPARE(p.state->table.count, 1);
-    QCOMPARE(p.main->lstOnFile->itemCount(), 1);
-    QCOMPARE(p.main->lblOnFile->text(), QStringLiteral("1 Notes"));
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemCount(), 1);
+    QCOMPARE(p.main->findChild<QLabel *>("lblOnFile")->text(), QStringLiteral("1 Notes"));
     QCOMPARE(p.prompter.messages.size(), 2);
     QCOMPARE(p.prompter.messages[1].text, QStringLiteral("Out of memory. Some notes could not be loaded."));
     QVERIFY(!p.state->table.inUse(2));
-    QVERIFY(p.main->tmrMain->isActive());
+    QVERIFY(p.main->findChild<AlarmTimer *>("tmrMain")->isActive());
 }
 
 void TestMainWindow::atMostHundredNotesLoad()
@@ -265,8 +266,8 @@ void TestMainWindow::atMostHundredNotesLoad()
         p.writeNote(n, QStringLiteral("note %1").arg(n));
     QVERIFY(p.start());
     QCOMPARE(p.state->table.count, 100);
-    QCOMPARE(p.main->lstOnFile->itemCount(), 100);
-    QCOMPARE(p.main->lstOnFile->itemText(100), QStringLiteral("note 100"));
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemCount(), 100);
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemText(100), QStringLiteral("note 100"));
     QVERIFY(p.prompter.messages.isEmpty());
 }
 
@@ -291,23 +292,23 @@ void TestMainWindow::listStatusEnabling()
     for (int i = 0; i < notes.size(); ++i)
         p.writeNote(i + 1, notes[i]);
     QVERIFY(p.start());
-    p.main->lstOnFile->select(select);
+    p.main->findChild<NoteList *>("lstOnFile")->select(select);
     p.main->listStatusUpdate();
     if (!notes.isEmpty())
-        QCOMPARE(p.main->lstOnFile->selectedIndex(), select ? select : 1);
-    QCOMPARE(p.main->mnuDelQuickNote->isEnabled(), del);
-    QCOMPARE(p.main->btnDel->isEnabled(), del);
-    QCOMPARE(p.main->mnuPrintQuickNote->isEnabled(), print);
-    QCOMPARE(p.main->btnPrn->isEnabled(), print);
-    for (QAction *a : {p.main->mnuHideAll, p.main->mnuShowAll, p.main->mnuCascadeAll, p.main->mnuDeleteAll})
+        QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->selectedIndex(), select ? select : 1);
+    QCOMPARE(p.main->findChild<QAction *>("mnuDelQuickNote")->isEnabled(), del);
+    QCOMPARE(p.main->findChild<QPushButton *>("btnDel")->isEnabled(), del);
+    QCOMPARE(p.main->findChild<QAction *>("mnuPrintQuickNote")->isEnabled(), print);
+    QCOMPARE(p.main->findChild<QPushButton *>("btnPrn")->isEnabled(), print);
+    for (QAction *a : {p.main->findChild<QAction *>("mnuHideAll"), p.main->findChild<QAction *>("mnuShowAll"), p.main->findChild<QAction *>("mnuCascadeAll"), p.main->findChild<QAction *>("mnuDeleteAll")})
         QCOMPARE(a->isEnabled(), del);
 
     if (!notes.isEmpty()) {
         // Emptying the selected note takes away the print commands.
-        p.main->noteWindow(p.main->lstOnFile->selectedIndex())->txtNote->clear();
-        QVERIFY(!p.main->btnPrn->isEnabled());
-        QVERIFY(!p.main->mnuPrintQuickNote->isEnabled());
-        QVERIFY(p.main->btnDel->isEnabled());
+        p.main->noteWindow(p.main->findChild<NoteList *>("lstOnFile")->selectedIndex())->txtNote->clear();
+        QVERIFY(!p.main->findChild<QPushButton *>("btnPrn")->isEnabled());
+        QVERIFY(!p.main->findChild<QAction *>("mnuPrintQuickNote")->isEnabled());
+        QVERIFY(p.main->findChild<QPushButton *>("btnDel")->isEnabled());
     }
 }
 
@@ -337,15 +338,15 @@ void TestMainWindow::ctrlArrowsWrap()
     QVERIFY(p.start());
     p.main->show();
     p.main->noteWindow(expected)->hide();
-    p.main->lstOnFile->select(selected);
+    p.main->findChild<NoteList *>("lstOnFile")->select(selected);
     p.state->table.listKey = false;
     QVERIFY(p.main->FormKeyDown(key, Qt::ControlModifier));
-    QCOMPARE(p.main->lstOnFile->selectedIndex(), expected);
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->selectedIndex(), expected);
     QVERIFY(p.main->noteWindow(expected)->isVisible());
     QVERIFY(p.state->table.listKey);
     // Ctrl+Shift is no command of the main window.
     QVERIFY(!p.main->FormKeyDown(key, Qt::ControlModifier | Qt::ShiftModifier));
-    QCOMPARE(p.main->lstOnFile->selectedIndex(), expected);
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->selectedIndex(), expected);
 }
 
 void TestMainWindow::keysInAnyStateAreSafe()
@@ -374,9 +375,9 @@ void TestMainWindow::keysInAnyStateAreSafe()
         p.main->show();
         for (int k : keys)
             for (auto m : mods) {
-                p.main->lstOnFile->select(0);
+                p.main->findChild<NoteList *>("lstOnFile")->select(0);
                 p.main->FormKeyDown(k, m);
-                QTest::keyClick(p.main->lstOnFile, Qt::Key(k), m);
+                QTest::keyClick(p.main->findChild<NoteList *>("lstOnFile"), Qt::Key(k), m);
                 if (notes) {
                     TfrmNote *n = p.main->noteWindow(1);
                     n->FormKeyDown(k, m & ~Qt::AltModifier);
@@ -385,9 +386,9 @@ void TestMainWindow::keysInAnyStateAreSafe()
             }
         // Any key with notes and no selection selects item 1.
         if (notes) {
-            p.main->lstOnFile->select(0);
+            p.main->findChild<NoteList *>("lstOnFile")->select(0);
             p.main->FormKeyDown(Qt::Key_B, Qt::NoModifier);
-            QCOMPARE(p.main->lstOnFile->selectedIndex(), 1);
+            QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->selectedIndex(), 1);
         }
         QCOMPARE(p.state->table.count, notes);
     }
@@ -442,11 +443,11 @@ void TestMainWindow::countLabelOnTheClocksLine()
     p.writeNote(1, "one");
     QVERIFY(p.start());
     p.main->show();
-    p.main->lblTimer->setText(QStringLiteral("12/22/26 - 1:25pm"));
-    p.main->lblOnFile->setText(QStringLiteral("1 Notes"));
+    p.main->findChild<QLabel *>("lblTimer")->setText(QStringLiteral("12/22/26 - 1:25pm"));
+    p.main->findChild<QLabel *>("lblOnFile")->setText(QStringLiteral("1 Notes"));
     QApplication::processEvents();
     // Where each label's text stands, as painted: the last row that still holds much ink.
-    const QImage img = p.main->clientArea->grab().toImage();
+    const QImage img = p.main->findChild<QWidget *>("clientArea")->grab().toImage();
     const qreal dpr = img.devicePixelRatio();
     auto baseline = [&](const QLabel *l) {
         const QRect g = l->geometry();
@@ -466,8 +467,8 @@ void TestMainWindow::countLabelOnTheClocksLine()
                 line = r.top() + i;
         return line;
     };
-    const int count = baseline(p.main->lblOnFile);
-    const int clock = baseline(p.main->lblTimer);
+    const int count = baseline(p.main->findChild<QLabel *>("lblOnFile"));
+    const int clock = baseline(p.main->findChild<QLabel *>("lblTimer"));
     QVERIFY(count >= 0 && clock >= 0);
     QVERIFY2(qAbs(count - clock) <= 1, qPrintable(QStringLiteral("count %1, clock %2").arg(count).arg(clock)));
 }
@@ -478,16 +479,16 @@ void TestMainWindow::viewCommandsReachEveryNote()
     p.writeNote(1, "one");
     p.writeNote(2, "two");
     QVERIFY(p.start());
-    p.main->mnuWindowsDefault->trigger();
+    p.main->findChild<QAction *>("mnuWindowsDefault")->trigger();
     QVERIFY(!p.state->settings.style3D);
-    QVERIFY(p.main->mnuWindowsDefault->isChecked() && !p.main->mnu3DStyle->isChecked());
+    QVERIFY(p.main->findChild<QAction *>("mnuWindowsDefault")->isChecked() && !p.main->findChild<QAction *>("mnu3DStyle")->isChecked());
     const int lh = p.state->labelHeight;
     QVERIFY(lh > 0);
     QCOMPARE(p.state->memoMargins, (MemoMargins{7, 7, 0, qint16(lh + 6)}));
     for (int s : {1, 2})
         QCOMPARE(p.main->noteWindow(s)->txtNote->frameShape(), QFrame::NoFrame);
 
-    p.main->mnuDateTime->trigger();
+    p.main->findChild<QAction *>("mnuDateTime")->trigger();
     QVERIFY(!p.state->settings.dateTime);
     QCOMPARE(p.state->memoMargins.bottom, 0);
     for (int s : {1, 2}) {
@@ -496,22 +497,22 @@ void TestMainWindow::viewCommandsReachEveryNote()
         QCOMPARE(n->txtNote->geometry().bottom(), n->height() - 1);
     }
 
-    p.main->mnuSBBoth->trigger();
+    p.main->findChild<QAction *>("mnuSBBoth")->trigger();
     QCOMPARE(p.state->settings.scrollBarMode, quint8(3));
-    QVERIFY(p.main->mnuSBBoth->isChecked() && !p.main->mnuSBVertical->isChecked());
+    QVERIFY(p.main->findChild<QAction *>("mnuSBBoth")->isChecked() && !p.main->findChild<QAction *>("mnuSBVertical")->isChecked());
     QCOMPARE(p.main->noteWindow(2)->txtNote->lineWrapMode(), QPlainTextEdit::NoWrap);
-    p.main->mnuSBNone->trigger();
+    p.main->findChild<QAction *>("mnuSBNone")->trigger();
     QCOMPARE(p.main->noteWindow(2)->txtNote->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     QCOMPARE(p.main->noteWindow(2)->txtNote->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
-    p.main->mnuShowHints->trigger();
+    p.main->findChild<QAction *>("mnuShowHints")->trigger();
     QVERIFY(!p.state->settings.showHints);
-    QVERIFY(!p.main->mnuShowHints->isChecked());
+    QVERIFY(!p.main->findChild<QAction *>("mnuShowHints")->isChecked());
     // A tool tip event is eaten while hints are off.
-    QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), p.main->btnNew->mapToGlobal(QPoint(2, 2)));
-    QVERIFY(p.main->eventFilter(p.main->btnNew, &tip));
+    QHelpEvent tip(QEvent::ToolTip, QPoint(2, 2), p.main->findChild<QPushButton *>("btnNew")->mapToGlobal(QPoint(2, 2)));
+    QVERIFY(p.main->eventFilter(p.main->findChild<QPushButton *>("btnNew"), &tip));
 
-    p.main->mnu3DStyle->trigger();
+    p.main->findChild<QAction *>("mnu3DStyle")->trigger();
     QCOMPARE(p.state->memoMargins, (MemoMargins{4, 6, 4, 4}));
     QCOMPARE(p.main->noteWindow(1)->txtNote->frameShape(), QFrame::Box);
 }
@@ -533,21 +534,21 @@ void TestMainWindow::contextHelpOpensItsTopic()
     };
 
     // F1 while "Help Contents" is highlighted: its context 10.
-    p.main->mnuHelp->popup(QPoint(0, 0));
-    p.main->mnuHelp->setActiveAction(p.main->mnuHelpIndex);
-    QTest::keyClick(p.main->mnuHelp, Qt::Key_F1);
+    p.main->findChild<QMenu *>("mnuHelp")->popup(QPoint(0, 0));
+    p.main->findChild<QMenu *>("mnuHelp")->setActiveAction(p.main->findChild<QAction *>("mnuHelpIndex"));
+    QTest::keyClick(p.main->findChild<QMenu *>("mnuHelp"), Qt::Key_F1);
     QCOMPARE(topic(), QStringLiteral("10"));
-    QVERIFY(!p.main->mnuHelp->isVisible());
+    QVERIFY(!p.main->findChild<QMenu *>("mnuHelp")->isVisible());
 
     // F1 on another item: the contents.
-    p.main->mnuFile->popup(QPoint(0, 0));
-    p.main->mnuFile->setActiveAction(p.main->mnuNewQuickNote);
-    QTest::keyClick(p.main->mnuFile, Qt::Key_F1);
+    p.main->findChild<QMenu *>("mnuFile")->popup(QPoint(0, 0));
+    p.main->findChild<QMenu *>("mnuFile")->setActiveAction(p.main->findChild<QAction *>("mnuNewQuickNote"));
+    QTest::keyClick(p.main->findChild<QMenu *>("mnuFile"), Qt::Key_F1);
     QCOMPARE(topic(), QStringLiteral("HLP_MAIN"));
 
     // What's this on the help button: its context 20.
-    QHelpEvent whatsThis(QEvent::WhatsThis, QPoint(2, 2), p.main->btnHelp->mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(p.main->btnHelp, &whatsThis);
+    QHelpEvent whatsThis(QEvent::WhatsThis, QPoint(2, 2), p.main->findChild<QPushButton *>("btnHelp")->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(p.main->findChild<QPushButton *>("btnHelp"), &whatsThis);
     QCOMPARE(topic(), QStringLiteral("20"));
     QVERIFY(p.main->findChild<QAction *>(QStringLiteral("actContextHelp")));
 }
@@ -621,7 +622,7 @@ void TestMainWindow::listKeyFlagSwallowsOneKeyUp()
     QVERIFY(p.start());
     TfrmNote *n = p.main->noteWindow(1);
     n->hide();
-    p.main->lstOnFile->select(1);
+    p.main->findChild<NoteList *>("lstOnFile")->select(1);
     p.state->table.listKey = false;
     p.main->lstOnFileKeyUp(Qt::Key_Return);
     QVERIFY(n->isHidden());
@@ -656,7 +657,7 @@ void TestMainWindow::aboutWindowWhiteWithRedLine()
         shot = about->grab().toImage();
         about->btnClose->click();
     });
-    p.main->mnuAbout->trigger();
+    p.main->findChild<QAction *>("mnuAbout")->trigger();
     QVERIFY(!shot.isNull());
     for (QPoint background : {QPoint(300, 300), QPoint(40, 360), QPoint(420, 150)})
         QCOMPARE(shot.pixelColor(background), QColor(Qt::white));
@@ -690,14 +691,14 @@ void TestMainWindow::printFollowsKeyboardSelection()
     p.writeNote(3, "third");
     QVERIFY(p.start());
     p.main->show();
-    p.main->lstOnFile->select(from);
+    p.main->findChild<NoteList *>("lstOnFile")->select(from);
     p.main->listStatusUpdate();
-    QCOMPARE(p.main->btnPrn->isEnabled(), from != 2);
-    p.main->lstOnFile->setFocus();
-    QTest::keyClick(p.main->lstOnFile, Qt::Key(key));
-    QCOMPARE(p.main->lstOnFile->selectedIndex(), to);
-    QCOMPARE(p.main->btnPrn->isEnabled(), print);
-    QCOMPARE(p.main->mnuPrintQuickNote->isEnabled(), print);
+    QCOMPARE(p.main->findChild<QPushButton *>("btnPrn")->isEnabled(), from != 2);
+    p.main->findChild<NoteList *>("lstOnFile")->setFocus();
+    QTest::keyClick(p.main->findChild<NoteList *>("lstOnFile"), Qt::Key(key));
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->selectedIndex(), to);
+    QCOMPARE(p.main->findChild<QPushButton *>("btnPrn")->isEnabled(), print);
+    QCOMPARE(p.main->findChild<QAction *>("mnuPrintQuickNote")->isEnabled(), print);
 }
 
 void TestMainWindow::minimisingMainKeepsNotesUp()
@@ -720,13 +721,13 @@ void TestMainWindow::helpOpensAndShutdownClosesIt()
 {
     Program p;
     QVERIFY(p.start());
-    p.main->mnuHelpIndex->trigger();
+    p.main->findChild<QAction *>("mnuHelpIndex")->trigger();
     QCOMPARE(p.prompter.messages.size(), 1);   // no help file yet: said so
     QFile help(p.path() + "jotpad.hlp");
     QVERIFY(help.open(QIODevice::WriteOnly));
     help.write("<html><body><a name=\"HLP_MAIN\"></a><h1>Orvane Notes</h1></body></html>");
     help.close();
-    p.main->btnHelp->click();
+    p.main->findChild<QPushButton *>("btnHelp")->click();
     QCOMPARE(p.prompter.messages.size(), 1);
     QVERIFY(p.main->helpViewer() && p.main->helpViewer()->isVisible());
     p.main->close();

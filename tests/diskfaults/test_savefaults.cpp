@@ -2,7 +2,7 @@
 // in turn: no note text may be lost, a save reported as done must be complete, and
 // the settings file is always a whole one.
 
-#include "app/Settings.h"
+#include "shared/Settings.h"
 #include "notes/NoteStore.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "app/Primer.h"
-#include "app/ProgramState.h"
+#include "shared/ProgramState.h"
 #include "notes/JournalRecorder.h"
 #include "notes/Note.h"
 #include "notes/NoteFile.h"
@@ -114,7 +114,7 @@ void TestNoteJournal::crashAfterEditsRecoversThem()
         Run run(dir);
         QVERIFY(run.start());
         // Delete the second note (asks, answered Yes), change the first, create one.
-        run.main->lstOnFile->select(2);
+        run.main->findChild<NoteList *>("lstOnFile")->select(2);
         run.prompter.queueAnswer(MessageAnswer::Yes);
         run.main->btnDelClick();
         QCOMPARE(run.state->table.count, 2);
@@ -133,7 +133,7 @@ void TestNoteJournal::crashAfterEditsRecoversThem()
     QCOMPARE(again.text(1), QStringLiteral("Alpha, changed"));
     QCOMPARE(again.text(2), QStringLiteral("Charlie"));
     QCOMPARE(again.text(3), QStringLiteral("Delta, created"));
-    QCOMPARE(again.main->lstOnFile->itemCount(), 3);
+    QCOMPARE(again.main->findChild<NoteList *>("lstOnFile")->itemCount(), 3);
     // Told once, written to the files at once, and the old journal gone.
     QCOMPARE(again.prompter.messages.size(), 1);
     QVERIFY(again.prompter.messages.first().text.contains(QStringLiteral("recovered")));

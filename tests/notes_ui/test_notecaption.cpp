@@ -1,3 +1,4 @@
+#include "notes/DocumentCaption.h"
 #include "notes/NoteCaption.h"
 
 #include <QTextDocument>

@@ -1,10 +1,11 @@
 #include "tests/support/ProgramRun.h"
 #include "app/Primer.h"
-#include "app/ProgramState.h"
+#include "shared/ProgramState.h"
 #include "notes/Note.h"
 #include "notes/NoteCommands.h"
 #include "notes/NoteFile.h"
 #include "notes/NoteList.h"
+#include "notes/NoteWindows.h"
 #include "platform/Clock.h"
 #include "platform/DriveLayer.h"
 #include "platform/Prompter.h"
@@ -57,22 +58,22 @@ void TestNoteCommands::newNoteAtNewNoteBounds()
     Program p({});
     p.state->table.newNoteBounds = QRect(0, 0, 400, 300);
     TfrmNote *announced = nullptr;
-    p.main->onNoteCreated = [&announced](TfrmNote &w) { announced = &w; };
-    p.main->btnNew->click();
+    QObject::connect(&p.main->noteWindows(), &NoteWindows::created, [&announced](TfrmNote *w) { announced = w; });
+    p.main->findChild<QPushButton *>("btnNew")->click();
     QCOMPARE(p.state->table.count, 1);
     TfrmNote *n = p.note(1);
     QVERIFY(n && n->isVisible());
     QCOMPARE(announced, n);
     QCOMPARE(n->windowTitle(), QStringLiteral(" ..."));
-    QCOMPARE(p.main->lstOnFile->itemCount(), 1);
-    QCOMPARE(p.main->lstOnFile->itemText(1), QStringLiteral(" ..."));
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemCount(), 1);
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemText(1), QStringLiteral(" ..."));
     QCOMPARE(p.state->table.slot(1).updated, p.clock.now());
     QVERIFY(p.state->table.slot(1).alarm.isNoAlarm());
     QCOMPARE(p.state->table.slot(1).repeat, QStringLiteral("00000000"));
     QTRY_COMPARE(n->restoredBounds(), QRect(0, 0, 400, 300));
-    QCOMPARE(p.main->lblOnFile->text(), QStringLiteral("1 Notes"));
-    QVERIFY(p.main->btnDel->isEnabled());
-    QVERIFY(!p.main->btnPrn->isEnabled());
+    QCOMPARE(p.main->findChild<QLabel *>("lblOnFile")->text(), QStringLiteral("1 Notes"));
+    QVERIFY(p.main->findChild<QPushButton *>("btnDel")->isEnabled());
+    QVERIFY(!p.main->findChild<QPushButton *>("btnPrn")->isEnabled());
 }
 
 void TestNoteCommands::newStopsAtHundred()
@@ -88,7 +89,7 @@ void TestNoteCommands::newStopsAtHundred()
     p.main->commands().chooseFile = [] { return std::optional<QString>(QStringLiteral("/dev/null")); };
     p.main->btnOpenClick();
     QCOMPARE(p.prompter.messages.last().text, QStringLiteral("The maximum number of 100 Notes has been reached."));
-    QCOMPARE(p.main->lstOnFile->itemCount(), 100);
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemCount(), 100);
 }
 
 void TestNoteCommands::importSizeLimit_data()
@@ -150,9 +151,9 @@ void TestNoteCommands::deleteMovesNotesAndFilesDown()
     const DateTime updThree = p.state->table.slot(3).updated;
     TfrmNote *w3 = p.note(3);
     p.state->table.slot(3).alarm = *DateTime::encode(2025, 1, 1, 9, 30, 1, 1);
-    p.main->lstOnFile->select(2);
+    p.main->findChild<NoteList *>("lstOnFile")->select(2);
     p.prompter.queueAnswer(MessageAnswer::Yes);
-    p.main->btnDel->click();
+    p.main->findChild<QPushButton *>("btnDel")->click();
     QCOMPARE(p.prompter.messages.size(), 1);
     QCOMPARE(p.prompter.messages[0].text, QStringLiteral("Are you sure you want to delete\n\"two\""));
     QCOMPARE(p.prompter.messages[0].buttons, MessageButtons::YesCancel);
@@ -165,12 +166,12 @@ void TestNoteCommands::deleteMovesNotesAndFilesDown()
     QCOMPARE(p.state->table.slot(2).updated, updThree);
     QCOMPARE(p.state->table.slot(2).alarm, *DateTime::encode(2025, 1, 1, 9, 30, 1, 1));
     QCOMPARE(p.state->table.slot(4).state, qint16(0));
-    QCOMPARE(p.main->lstOnFile->itemCount(), 3);
-    QCOMPARE(p.main->lstOnFile->itemText(2), QStringLiteral("three"));
-    QCOMPARE(p.main->lblOnFile->text(), QStringLiteral("3 Notes"));
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemCount(), 3);
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemText(2), QStringLiteral("three"));
+    QCOMPARE(p.main->findChild<QLabel *>("lblOnFile")->text(), QStringLiteral("3 Notes"));
 
     // The last note: its file goes, nothing moves.
-    p.main->lstOnFile->select(3);
+    p.main->findChild<NoteList *>("lstOnFile")->select(3);
     p.prompter.queueAnswer(MessageAnswer::Yes);
     p.main->btnDelClick();
     QCOMPARE(p.state->table.count, 2);
@@ -182,13 +183,13 @@ void TestNoteCommands::deleteAsksOnlyForText()
 {
     Program p({"text", "more"});
     p.note(1)->txtNote->clear();
-    p.main->lstOnFile->select(2);
+    p.main->findChild<NoteList *>("lstOnFile")->select(2);
     p.prompter.queueAnswer(MessageAnswer::Cancel);
     p.main->btnDelClick();
     QCOMPARE(p.state->table.count, 2);
     QCOMPARE(p.prompter.messages.size(), 1);
 
-    p.main->lstOnFile->select(1);
+    p.main->findChild<NoteList *>("lstOnFile")->select(1);
     p.main->btnDelClick();
     QCOMPARE(p.prompter.messages.size(), 1);
     QCOMPARE(p.state->table.count, 1);
@@ -206,19 +207,19 @@ void TestNoteCommands::deleteAllEmptiesEverything()
 {
     Program p({"a", "b"});
     p.prompter.queueAnswer(MessageAnswer::Cancel);
-    p.main->mnuDeleteAll->trigger();
+    p.main->findChild<QAction *>("mnuDeleteAll")->trigger();
     QCOMPARE(p.state->table.count, 2);
     p.state->table.newNoteBounds = QRect(5, 5, 100, 100);
     p.prompter.queueAnswer(MessageAnswer::Yes);
-    p.main->mnuDeleteAll->trigger();
+    p.main->findChild<QAction *>("mnuDeleteAll")->trigger();
     QCOMPARE(p.prompter.messages.last().text, QStringLiteral("Are you sure you want to delete all Notes?"));
     QCOMPARE(p.state->table.count, 0);
-    QCOMPARE(p.main->lstOnFile->itemCount(), 0);
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemCount(), 0);
     QVERIFY(!QFile::exists(p.path() + "1.JTN"));
     QVERIFY(!QFile::exists(p.path() + "2.JTN"));
     QCOMPARE(p.state->table.newNoteBounds, QRect(0, 0, 400, 300));
-    QVERIFY(!p.main->btnDel->isEnabled());
-    QCOMPARE(p.main->lblOnFile->text(), QStringLiteral("0 Notes"));
+    QVERIFY(!p.main->findChild<QPushButton *>("btnDel")->isEnabled());
+    QCOMPARE(p.main->findChild<QLabel *>("lblOnFile")->text(), QStringLiteral("0 Notes"));
 }
 
 void TestNoteCommands::showAllRestoresHiddenAndMinimized()
@@ -226,11 +227,11 @@ void TestNoteCommands::showAllRestoresHiddenAndMinimized()
     Program p({"a", "b", "c"});
     p.note(2)->showMinimized();
     p.note(3)->showMaximized();
-    p.main->mnuHideAll->trigger();
+    p.main->findChild<QAction *>("mnuHideAll")->trigger();
     QVERIFY(!p.state->table.listKey);
     for (int s : {1, 2, 3})
         QVERIFY(p.note(s)->isHidden());
-    p.main->mnuShowAll->trigger();
+    p.main->findChild<QAction *>("mnuShowAll")->trigger();
     for (int s : {1, 2, 3})
         QVERIFY(p.note(s)->isVisible());
     QVERIFY(!p.note(2)->isMinimized());
@@ -238,7 +239,7 @@ void TestNoteCommands::showAllRestoresHiddenAndMinimized()
     QVERIFY(p.state->table.layout);
 
     p.note(3)->showMaximized();
-    p.main->mnuShowAll->trigger();
+    p.main->findChild<QAction *>("mnuShowAll")->trigger();
     QVERIFY(p.note(3)->isMaximized());
 }
 
@@ -247,7 +248,7 @@ void TestNoteCommands::cascadePlacesByStep()
     Program p({"a", "b", "c"});
     const int step = p.state->cascadeStep;
     QVERIFY(step > 0);
-    p.main->mnuCascadeAll->trigger();
+    p.main->findChild<QAction *>("mnuCascadeAll")->trigger();
     const QPoint origin = QGuiApplication::primaryScreen()->virtualGeometry().topLeft();
     for (int s : {1, 2, 3}) {
         QTRY_COMPARE(p.note(s)->restoredBounds(),

@@ -1,6 +1,6 @@
 #include "tests/support/ProgramRun.h"
 #include "app/Primer.h"
-#include "app/ProgramState.h"
+#include "shared/ProgramState.h"
 #include "notes/Note.h"
 #include "notes/NoteFile.h"
 #include "notes/NoteList.h"
@@ -85,8 +85,8 @@ void TestNoteWindow::changeKeepsCaptionListAndStamp()
     p.clock.set(*DateTime::encode(2024, 5, 6, 14, 5));
     n->txtNote->setPlainText(QStringLiteral("A heading well past thirty chars"));
     QCOMPARE(n->windowTitle(), QStringLiteral("A heading well past thirty cha ..."));
-    QCOMPARE(p.main->lstOnFile->itemText(2), n->windowTitle());
-    QCOMPARE(p.main->lstOnFile->itemText(1), QStringLiteral("first"));
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemText(2), n->windowTitle());
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemText(1), QStringLiteral("first"));
     QCOMPARE(p.state->table.slot(2).updated, p.clock.now());
     QCOMPARE(n->lblDateTime->text(), QStringLiteral("Upd.: ") + DisplayPattern(p.clock.now()));
     QVERIFY(n->txtNote->toolTip().startsWith(QStringLiteral("Click right mouse button for options.\nUpd.: ")));
@@ -99,7 +99,7 @@ void TestNoteWindow::changeKeepsCaptionListAndStamp()
         QTest::keyClick(n->txtNote, Qt::Key_Backspace);
     QCOMPARE(n->txtNote->toPlainText().size(), 22);
     QCOMPARE(n->windowTitle(), QStringLiteral("A heading well past th"));
-    QCOMPARE(p.main->lstOnFile->itemText(2), QStringLiteral("A heading well past th"));
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemText(2), QStringLiteral("A heading well past th"));
 }
 
 void TestNoteWindow::loadingDoesNotStamp()
@@ -227,7 +227,7 @@ void TestNoteWindow::activationSelectsAndPullsBack()
     const QRect scr = QGuiApplication::primaryScreen()->virtualGeometry();
     n->move(scr.right() - 50, 10);
     n->FormActivate();
-    QCOMPARE(p.main->lstOnFile->selectedIndex(), 2);
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->selectedIndex(), 2);
     QCOMPARE(p.state->table.currentSlot, 2);
     QCOMPARE(n->frameGeometry().topLeft(), scr.topLeft());
     // The next note would stick out too, so it goes to the corner.
@@ -261,7 +261,7 @@ void TestNoteWindow::ctrlArrowsWrap()
     p.note(to)->hide();
     p.state->table.listKey = false;
     QVERIFY(p.note(from)->FormKeyDown(key, Qt::ControlModifier));
-    QCOMPARE(p.main->lstOnFile->selectedIndex(), to);
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->selectedIndex(), to);
     QVERIFY(p.note(to)->isVisible());
     QVERIFY(p.state->table.listKey);
     // Other Ctrl keys only arm the list key flag.
@@ -331,7 +331,7 @@ void TestNoteWindow::closingOnlyHides()
     QVERIFY(!n->close());
     QVERIFY(!n->isVisible());
     QCOMPARE(p.state->table.slot(1).window, static_cast<NoteView *>(n));
-    QCOMPARE(p.main->lstOnFile->itemCount(), 1);
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemCount(), 1);
     QFile f(p.dir.path() + "/1.JTN");
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), before);

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "shared/Settings.h"
 #include "tests/support/DiskFull.h"
 
 #include <QFile>

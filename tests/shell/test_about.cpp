@@ -1,5 +1,5 @@
 #include "app/About.h"
-#include "app/Pictures.h"
+#include "shared/Pictures.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "app/Pictures.h"
+#include "shared/Pictures.h"
 #include "platform/HelpViewer.h"
 #include "platform/Look.h"
 

@@ -4,7 +4,7 @@
 // outside world scripted: a manual clock, scripted message boxes, no drives.
 
 #include "app/Primer.h"
-#include "app/ProgramState.h"
+#include "shared/ProgramState.h"
 #include "notes/Note.h"
 #include "notes/NoteFile.h"
 #include "platform/Clock.h"

@@ -1,6 +1,6 @@
 // Prints a note file through the program's print command, for the print queue test.
 // Usage: orvane_print_note NOTE.txt [SELECTION-START SELECTION-LENGTH]
-#include "app/Settings.h"
+#include "shared/Settings.h"
 #include "platform/Prompter.h"
 #include "tools/Printing.h"
 

@@ -1,4 +1,4 @@
-#include "app/Settings.h"
+#include "shared/Settings.h"
 #include "platform/Prompter.h"
 #include "tools/FontChoice.h"
 #include "tools/Printing.h"

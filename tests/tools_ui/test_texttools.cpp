@@ -1,7 +1,7 @@
 // Find and replace, printing, font and colour through the real main window and note windows.
 #include "tests/support/ProgramRun.h"
 #include "app/Primer.h"
-#include "app/ProgramState.h"
+#include "shared/ProgramState.h"
 #include "notes/Note.h"
 #include "notes/NoteFile.h"
 #include "notes/NoteList.h"
@@ -12,7 +12,7 @@
 #include "tools/Color.h"
 #include "tools/FindReplace.h"
 #include "tools/Printing.h"
-#include "app/Settings.h"
+#include "shared/Settings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -172,8 +172,8 @@ void TestTextTools::nothingWithoutNotes()
         n->popEditFind->trigger();
         n->popEditReplace->trigger();
     } else {
-        p.main->mnuEditFind->trigger();
-        p.main->mnuEditReplace->trigger();
+        p.main->findChild<QAction *>("mnuEditFind")->trigger();
+        p.main->findChild<QAction *>("mnuEditReplace")->trigger();
     }
     QVERIFY(!p.findDialog()->isVisible());
     QVERIFY(!p.replaceDialog()->isVisible());
@@ -222,7 +222,7 @@ void TestTextTools::notFoundMessage()
     Program p;
     QVERIFY(p.start({"alpha", "beta", "gamma"}));
     p.state->table.currentSlot = 2;
-    p.main->mnuEditFind->trigger();
+    p.main->findChild<QAction *>("mnuEditFind")->trigger();
     FindReplaceDialog *d = p.findDialog();
     d->findChild<QLineEdit *>("txtFindWhat")->setText("zebra");
     d->findChild<QPushButton *>("btnFindNext")->click();
@@ -239,7 +239,7 @@ void TestTextTools::replaceAllThroughEveryNote()
     Program p;
     QVERIFY(p.start({"cat food", "no pets here", "the cat and\nanother cat"}));
     p.state->table.currentSlot = 2;
-    p.main->mnuEditReplace->trigger();
+    p.main->findChild<QAction *>("mnuEditReplace")->trigger();
     FindReplaceDialog *d = p.replaceDialog();
     QVERIFY(d->isVisible());
     d->findChild<QLineEdit *>("txtFindWhat")->setText("CAT");
@@ -252,7 +252,7 @@ void TestTextTools::replaceAllThroughEveryNote()
     QCOMPARE(p.lastMessage(), QStringLiteral("Could not find \"CAT\" in any note."));
     // A replacement is an edit of the note: caption, list item and update time follow.
     QCOMPARE(p.note(1)->windowTitle(), QStringLiteral("dog food"));
-    QCOMPARE(p.main->lstOnFile->itemText(3), QStringLiteral("the dog and"));
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemText(3), QStringLiteral("the dog and"));
     QCOMPARE(p.state->table.slot(1).updated, p.clock.now());
     QCOMPARE(p.state->table.slot(2).updated, *DateTime::encode(1997, 3, 7, 14, 5));
 
@@ -275,7 +275,7 @@ void TestTextTools::shutdownClosesDialogs()
     QFETCH(bool, replace);
     Program p;
     QVERIFY(p.start({"a note"}));
-    (replace ? p.main->mnuEditReplace : p.main->mnuEditFind)->trigger();
+    (replace ? p.main->findChild<QAction *>("mnuEditReplace") : p.main->findChild<QAction *>("mnuEditFind"))->trigger();
     FindReplaceDialog *d = replace ? p.replaceDialog() : p.findDialog();
     QVERIFY(d->isVisible());
     p.main->close();
@@ -311,7 +311,7 @@ void TestTextTools::colourDialogOnTheNotes()
         }
         (confirm ? c->btnSet : c->btnCancel)->click();
     });
-    p.main->mnuColor->trigger();
+    p.main->findChild<QAction *>("mnuColor")->trigger();
 
     QCOMPARE(textWhileOpen, QList<QColor>(3, red));
     QCOMPARE(noteWhileOpen, QList<QColor>(3, navy));
@@ -348,7 +348,7 @@ void TestTextTools::fontReachesEveryMemo()
         d->setCurrentFont(f);
         confirm ? d->accept() : d->reject();
     });
-    p.main->mnuFont->trigger();
+    p.main->findChild<QAction *>("mnuFont")->trigger();
 
     const QString family = confirm ? QStringLiteral("DejaVu Serif") : before.fontName;
     const int size = confirm ? 20 : before.fontSize;
@@ -417,7 +417,7 @@ void TestTextTools::classicFontRoundTrip()
             sampleHeight = sample->isVisible() ? sample->height() : 0;
         d->accept();
     });
-    p.main->mnuFont->trigger();
+    p.main->findChild<QAction *>("mnuFont")->trigger();
 
     QCOMPARE(preset.family(), shown.family());
     QVERIFY2(QFontDatabase::hasFamily(preset.family()), qPrintable(preset.family()));
@@ -448,15 +448,15 @@ void TestTextTools::dialogsFollowTheLook()
     Program p;
     QVERIFY(p.start({"one"}));
     // Away from the look and back, so each row sees a change.
-    (style3D ? p.main->mnuWindowsDefault : p.main->mnu3DStyle)->trigger();
-    (style3D ? p.main->mnu3DStyle : p.main->mnuWindowsDefault)->trigger();
+    (style3D ? p.main->findChild<QAction *>("mnuWindowsDefault") : p.main->findChild<QAction *>("mnu3DStyle"))->trigger();
+    (style3D ? p.main->findChild<QAction *>("mnu3DStyle") : p.main->findChild<QAction *>("mnuWindowsDefault"))->trigger();
     QCOMPARE(p.findDialog()->property(kLookIs3D).toBool(), style3D);
     QCOMPARE(p.replaceDialog()->property(kLookIs3D).toBool(), style3D);
     QVariant fontLook, colourLook;
     whenModal<QFontDialog>([&](QFontDialog *d) { fontLook = d->property(kLookIs3D); d->reject(); });
-    p.main->mnuFont->trigger();
+    p.main->findChild<QAction *>("mnuFont")->trigger();
     whenModal<TfrmColor>([&](TfrmColor *c) { colourLook = c->property(kLookIs3D); c->btnCancel->click(); });
-    p.main->mnuColor->trigger();
+    p.main->findChild<QAction *>("mnuColor")->trigger();
     QCOMPARE(fontLook, QVariant(style3D));
     QCOMPARE(colourLook, QVariant(style3D));
 }
@@ -508,7 +508,7 @@ void TestTextTools::printsTheSelectedNote()
     dlg.install(p.main->notePrinter());
     p.state->settings.dateTime = true;
     setSelection(p.note(printed)->txtNote, 0, 5);
-    p.main->lstOnFile->select(listed);
+    p.main->findChild<NoteList *>("lstOnFile")->select(listed);
     p.main->listStatusUpdate();
     p.state->table.listKey = true;
 
@@ -516,10 +516,10 @@ void TestTextTools::printsTheSelectedNote()
         QVERIFY(Program::activate(p.main.get()));
         QTest::keyClick(p.main.get(), Qt::Key_P, Qt::ControlModifier);
     } else if (how == u"button") {
-        QVERIFY(p.main->btnPrn->isEnabled());
-        QTest::mouseClick(p.main->btnPrn, Qt::LeftButton);
+        QVERIFY(p.main->findChild<QPushButton *>("btnPrn")->isEnabled());
+        QTest::mouseClick(p.main->findChild<QPushButton *>("btnPrn"), Qt::LeftButton);
     } else if (how == u"menu") {
-        p.main->mnuPrintQuickNote->trigger();
+        p.main->findChild<QAction *>("mnuPrintQuickNote")->trigger();
     } else {
         p.note(printed)->popPrintQuickNote->trigger();
         QVERIFY(!p.state->table.listKey);
@@ -528,8 +528,8 @@ void TestTextTools::printsTheSelectedNote()
     QCOMPARE(dlg.shown, 1);
     QVERIFY(dlg.selectionOffered);
     QCOMPARE(p.state->table.currentSlot, printed);
-    QCOMPARE(p.main->lstOnFile->selectedIndex(), printed);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(p.main->lstOnFile));
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->selectedIndex(), printed);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(p.main->findChild<NoteList *>("lstOnFile")));
     const QString text = pdfText(dlg.file);
     const QStringList lines = p.note(printed)->txtNote->toPlainText().split(u'\n');
     int at = -1;
@@ -560,7 +560,7 @@ void TestTextTools::printFooterInTheWindowFont()
     windowFont.setPixelSize(15);
     windowFont.setBold(true);
     p.note(1)->setFont(windowFont);
-    p.main->lstOnFile->select(1);
+    p.main->findChild<NoteList *>("lstOnFile")->select(1);
     p.main->btnPrnClick();
 
     QCOMPARE(dlg.shown, 1);
@@ -593,7 +593,7 @@ void TestTextTools::printNothing()
     dlg.accept = accept;
     dlg.install(p.main->notePrinter());
     p.state->table.currentSlot = 1;
-    p.main->lstOnFile->select(2);
+    p.main->findChild<NoteList *>("lstOnFile")->select(2);
     p.main->btnPrnClick();
     QCOMPARE(dlg.shown, dialogs);
     QVERIFY(!QFile::exists(dlg.file));

@@ -1,4 +1,4 @@
-#include "app/FrameBounds.h"
+#include "platform/FrameBounds.h"
 
 #include <QEvent>
 

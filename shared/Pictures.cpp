@@ -1,4 +1,4 @@
-#include "app/Pictures.h"
+#include "shared/Pictures.h"
 
 #include <QFont>
 #include <QLinearGradient>

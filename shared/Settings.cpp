@@ -1,7 +1,8 @@
-#include "app/Settings.h"
+#include "shared/Settings.h"
 
 #include "platform/FileNames.h"
 #include "platform/TextCodec.h"
+#include "platform/WholeNumber.h"
 
 #include "platform/SafeFile.h"
 
@@ -58,35 +59,6 @@ QString CutTo(const QString &s, int length)
     if (s.at(n - 1).isHighSurrogate())
         --n;
     return s.left(n);
-}
-
-// Leading spaces, an optional sign, decimal digits, nothing after; within 32 bits.
-std::optional<qint64> WholeNumber(const QString &line)
-{
-    qsizetype i = 0;
-    while (i < line.size() && line.at(i) == QLatin1Char(' '))
-        ++i;
-    bool negative = false;
-    if (i < line.size() && (line.at(i) == QLatin1Char('+') || line.at(i) == QLatin1Char('-'))) {
-        negative = line.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    if (i >= line.size())
-        return std::nullopt;
-    qint64 value = 0;
-    for (; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-        value = value * 10 + (c.unicode() - '0');
-        if (value > 2147483648LL)
-            return std::nullopt;
-    }
-    if (negative)
-        value = -value;
-    if (value > 2147483647LL)
-        return std::nullopt;
-    return value;
 }
 
 template <typename T>

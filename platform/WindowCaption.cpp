@@ -1,4 +1,4 @@
-#include "app/WindowCaption.h"
+#include "platform/WindowCaption.h"
 
 #include <QWidget>
 #include <QWindow>

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/Settings.h"
-#include "notes/NoteTable.h"
+#include "shared/Settings.h"
+#include "shared/ViewValues.h"
+#include "shared/NoteTable.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,16 +14,6 @@ class Clock;
 class Prompter;
 class DriveLayer;
 class JournalRecorder;
-
-// Gaps between a note window's client edges and its memo.
-struct MemoMargins
-{
-    qint16 left = 0;
-    qint16 top = 0;
-    qint16 right = 0;
-    qint16 bottom = 0;
-    bool operator==(const MemoMargins &) const = default;
-};
 
 // The values the whole program shares for one run. The outside world (time,
 // message boxes, drives) comes in through the three injected services.

@@ -1,0 +1,83 @@
+#include "app/NoteLoader.h"
+
+#include "notes/Note.h"
+#include "notes/NoteList.h"
+#include "notes/NoteStore.h"
+#include "notes/NoteWindows.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "shared/ProgramState.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+namespace orvane {
+
+NoteLoader::NoteLoader(ProgramState &state, NoteWindows &windows, NoteStore &store)
+    : m_state(state), m_windows(windows), m_store(store)
+{
+}
+
+int NoteLoader::load()
+{
+    NoteTable &t = m_state.table;
+    const int files = m_store.countNoteFiles();
+    for (int n = 1; n <= files; ++n)
+        m_windows.list().append(QString());
+    QApplication::processEvents();
+    for (int s = 1; s <= MaxNotes; ++s)
+        t.slot(s).state = 0;
+
+    bool failed = false;
+    for (int s = 1; s <= files && s <= MaxNotes; ++s) {
+        t.layout = false;
+        NoteParse parsed = m_store.load(s, m_state.clock.now());
+        if (!parsed.ok) {
+            qCWarning(lcNotes, "note %d could not be loaded: %s", s, qUtf8Printable(parsed.error));
+            QApplication::restoreOverrideCursor();
+            m_state.prompter.message(MessageKind::Error, parsed.error);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            failed = true;
+            break;
+        }
+        TfrmNote *w = m_windows.create(s);
+        NoteSlot &slot = t.slot(s);
+        const NoteRecord &rec = parsed.note;
+        slot.updated = rec.updated;
+        slot.alarm = rec.alarm;
+        slot.repeat = rec.repeat;
+        w->setOuterBounds(rec.bounds);
+        w->setStateDigit(rec.state);
+        w->setUpdateLabel(rec.updated);
+        w->hintAndAlarmRefresh();
+        m_windows.applyViewSettings(s, s);
+        // The text last: wrap mode and font set after it would lay it all out again.
+        w->txtNote->setPlainText(rec.text);
+        t.count = s;
+    }
+    if (failed) {
+        // The list holds exactly the notes that were loaded.
+        while (m_windows.list().itemCount() > t.count)
+            m_windows.list().remove(m_windows.list().itemCount());
+        QApplication::restoreOverrideCursor();
+        m_state.prompter.message(MessageKind::Error,
+                                 QCoreApplication::translate("orvane::NoteLoader", "Out of memory. Some notes could not be loaded."));
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    return t.count;
+}
+
+void NoteLoader::showLoaded()
+{
+    NoteTable &t = m_state.table;
+    t.loading = false;
+    t.layout = true;
+    for (int s = 1; s <= t.count; ++s) {
+        TfrmNote *w = m_windows.window(s);
+        w->showInState();
+        w->FormResize();
+    }
+}
+
+} // namespace orvane

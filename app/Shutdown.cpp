@@ -1,0 +1,94 @@
+#include "app/Primer.h"
+
+#include "notes/Note.h"
+#include "notes/NoteJournal.h"
+#include "notes/NoteList.h"
+#include "notes/NoteStore.h"
+#include "platform/HelpViewer.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "shared/ProgramState.h"
+#include "tools/FindReplace.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+
+namespace orvane {
+
+void TfrmMain::btnExitClick()
+{
+    lstOnFile->setFocus();
+    close();
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    FormCloseQuery();
+    event->accept();
+    QApplication::quit();
+}
+
+void TfrmMain::FormCloseQuery()
+{
+    if (m_shutDown || !m_started)
+        return;
+    m_shutDown = true;
+    NoteTable &t = m_state.table;
+
+    m_findReplace->closeDialogs();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    lstOnFile->suspendRepaint(true);
+    for (int s = 1; s <= t.count; ++s)
+        if (t.inUse(s))
+            noteWindow(s)->hide();
+    QApplication::processEvents();
+
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        const QRect b = m_bounds.restored();
+        m_state.settings.mainLeft = qint16(b.x());
+        m_state.settings.mainTop = qint16(b.y());
+        m_state.settings.mainWidth = qint16(b.width());
+        m_state.settings.mainHeight = qint16(b.height());
+    }
+
+    if (!m_state.readOnlyMedium) {
+        // Should saving fail part way, the journal holds every note for the next start.
+        if (m_journal)
+            m_journal->flush();
+        if (!SaveSettings(m_state.programDir, m_state.settings)) {
+            qCWarning(lcNotes, "cannot save the settings in %s", qUtf8Printable(m_state.programDir));
+            // The notes are worth more than the settings: tell, then save them anyway.
+            QApplication::restoreOverrideCursor();
+            m_state.prompter.message(MessageKind::Error,
+                tr("An error occurred while trying to save the notes. "
+                               "The disk is either full or write-protected."));
+            QApplication::processEvents();
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+
+        t.nextFileNumber = 1;
+        t.saving = true;
+        m_store->beginSave();
+        bool ok = true;
+        for (int s = 1; s <= t.count && ok; ++s)
+            if (t.inUse(s))
+                ok = m_store->writeNote(t, s);
+        const bool committed = m_store->commitSave();
+        if (!ok || !committed) {
+            qCWarning(lcNotes, "cannot save the notes in %s", qUtf8Printable(m_state.programDir));
+            QApplication::restoreOverrideCursor();
+            m_state.prompter.message(MessageKind::Error,
+                                     tr("Error writing to disk. Remaining Notes can not be saved."));
+            return;
+        }
+        if (m_journal)
+            m_journal->finish();
+    }
+
+    QApplication::processEvents();
+    if (m_help)
+        m_help->quit();
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace orvane

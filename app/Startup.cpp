@@ -1,0 +1,120 @@
+#include "app/Primer.h"
+
+#include "app/NoteLoader.h"
+#include "alarm/AlarmTimer.h"
+#include "app/About.h"
+#include "app/ViewSettings.h"
+#include "notes/NoteJournal.h"
+#include "notes/NoteStore.h"
+#include "platform/Prompter.h"
+#include "shared/ProgramState.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyle>
+
+namespace orvane {
+
+bool TfrmMain::FormCreate(const QStringList &arguments)
+{
+    if (IsSetupMode(arguments)) {
+        emit installationRequested();
+        return false;
+    }
+
+    // The splash stays in front while the program starts.
+    auto *splash = new TfrmAbout(nullptr);
+    splash->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    splash->btnClose->hide();
+    splash->show();
+
+    // Started from a CD-ROM: nothing can be saved, so the user decides whether to go on.
+    if (m_state.readOnlyMedium) {
+        const MessageAnswer a = m_state.prompter.message(
+            MessageKind::Confirmation,
+            tr("You are running this application from a CD-ROM drive.\n"
+                           "Therefore, any changes you make cannot be saved.\n"
+                           "We recommend that you run SETUP.EXE and install this application on your harddisk.\n"
+                           "Do you want to continue?"),
+            MessageButtons::YesNo);
+        if (a != MessageAnswer::Yes) {
+            QApplication::processEvents();
+            delete splash;
+            return false;
+        }
+    }
+
+    // The caption, and the cascade step derived from the frame and the menu bar.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setWindowTitle(tr("Orvane Notes Pro"));
+    {
+        // Outer height minus client height: frame and menu bar. The frame is not
+        // known before the window manager has framed a window; the style's title
+        // bar stands in for it until then.
+        QMargins frame = FrameBounds::learned();
+        if (frame.isNull()) {
+            const int border = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+            frame = QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
+        }
+        m_state.cascadeStep = quint8((frame.top() + frame.bottom() + menuBar()->sizeHint().height()) / 2);
+    }
+    // The hint delay is the style's tool tip wake-up, 700 ms in the program's looks.
+    QApplication::processEvents();
+
+    // The settings file: the main window's bounds, the menu marks and the looks.
+    m_state.settings = LoadSettings(m_state.programDir);
+    const SettingsRecord &rec = m_state.settings;
+    m_bounds.apply(QRect(rec.mainLeft, rec.mainTop, rec.mainWidth, rec.mainHeight));
+    setMenuMarks();
+    ApplyViewSettings(m_state, *this, 0, 0);
+
+    // Notes, and what a run that ended unexpectedly left in the recovery journal.
+    if (!m_state.readOnlyMedium) {
+        m_store->removeLeftovers();
+        RemoveSettingsLeftovers(m_state.programDir);
+    }
+    // The main window comes up first, so it is never waiting behind the notes.
+    show();
+    loadNotes();
+    m_journal = std::make_unique<NoteJournal>(m_state, *m_notes, *m_store);
+    m_journal->startAfterLoad();
+
+    // Splash away.
+    QApplication::processEvents();
+    splash->hide();
+    QApplication::processEvents();
+    delete splash;
+
+    // The clock line and its timer.
+    lblTimer->show();
+    tmrMain->start();
+    QApplication::restoreOverrideCursor();
+    m_started = true;
+    return true;
+}
+
+void TfrmMain::setMenuMarks()
+{
+    const SettingsRecord &rec = m_state.settings;
+    mnu3DStyle->setChecked(rec.style3D);
+    mnuWindowsDefault->setChecked(!rec.style3D);
+    const QAction *sb[] = {mnuSBNone, mnuSBVertical, mnuSBHorizontal, mnuSBBoth};
+    for (int i = 0; i < 4; ++i)
+        const_cast<QAction *>(sb[i])->setChecked(i == rec.scrollBarMode);
+    mnuShowHints->setChecked(rec.showHints);
+    setHintsShown(rec.showHints);
+    mnuDateTime->setChecked(rec.dateTime);
+}
+
+void TfrmMain::loadNotes()
+{
+    NoteLoader loader(m_state, *m_notes, *m_store);
+    loader.load();
+    lblOnFile->setText(tr("%1 Notes").arg(m_state.table.count));
+    loader.showLoaded();
+}
+
+} // namespace orvane

@@ -1,0 +1,97 @@
+#include "notes/NoteWindows.h"
+
+#include "notes/Note.h"
+#include "platform/Look.h"
+#include "tools/Color.h"
+#include "shared/ProgramState.h"
+#include "tools/FontChoice.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+namespace orvane {
+
+NoteWindows::NoteWindows(ProgramState &state, NoteList &list, QWidget &owner)
+    : QObject(&owner), m_state(state), m_list(list), m_owner(owner)
+{
+}
+
+TfrmNote *NoteWindows::create(int s)
+{
+    auto *w = new TfrmNote(m_state);
+    w->setWindowIcon(m_owner.windowIcon());
+    NoteSlot &slot = m_state.table.slot(s);
+    slot.window = w;
+    slot.state = qint16(s);
+    w->setSlotNumber(s);
+    connect(w, &TfrmNote::changed, this, &NoteWindows::noteChanged);
+    connect(w, &TfrmNote::listStatusChanged, this, &NoteWindows::listChanged);
+    emit created(w);
+    return w;
+}
+
+TfrmNote *NoteWindows::window(int slot) const
+{
+    if (slot < 1 || slot > MaxNotes)
+        return nullptr;
+    return dynamic_cast<TfrmNote *>(m_state.table.slot(slot).window);
+}
+
+LookValues NoteWindows::currentLook()
+{
+    const SettingsRecord &rec = m_state.settings;
+    if (m_state.table.inUse(1)) {
+        if (TfrmNote *note = window(1))
+            m_state.labelHeight = quint8(note->lblDateTime->height() & 0xff);
+    }
+    const LookValues look = LookFor(rec.style3D, rec.dateTime, m_state.labelHeight);
+    m_state.memoMargins = look.margins;
+    return look;
+}
+
+void NoteWindows::applyViewSettings(int first, int last)
+{
+    const LookValues look = currentLook();
+    emit lookApplied(look);
+    applyToNotes(look, first, last);
+}
+
+void NoteWindows::applyToNotes(const LookValues &look, int first, int last)
+{
+    const SettingsRecord &rec = m_state.settings;
+    const NoteTable &table = m_state.table;
+    const QColor textColor = ColorFromWindows(rec.textColor);
+    const QColor noteColor = ColorFromWindows(rec.noteColor);
+    const auto scroll = ScrollModeFor(rec.scrollBarMode);
+    const QString family = InstalledFamily(rec.fontName);
+
+    for (int s = first; s >= 1 && s <= last && s <= MaxNotes; ++s) {
+        if (!table.inUse(s))
+            continue;
+        TfrmNote *w = window(s);
+        if (!w)
+            continue;
+        ApplyLook(w, rec.style3D);
+        QFont font = w->txtNote->font();
+        font.setFamily(family);
+        if (rec.fontSize > 0)
+            font.setPointSize(rec.fontSize);
+        font.setBold(rec.bold);
+        font.setItalic(rec.italic);
+        w->lblDateTime->move(m_state.memoMargins.left, w->lblDateTime->y());
+        w->lblDateTime->setVisible(rec.dateTime);
+        if (scroll) {
+            w->txtNote->setVerticalScrollBarPolicy(scroll->vertical ? Qt::ScrollBarAlwaysOn
+                                                                    : Qt::ScrollBarAlwaysOff);
+            w->txtNote->setHorizontalScrollBarPolicy(scroll->horizontal ? Qt::ScrollBarAlwaysOn
+                                                                        : Qt::ScrollBarAlwaysOff);
+            w->txtNote->setLineWrapMode(scroll->wordWrap ? QPlainTextEdit::WidgetWidth
+                                                         : QPlainTextEdit::NoWrap);
+        }
+        w->txtNote->setFont(font);
+        w->applyColours(look, textColor, noteColor);
+        w->FormResize();
+    }
+}
+
+} // namespace orvane

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "shared/ViewValues.h"
+
+#include <QObject>
+
+namespace orvane {
+
+struct ProgramState;
+class NoteList;
+class TfrmNote;
+
+// Makes every note window, so that each one is wired alike: whoever composes the
+// program connects `created` once, and observers follow `noteChanged` and
+// `listChanged` rather than being called from the windows' handlers.
+class NoteWindows : public QObject
+{
+    Q_OBJECT
+public:
+    // The owner is the main window: its icon goes to the notes, and dialogs come up over it.
+    NoteWindows(ProgramState &state, NoteList &list, QWidget &owner);
+
+    // A new note window in slot s: the slot names it, it is wired, not yet shown.
+    TfrmNote *create(int slot);
+    TfrmNote *window(int slot) const;
+
+    NoteList &list() const { return m_list; }
+    QWidget &owner() const { return m_owner; }
+
+    // Takes the label height from the first note and returns the looks the settings ask for;
+    // the note windows' memo margins follow it.
+    LookValues currentLook();
+    // Carries the settings record onto the note windows of slots first..last that are in use,
+    // after telling the owner the look (0, 0 touches no note).
+    void applyViewSettings(int first, int last);
+
+    // Told by the commands that changed the set of notes or their order.
+    void announceListChange() { emit listChanged(); }
+
+signals:
+    void created(orvane::TfrmNote *note);
+    // A note's text, bounds, state or alarm changed.
+    void noteChanged(quint64 journalId);
+    // The set of notes, their order or the selected one may have changed.
+    void listChanged();
+    // The looks the settings ask for, as they are about to go onto the notes.
+    void lookApplied(const orvane::LookValues &look);
+
+private:
+    void applyToNotes(const LookValues &look, int first, int last);
+
+    ProgramState &m_state;
+    NoteList &m_list;
+    QWidget &m_owner;
+};
+
+} // namespace orvane

@@ -1,0 +1,7 @@
+#include "platform/Log.h"
+
+namespace orvane {
+
+Q_LOGGING_CATEGORY(lcNotes, "orvane.notes", QtWarningMsg)
+
+} // namespace orvane
