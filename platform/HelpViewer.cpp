@@ -72,12 +72,15 @@ void HelpViewer::showEvent(QShowEvent *event)
     if (!m_fitted && !event->spontaneous()) {
         m_fitted = true;
         fitToScreen();
-        // Once the window manager has framed it, the frame's real size is known.
-        QTimer::singleShot(300, this, [this] {
-            const QRect area = screen() ? screen()->availableGeometry() : QRect();
-            if (area.isValid() && !area.contains(frameGeometry()))
-                fitToScreen();
-        });
+        // Once the window manager has framed it, the frame's real size is known; a busy
+        // one frames late, so look again a few times while the window is new.
+        for (int delay : {300, 1000, 2500}) {
+            QTimer::singleShot(delay, this, [this] {
+                const QRect area = screen() ? screen()->availableGeometry() : QRect();
+                if (area.isValid() && !area.contains(frameGeometry()))
+                    fitToScreen();
+            });
+        }
     }
 }
 
