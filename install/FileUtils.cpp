@@ -1,5 +1,7 @@
 #include "install/FileUtils.h"
 
+#include "platform/SafeFile.h"
+
 #include "platform/Log.h"
 #include "platform/DriveLayer.h"
 #include "platform/FileNames.h"
@@ -45,21 +47,6 @@ public:
 private:
     int m_fd;
 };
-
-bool WriteAll(int fd, const char *data, ssize_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
-}
 
 bool CopyData(int in, int out)
 {

@@ -36,6 +36,8 @@ mode_t ProcessUmask()
     return mask;
 }
 
+} // namespace
+
 bool WriteAll(int fd, const char *data, qsizetype size)
 {
     while (size > 0) {
@@ -54,8 +56,6 @@ bool WriteAll(int fd, const char *data, qsizetype size)
     }
     return true;
 }
-
-} // namespace
 
 std::optional<FileAccess> AccessOf(const QString &path)
 {

@@ -28,6 +28,9 @@ FileAccess DefaultAccess();
 // group's permissions are dropped. On failure nothing is left at path.
 bool WriteNewFile(const QString &path, const QByteArray &bytes, const FileAccess &access, bool sync);
 
+// Writes all of data to fd, going on after short writes and interruptions.
+bool WriteAll(int fd, const char *data, qsizetype size);
+
 // Flushes a file written by WriteNewFile, without following a link.
 bool SyncFile(const QString &path);
 // Flushes a directory's entries (renames, removals) to the disk.

@@ -3,6 +3,7 @@
 // the settings file is always a whole one.
 
 #include "shared/Settings.h"
+#include "tests/support/NoteViews.h"
 #include "notes/NoteStore.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <memory>
 
 using namespace orvane;
+using namespace orvane::testing;
 
 namespace {
 
@@ -22,24 +24,6 @@ const DateTime Now = *DateTime::encode(2026, 12, 22, 5, 0);
 
 using FaultSet = void (*)(const char *, long);
 using FaultCount = long (*)();
-
-class FakeView : public NoteView
-{
-public:
-    explicit FakeView(QString text) : m_text(std::move(text)) {}
-    QString noteText() const override { return m_text; }
-    QRect restoredBounds() const override { return {10, 20, 300, 200}; }
-    int windowStateDigit() const override { return 0; }
-    QString m_text;
-};
-
-QByteArray NoteBytes(const QString &text)
-{
-    NoteRecord r;
-    r.text = text;
-    r.updated = *DateTime::encode(2020, 1, 2, 3, 4);
-    return FormatNoteFile(r);
-}
 
 QByteArray Get(const QString &path)
 {

@@ -1,4 +1,5 @@
 #include "notes/NoteStore.h"
+#include "tests/support/NoteViews.h"
 #include "tests/support/DiskFull.h"
 
 #include <QDir>
@@ -14,28 +15,11 @@
 #include <unistd.h>
 
 using namespace orvane;
+using namespace orvane::testing;
 
 namespace {
 
 const DateTime Now = *DateTime::encode(2026, 12, 22, 5, 0);
-
-class FakeView : public NoteView
-{
-public:
-    explicit FakeView(QString text) : m_text(std::move(text)) {}
-    QString noteText() const override { return m_text; }
-    QRect restoredBounds() const override { return {10, 20, 300, 200}; }
-    int windowStateDigit() const override { return 0; }
-    QString m_text;
-};
-
-QByteArray Note(const QString &text)
-{
-    NoteRecord r;
-    r.text = text;
-    r.updated = *DateTime::encode(2020, 1, 2, 3, 4);
-    return FormatNoteFile(r);
-}
 
 bool Put(const QString &path, const QByteArray &bytes)
 {
@@ -169,7 +153,7 @@ void TestNoteStore::counting()
     QFETCH(int, count);
     Run run;
     for (const QString &f : files)
-        QVERIFY(Put(run.dir + f, Note(f)));
+        QVERIFY(Put(run.dir + f, NoteBytes(f)));
     run.start();
     QCOMPARE(run.store->countNoteFiles(), count);
     QCOMPARE(run.table.count, count);
@@ -197,7 +181,7 @@ void TestNoteStore::saveNumbersTheNotesInSlotOrder()
     QFETCH(QStringList, after);
     Run run;
     for (int i = 0; i < before.size(); ++i)
-        QVERIFY(Put(run.dir + NoteFileName(i + 1), Note(before[i])));
+        QVERIFY(Put(run.dir + NoteFileName(i + 1), NoteBytes(before[i])));
     run.start();
     QCOMPARE(run.table.count, int(before.size()));
     for (int s = 1; s <= atSave.size(); ++s) {
@@ -219,7 +203,7 @@ void TestNoteStore::readOnlyMediumTouchesNothing()
 {
     Run run;
     for (int i = 1; i <= 3; ++i)
-        QVERIFY(Put(run.dir + NoteFileName(i), Note(QString::number(i))));
+        QVERIFY(Put(run.dir + NoteFileName(i), NoteBytes(QString::number(i))));
     run.start(true);
     QCOMPARE(run.table.count, 3);
     run.removeNote(1);
@@ -250,7 +234,7 @@ void TestNoteStore::deleteRenumbers()
     QFETCH(QStringList, after);
     Run run;
     for (int i = 1; i <= files; ++i) {
-        QVERIFY(Put(run.dir + NoteFileName(i), Note(QString::number(i))));
+        QVERIFY(Put(run.dir + NoteFileName(i), NoteBytes(QString::number(i))));
         QFile::setPermissions(run.dir + NoteFileName(i), QFile::ReadOwner);   // read-only files too
     }
     run.start();
@@ -273,8 +257,8 @@ void TestNoteStore::deleteAllRemovesTheFiles()
     // loaded files and keeps the damaged one out of the numbering.
     Run run;
     const QByteArray damaged = "{*   0   0 100 1000199702301405";
-    QVERIFY(Put(run.dir + "1.JTN", Note("1")));
-    QVERIFY(Put(run.dir + "2.JTN", Note("2")));
+    QVERIFY(Put(run.dir + "1.JTN", NoteBytes("1")));
+    QVERIFY(Put(run.dir + "2.JTN", NoteBytes("2")));
     QVERIFY(Put(run.dir + "3.JTN", damaged));
     run.start();
     QCOMPARE(run.table.count, 2);
@@ -291,8 +275,8 @@ void TestNoteStore::unloadedFilesSurvive_data()
     QTest::addColumn<QString>("keptName");
     QTest::addColumn<QByteArray>("keptBytes");
     const QByteArray damaged = "x\r\n\r\n{*   0   0 100 1000199713071405000101010101" "00000000*}";
-    QTest::newRow("gap before 3.JTN") << QByteArray() << Note("three") << "3-kept.JTN" << Note("three");
-    QTest::newRow("damaged 2.JTN") << damaged << Note("three") << "2-kept.JTN" << damaged;
+    QTest::newRow("gap before 3.JTN") << QByteArray() << NoteBytes("three") << "3-kept.JTN" << NoteBytes("three");
+    QTest::newRow("damaged 2.JTN") << damaged << NoteBytes("three") << "2-kept.JTN" << damaged;
 }
 
 void TestNoteStore::unloadedFilesSurvive()
@@ -302,7 +286,7 @@ void TestNoteStore::unloadedFilesSurvive()
     QFETCH(QString, keptName);
     QFETCH(QByteArray, keptBytes);
     Run run;
-    QVERIFY(Put(run.dir + "1.JTN", Note("one")));
+    QVERIFY(Put(run.dir + "1.JTN", NoteBytes("one")));
     if (!second.isEmpty())
         QVERIFY(Put(run.dir + "2.JTN", second));
     QVERIFY(Put(run.dir + "3.JTN", third));
@@ -324,19 +308,19 @@ void TestNoteStore::deletingNextToAnUnloadedFile()
     // renames a note file over it; a directory in the numbering is moved aside.
     // With the gap closed, the stranger comes back as a note of its own.
     Run run;
-    QVERIFY(Put(run.dir + "1.JTN", Note("one")));
+    QVERIFY(Put(run.dir + "1.JTN", NoteBytes("one")));
     QVERIFY(QDir(run.dir).mkdir("2.JTN"));
-    QVERIFY(Put(run.dir + "3.JTN", Note("stranger")));
+    QVERIFY(Put(run.dir + "3.JTN", NoteBytes("stranger")));
     run.start();
     QCOMPARE(run.table.count, 1);
     run.addNote("two");
     run.addNote("three");
     run.removeNote(1);
-    QCOMPARE(Get(run.dir + "3.JTN"), Note("stranger"));
+    QCOMPARE(Get(run.dir + "3.JTN"), NoteBytes("stranger"));
     QVERIFY(run.save());
     QCOMPARE(run.loadAll(), (QStringList{"two", "three", "stranger"}));
     QVERIFY(QFileInfo(run.dir + "2-kept.JTN").isDir());
-    QCOMPARE(Get(run.dir + "3.JTN"), Note("stranger"));
+    QCOMPARE(Get(run.dir + "3.JTN"), NoteBytes("stranger"));
 }
 
 void TestNoteStore::failedWriteKeepsPreviousFiles_data()
@@ -358,7 +342,7 @@ void TestNoteStore::failedWriteKeepsPreviousFiles()
     QFETCH(QStringList, after);
     Run run;
     for (int i = 1; i <= 3; ++i)
-        QVERIFY(Put(run.dir + NoteFileName(i), Note("old " + QString::number(i))));
+        QVERIFY(Put(run.dir + NoteFileName(i), NoteBytes("old " + QString::number(i))));
     run.start();
     for (int s = 1; s <= atSave.size(); ++s) {
         if (s <= run.table.count)
@@ -412,7 +396,7 @@ void TestNoteStore::saveKeepsTheFileMode()
     Run run;
     for (int i = 0; i < before.size(); ++i) {
         const QString path = run.dir + NoteFileName(i + 1);
-        QVERIFY(Put(path, Note(QString(QChar('a' + i)))));
+        QVERIFY(Put(path, NoteBytes(QString(QChar('a' + i)))));
         QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(before[i])) == 0);
     }
     run.start();
@@ -448,7 +432,7 @@ void TestNoteStore::saveKeepsTheGroup()
         QSKIP("no second group to give the note file");
     Run run;
     const QString path = run.dir + "1.JTN";
-    QVERIFY(Put(path, Note("shared")));
+    QVERIFY(Put(path, NoteBytes("shared")));
     QVERIFY(::chown(QFile::encodeName(path).constData(), uid_t(-1), other) == 0);
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
     run.start();
@@ -475,7 +459,7 @@ void TestNoteStore::noLinkFollowedAtATemporaryName()
     if (targetExists)
         QVERIFY(Put(victim, "precious"));
     Run run;
-    QVERIFY(Put(run.dir + "1.JTN", Note("mine")));
+    QVERIFY(Put(run.dir + "1.JTN", NoteBytes("mine")));
     for (int n = 1; n <= 2; ++n)
         QVERIFY(QFile::link(victim, run.dir + QString(".jotpad-saving-%1.tmp").arg(n)));
     run.start();
@@ -511,14 +495,14 @@ void TestNoteStore::noteKeptThroughALink()
     QFETCH(QStringList, after);
     QTemporaryDir outside;
     const QString target = outside.path() + "/synced.JTN";
-    QVERIFY(Put(target, Note("linked")));
+    QVERIFY(Put(target, NoteBytes("linked")));
     QVERIFY(::chmod(QFile::encodeName(target).constData(), 0600) == 0);
     Run run;
     for (int n = 1; n <= 2; ++n) {
         if (n == linkedNumber)
             QVERIFY(QFile::link(target, run.dir + NoteFileName(n)));
         else
-            QVERIFY(Put(run.dir + NoteFileName(n), Note("other")));
+            QVERIFY(Put(run.dir + NoteFileName(n), NoteBytes("other")));
     }
     run.start();
     QCOMPARE(run.table.count, 2);
@@ -539,14 +523,14 @@ void TestNoteStore::linkWithinTheProgramDirectoryIsReplaced()
 {
     // What it points to is a file of its own there, left as it is.
     Run run;
-    QVERIFY(Put(run.dir + "other.txt", Note("linked")));
+    QVERIFY(Put(run.dir + "other.txt", NoteBytes("linked")));
     QVERIFY(QFile::link(run.dir + "other.txt", run.dir + "1.JTN"));
     run.start();
     run.setText(1, "linked, changed");
     QVERIFY(run.save());
     QVERIFY(!QFileInfo(run.dir + "1.JTN").isSymLink());
     QCOMPARE(run.loadAll(), QStringList{"linked, changed"});
-    QCOMPARE(Get(run.dir + "other.txt"), Note("linked"));
+    QCOMPARE(Get(run.dir + "other.txt"), NoteBytes("linked"));
 }
 
 void TestNoteStore::leftoversOfASaveRemovedAtStart()
@@ -555,8 +539,8 @@ void TestNoteStore::leftoversOfASaveRemovedAtStart()
     const QString victim = outside.path() + "/victim";
     QVERIFY(Put(victim, "precious"));
     Run run;
-    QVERIFY(Put(run.dir + "1.JTN", Note("one")));
-    QVERIFY(Put(run.dir + ".jotpad-saving-1.tmp", Note("half")));
+    QVERIFY(Put(run.dir + "1.JTN", NoteBytes("one")));
+    QVERIFY(Put(run.dir + ".jotpad-saving-1.tmp", NoteBytes("half")));
     QVERIFY(Put(run.dir + ".jotpad-saving-12.tmp", ""));
     QVERIFY(QFile::link(victim, run.dir + ".jotpad-saving-2.tmp"));
     QVERIFY(Put(run.dir + "jotpad-saving-3.tmp", "not ours"));
@@ -573,8 +557,8 @@ void TestNoteStore::sameBytesKeptAsideOnce()
     // and after a run that ends the same way, not kept a second time.
     Run run;
     for (int round = 1; round <= 3; ++round) {
-        QVERIFY(Put(run.dir + "1.JTN", Note("one")));
-        QVERIFY(Put(run.dir + "2.JTN", Note(round < 3 ? "stranger" : "another stranger")));
+        QVERIFY(Put(run.dir + "1.JTN", NoteBytes("one")));
+        QVERIFY(Put(run.dir + "2.JTN", NoteBytes(round < 3 ? "stranger" : "another stranger")));
         run.store = std::make_unique<NoteStore>(run.dir, false);
         QVERIFY(run.store->load(1, Now).ok);
         run.table = NoteTable();
@@ -584,8 +568,8 @@ void TestNoteStore::sameBytesKeptAsideOnce()
         QVERIFY(run.save());
     }
     QCOMPARE(run.entries(), (QStringList{"1.JTN", "2-kept-2.JTN", "2-kept.JTN", "2.JTN"}));
-    QCOMPARE(Get(run.dir + "2-kept.JTN"), Note("stranger"));
-    QCOMPARE(Get(run.dir + "2-kept-2.JTN"), Note("another stranger"));
+    QCOMPARE(Get(run.dir + "2-kept.JTN"), NoteBytes("stranger"));
+    QCOMPARE(Get(run.dir + "2-kept-2.JTN"), NoteBytes("another stranger"));
 }
 
 QTEST_GUILESS_MAIN(TestNoteStore)

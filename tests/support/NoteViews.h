@@ -1,0 +1,33 @@
+#pragma once
+
+// A note as the note store sees it at a save, without a window, and the bytes of a
+// note file as the program writes it.
+
+#include "notes/NoteFile.h"
+#include "notes/NoteStore.h"
+
+#include <QByteArray>
+#include <QRect>
+#include <QString>
+
+namespace orvane::testing {
+
+class FakeView : public NoteView
+{
+public:
+    explicit FakeView(QString text) : m_text(std::move(text)) {}
+    QString noteText() const override { return m_text; }
+    QRect restoredBounds() const override { return {10, 20, 300, 200}; }
+    int windowStateDigit() const override { return 0; }
+    QString m_text;
+};
+
+inline QByteArray NoteBytes(const QString &text)
+{
+    NoteRecord r;
+    r.text = text;
+    r.updated = *DateTime::encode(2020, 1, 2, 3, 4);
+    return FormatNoteFile(r);
+}
+
+} // namespace orvane::testing
