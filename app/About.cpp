@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -184,6 +185,30 @@ void TfrmAbout::FormCreate()
     lblCopyRight->setText(title + years);
     lblSupport_1->setText(AboutText(3));
     lblSupport_2->setText(AboutText(4));
+}
+
+void TfrmAbout::showNotesDirectory(const QString &dir)
+{
+    if (!lblNotesDir) {
+        lblNotesDir = new QLabel(panAll);
+        lblNotesDir->setObjectName(QStringLiteral("lblNotesDir"));
+        lblNotesDir->setGeometry(24, 262, 420, 100);
+        lblNotesDir->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        lblNotesDir->setTextFormat(Qt::PlainText);
+        lblNotesDir->setWordWrap(true);
+        lblNotesDir->setAttribute(Qt::WA_TranslucentBackground);
+        QFont plain = font();
+        plain.setBold(false);
+        plain.setPixelSize(13);
+        lblNotesDir->setFont(plain);
+    }
+    QString shown = QDir::toNativeSeparators(dir);
+    if (shown.size() > 1 && shown.endsWith(QLatin1Char('/')))
+        shown.chop(1);
+    // A long path breaks anywhere rather than running out of the window.
+    shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    lblNotesDir->setText(tr("Your notes are kept in\n%1").arg(shown));
+    lblNotesDir->setAccessibleName(tr("Your notes are kept in %1").arg(QDir::toNativeSeparators(dir)));
 }
 
 void TfrmAbout::btnCloseClick()

@@ -22,6 +22,9 @@ class TfrmAbout : public QDialog
 public:
     explicit TfrmAbout(QWidget *parent = nullptr);
 
+    // Says under the texts where the user's notes are kept.
+    void showNotesDirectory(const QString &dir);
+
     QFrame *panAll = nullptr;
     QLabel *lblAll = nullptr;
     QLabel *imgOrvane = nullptr;
@@ -30,6 +33,7 @@ public:
     QLabel *lblCopyRight = nullptr;
     QLabel *lblSupport_1 = nullptr;
     QLabel *lblSupport_2 = nullptr;
+    QLabel *lblNotesDir = nullptr;
     QPushButton *btnClose = nullptr;
 
 protected:

@@ -92,7 +92,7 @@ TfrmMain::TfrmMain(ProgramState &state, QWidget *parent)
     setWindowIcon(ProgramIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    m_store = std::make_unique<NoteStore>(state.programDir, state.readOnlyMedium);
+    m_store = std::make_unique<NoteStore>(state.notesDir, state.readOnlyMedium);
     buildControls();
     m_notes = new NoteWindows(state, *lstOnFile, *this);
     connect(m_notes, &NoteWindows::created, this, &TfrmMain::wireNote);
@@ -570,7 +570,7 @@ void TfrmMain::showHelpTopic(const QString &context)
 {
     if (!m_help)
         m_help = new HelpViewer(nullptr);
-    const QString file = ResolveCaseBlind(m_state.programDir, QStringLiteral("JOTPAD.HLP"));
+    const QString file = ResolveCaseBlind(m_state.dataDir, QStringLiteral("JOTPAD.HLP"));
     if (!m_help->showTopic(file, context)) {
         qCWarning(lcNotes, "cannot open the help file %s", qUtf8Printable(file));
         m_state.prompter.message(MessageKind::Error,
@@ -593,6 +593,7 @@ void TfrmMain::mnuAboutClick()
 {
     // White with its red line in either look, as the splash.
     TfrmAbout about(this);
+    about.showNotesDirectory(m_state.notesDir);
     about.exec();
 }
 

@@ -55,8 +55,8 @@ void TfrmMain::FormCloseQuery()
         // Should saving fail part way, the journal holds every note for the next start.
         if (m_journal)
             m_journal->flush();
-        if (!SaveSettings(m_state.programDir, m_state.settings)) {
-            qCWarning(lcNotes, "cannot save the settings in %s", qUtf8Printable(m_state.programDir));
+        if (!SaveSettings(m_state.notesDir, m_state.settings)) {
+            qCWarning(lcNotes, "cannot save the settings in %s", qUtf8Printable(m_state.notesDir));
             // The notes are worth more than the settings: tell, then save them anyway.
             QApplication::restoreOverrideCursor();
             m_state.prompter.message(MessageKind::Error,
@@ -75,7 +75,7 @@ void TfrmMain::FormCloseQuery()
                 ok = m_store->writeNote(t, s);
         const bool committed = m_store->commitSave();
         if (!ok || !committed) {
-            qCWarning(lcNotes, "cannot save the notes in %s", qUtf8Printable(m_state.programDir));
+            qCWarning(lcNotes, "cannot save the notes in %s", qUtf8Printable(m_state.notesDir));
             QApplication::restoreOverrideCursor();
             m_state.prompter.message(MessageKind::Error,
                                      tr("Error writing to disk. Remaining Notes can not be saved."));

@@ -65,7 +65,7 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     QApplication::processEvents();
 
     // The settings file: the main window's bounds, the menu marks and the looks.
-    m_state.settings = LoadSettings(m_state.programDir);
+    m_state.settings = LoadSettings(m_state.notesDir);
     const SettingsRecord &rec = m_state.settings;
     m_bounds.apply(QRect(rec.mainLeft, rec.mainTop, rec.mainWidth, rec.mainHeight));
     setMenuMarks();
@@ -74,7 +74,7 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     // Notes, and what a run that ended unexpectedly left in the recovery journal.
     if (!m_state.readOnlyMedium) {
         m_store->removeLeftovers();
-        RemoveSettingsLeftovers(m_state.programDir);
+        RemoveSettingsLeftovers(m_state.notesDir);
     }
     // The main window comes up first, so it is never waiting behind the notes.
     show();

@@ -7,6 +7,8 @@
 #include "platform/Clock.h"
 #include "platform/DriveLayer.h"
 #include "platform/FileNames.h"
+#include "platform/Log.h"
+#include "platform/ProgramPlaces.h"
 #include "platform/Prompter.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
@@ -60,14 +62,21 @@ int main(int argc, char *argv[])
     AccessibilityWatcher accessibility;
     BuildAboutTable();
 
+    SystemDriveLayer drives;
     const QString programDir = ProgramDirectory();
+    const bool readOnlyMedium = IsCDROMDrive(drives, programDir);
+    const ProgramPlaces places = ResolveProgramPlaces(programDir, readOnlyMedium);
 
     // The desktop menu's help item shows only the help file.
     if (IsShowHelpMode(QApplication::arguments()))
-        return RunShowHelpMode(programDir);
+        return RunShowHelpMode(places.dataDir);
 
-    // One running copy: a second start, "SETUP" or not, only brings the first forward.
-    SingleInstance instance(programDir);
+    if (!places.beside && !MakeNotesDirectory(places.notesDir))
+        qCWarning(lcNotes, "cannot make the notes directory %s", qUtf8Printable(places.notesDir));
+
+    // One running copy per notes directory: a second start, "SETUP" or not, only brings
+    // the first forward.
+    SingleInstance instance(places.notesDir);
     if (!instance.tryBecomePrimary()) {
         instance.activatePrimary();
         return 0;
@@ -75,10 +84,11 @@ int main(int argc, char *argv[])
 
     SystemClock clock;
     DialogPrompter prompter;
-    SystemDriveLayer drives;
     ProgramState state(programDir, clock, prompter, drives);
+    state.dataDir = places.dataDir;
+    state.notesDir = places.notesDir;
     state.distributionFiles = &DistributionFileList();
-    state.readOnlyMedium = IsCDROMDrive(drives, programDir);
+    state.readOnlyMedium = readOnlyMedium;
 
     TfrmMain main(state);
     int installerResult = 0;

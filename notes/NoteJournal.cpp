@@ -58,7 +58,7 @@ NoteJournal::~NoteJournal()
 
 QString NoteJournal::path() const
 {
-    return ResolveCaseBlind(m_state.programDir, QString::fromLatin1(JournalFileName));
+    return ResolveCaseBlind(m_state.notesDir, QString::fromLatin1(JournalFileName));
 }
 
 QList<quint64> NoteJournal::noteOrder() const
@@ -123,7 +123,7 @@ void NoteJournal::fingerprintLoadedFiles()
         // An empty note is journalled whole: a save writes no file for it, so no file
         // would name it after a save that did not end.
         if (w && !w->noteText().isEmpty()
-            && FingerprintFile(ResolveCaseBlind(m_state.programDir, NoteFileName(s)), s, &ref))
+            && FingerprintFile(ResolveCaseBlind(m_state.notesDir, NoteFileName(s)), s, &ref))
             m_loadedFiles.insert(w->journalId(), ref);
     }
 }
@@ -161,7 +161,7 @@ bool NoteJournal::resolveFiles(JournalState &journalled) const
             unloadedRead = true;
             for (int n = 1; n <= MaxNotes; ++n) {
                 QString file;
-                if (n <= m_state.table.count || !ExistsCaseBlind(m_state.programDir, NoteFileName(n), &file))
+                if (n <= m_state.table.count || !ExistsCaseBlind(m_state.notesDir, NoteFileName(n), &file))
                     continue;
                 QFile f(file);
                 if (f.open(QIODevice::ReadOnly))
@@ -245,7 +245,7 @@ void NoteJournal::startAfterLoad()
         if (fd >= 0 && f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
             const QByteArray bytes = f.readAll();
             if (f.error() == QFileDevice::NoError)
-                reading = ParseJournal(bytes, m_state.programDir);
+                reading = ParseJournal(bytes, m_state.notesDir);
         } else if (fd >= 0) {
             ::close(fd);
         }
@@ -267,7 +267,7 @@ void NoteJournal::startAfterLoad()
             QApplication::setOverrideCursor(Qt::WaitCursor);
         }
     }
-    m_recorder = std::make_unique<JournalRecorder>(m_state.programDir, *this);
+    m_recorder = std::make_unique<JournalRecorder>(m_state.notesDir, *this);
     QObject::connect(m_recorder.get(), &JournalRecorder::writeFailed, m_recorder.get(),
                      [this] { reportUnwritable(); });
     if (m_recorder->start()) {
@@ -363,10 +363,10 @@ QString NoteJournal::keepAside()
     if (!info.isSymLink()) {
         QFile f(file);
         const QByteArray bytes = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        const QStringList kept = QDir(m_state.programDir)
+        const QStringList kept = QDir(m_state.notesDir)
                                      .entryList({QStringLiteral("JOTPAD-*.JRN")}, QDir::Files | QDir::NoSymLinks);
         for (const QString &name : kept) {
-            const QString other = m_state.programDir + name;
+            const QString other = m_state.notesDir + name;
             if (bytes.isEmpty() || QFileInfo(other).size() != bytes.size())
                 continue;
             QFile o(other);
@@ -375,9 +375,9 @@ QString NoteJournal::keepAside()
         }
     }
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString target = m_state.programDir + QStringLiteral("JOTPAD-") + stamp + QStringLiteral(".JRN");
+    QString target = m_state.notesDir + QStringLiteral("JOTPAD-") + stamp + QStringLiteral(".JRN");
     for (int i = 2; QFileInfo::exists(target); ++i)
-        target = m_state.programDir + QStringLiteral("JOTPAD-%1-%2.JRN").arg(stamp).arg(i);
+        target = m_state.notesDir + QStringLiteral("JOTPAD-%1-%2.JRN").arg(stamp).arg(i);
     if (!QFile::rename(file, target)) {
         qCWarning(lcNotes, "cannot keep the journal %s aside as %s", qUtf8Printable(file), qUtf8Printable(target));
         return file;
@@ -387,7 +387,7 @@ QString NoteJournal::keepAside()
 
 void NoteJournal::reportUnwritable()
 {
-    qCWarning(lcNotes, "cannot write the recovery journal in %s", qUtf8Printable(m_state.programDir));
+    qCWarning(lcNotes, "cannot write the recovery journal in %s", qUtf8Printable(m_state.notesDir));
     if (m_toldUnwritable)
         return;
     m_toldUnwritable = true;
@@ -396,7 +396,7 @@ void NoteJournal::reportUnwritable()
         MessageKind::Warning,
         QCoreApplication::translate("orvane::NoteJournal", "Orvane Notes cannot keep a recovery copy of your changes in \"%1\". "
                        "Your notes will still be saved when you quit.")
-            .arg(QDir::toNativeSeparators(m_state.programDir)));
+            .arg(QDir::toNativeSeparators(m_state.notesDir)));
     if (!m_windows.owner().isVisible())
         QApplication::setOverrideCursor(Qt::WaitCursor);
 }

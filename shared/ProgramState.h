@@ -20,9 +20,13 @@ class JournalRecorder;
 struct ProgramState
 {
     ProgramState(QString dir, Clock &clk, Prompter &prm, DriveLayer &drv)
-        : programDir(std::move(dir)), clock(clk), prompter(prm), drives(drv) {}
+        : programDir(dir), dataDir(dir), notesDir(std::move(dir)), clock(clk), prompter(prm), drives(drv) {}
 
-    QString programDir;                  // ends with "/"
+    // Each ends with "/". Beside the program all three are one directory; a packaged
+    // program finds its files in its data directory and keeps the notes in the user's.
+    QString programDir;                  // the running executable's directory
+    QString dataDir;                     // help file, sample notes, distribution files
+    QString notesDir;                    // note files, settings file, recovery journal
     SettingsRecord settings;
     NoteTable table;
     quint8 cascadeStep = 0;
