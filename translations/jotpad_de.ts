@@ -585,7 +585,7 @@ existiert bereits. Bitte geben Sie einen neuen Verzeichnisnamen ein.</translatio
     </message>
     <message>
         <source>&amp;Reset</source>
-        <translation>&amp;Zurücksetzen</translation>
+        <translation>&amp;Löschen</translation>
     </message>
     <message>
         <source>Reset (remove) alarm</source>
@@ -606,9 +606,9 @@ existiert bereits. Bitte geben Sie einen neuen Verzeichnisnamen ein.</translatio
         <source>Left-click on a cell to change the forecolor.
 
 Right-click on a cell to change the backcolor.</source>
-        <translation>Klicken Sie mit der linken Maustaste auf ein Feld, um die Textfarbe zu ändern.
+        <translation>Linksklick auf ein Feld ändert die Textfarbe.
 
-Klicken Sie mit der rechten Maustaste auf ein Feld, um die Hintergrundfarbe zu ändern.</translation>
+Rechtsklick auf ein Feld ändert die Hintergrundfarbe.</translation>
     </message>
     <message>
         <source>Color Selection</source>
@@ -832,10 +832,6 @@ Ihre Notizen.</translation>
         <translation>&amp;Info über Orvane Notes</translation>
     </message>
     <message>
-        <source>%1 Notes</source>
-        <translation>%1 Notizen</translation>
-    </message>
-    <message>
         <source>The help file could not be opened:
 </source>
         <translation>Die Hilfedatei konnte nicht geöffnet werden:
@@ -862,6 +858,13 @@ Möchten Sie fortfahren?</translation>
     <message>
         <source>Orvane Notes Pro</source>
         <translation>Orvane Notes Pro</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Notes</source>
+        <translation>
+            <numerusform>%n Notiz</numerusform>
+            <numerusform>%n Notizen</numerusform>
+        </translation>
     </message>
 </context>
 <context>

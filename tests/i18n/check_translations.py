@@ -34,12 +34,14 @@ def messages(path):
         name = context.findtext("name")
         for m in context.iter("message"):
             t = m.find("translation")
-            out[(name, m.findtext("source"))] = (t.get("type"), t.text or "")
+            # A text with a number has one form per plural of the language.
+            forms = [f.text or "" for f in t.iter("numerusform")] or [t.text or ""]
+            out[(name, m.findtext("source"))] = (t.get("type"), forms)
     return out
 
 
 def placeholders(text):
-    return sorted(re.findall(r"%L?\d", text))
+    return sorted(re.findall(r"%L?(?:\d|n)", text))
 
 
 def accelerators(text):
@@ -78,20 +80,21 @@ try:
         for key, (kind, text) in sorted(fresh.items()):
             if key not in kept:
                 fail("%s lacks %s %r: run scripts/update-translations.sh and translate it" % (name, *key))
-            elif kind == "unfinished" or not text:
+            elif kind == "unfinished" or not all(text):
                 fail("%s: %s %r is not translated" % (name, *key))
         for key in sorted(set(kept) - set(fresh)):
             fail("%s holds %s %r, which the program no longer has" % (name, *key))
-        for (context, source), (kind, text) in sorted(kept.items()):
-            if kind in ("unfinished", "vanished", "obsolete") or not text:
-                continue
-            where = "%s: %s %r -> %r" % (name, context, source, text)
-            if placeholders(source) != placeholders(text):
-                fail(where + ": the placeholders differ")
-            if accelerators(source) != accelerators(text):
-                fail(where + ": the accelerator marks differ")
-            if edges(source) != edges(text):
-                fail(where + ": the leading or trailing white space differs")
+        for (context, source), (kind, forms) in sorted(kept.items()):
+            for text in forms:
+                if kind in ("unfinished", "vanished", "obsolete") or not text:
+                    continue
+                where = "%s: %s %r -> %r" % (name, context, source, text)
+                if placeholders(source) != placeholders(text):
+                    fail(where + ": the placeholders differ")
+                if accelerators(source) != accelerators(text):
+                    fail(where + ": the accelerator marks differ")
+                if edges(source) != edges(text):
+                    fail(where + ": the leading or trailing white space differs")
         print("checked %s: %d texts" % (name, len(kept)))
 finally:
     shutil.rmtree(work, ignore_errors=True)

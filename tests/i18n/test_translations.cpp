@@ -29,6 +29,8 @@ QStringList Texts(const QWidget *root)
         texts << who + QStringLiteral("|tip|") + w->toolTip() << who + QStringLiteral("|name|") + w->accessibleName();
         if (auto *b = qobject_cast<const QAbstractButton *>(w))
             texts << who + QStringLiteral("|text|") + b->text();
+        if (auto *l = qobject_cast<const QLabel *>(w))
+            texts << who + QStringLiteral("|label|") + l->text();
         if (auto *m = qobject_cast<const QMenu *>(w))
             texts << who + QStringLiteral("|title|") + m->title();
         for (const QAction *a : w->actions())
@@ -188,6 +190,8 @@ void TestTranslations::mainWindowLanguage()
     QCOMPARE(s.titles, titles);
     QCOMPARE(s.fileItems, fileItems);
     QCOMPARE(s.main.size(), m_english.main.size());
+    // One note is counted in the singular.
+    QVERIFY(s.main.contains(u"lblOnFile|QLabel|label|1 Notiz"_qs));
     // The note's menus are translated too.
     QVERIFY(s.note.contains(u"popEdit|QMenu|title|&Bearbeiten"_qs));
     if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm")))
@@ -234,7 +238,7 @@ void TestTranslations::dialogsInGerman()
     SettingsRecord settings;
     settings.textColorIndex = 0;
     TfrmColor colour(settings, [] {});
-    QVERIFY(colour.findChild<QLabel *>(QStringLiteral("lblInfo"))->text().startsWith(u"Klicken Sie"_qs));
+    QVERIFY(colour.findChild<QLabel *>(QStringLiteral("lblInfo"))->text().startsWith(u"Linksklick"_qs));
     QVERIFY2(colour.findChild<QWidget *>(QStringLiteral("clgColor"))->accessibleName().startsWith(u"Farben: schwarz"_qs),
              qPrintable(colour.findChild<QWidget *>(QStringLiteral("clgColor"))->accessibleName()));
 }
