@@ -661,7 +661,7 @@ Ihre Notizen.</translation>
     </message>
     <message>
         <source>Click for help. Shortcut: F1</source>
-        <translation>Klicken für Hilfe. Tastenkürzel: F1</translation>
+        <translation>Klicken, um die Hilfe aufzurufen. Tastenkürzel: F1</translation>
     </message>
     <message>
         <source>Click to exit Orvane Notes. Shortcut: ALT-F4.</source>
@@ -693,7 +693,7 @@ Ihre Notizen.</translation>
     </message>
     <message>
         <source>Click to select. Double-click to show this note.</source>
-        <translation>Klicken zum Auswählen. Doppelklicken, um diese Notiz anzuzeigen.</translation>
+        <translation>Klicken, um auszuwählen. Doppelklicken, um diese Notiz anzuzeigen.</translation>
     </message>
     <message>
         <source>Notes</source>
@@ -964,7 +964,7 @@ Möchten Sie fortfahren?</translation>
     <message>
         <source>Click right mouse button for options.
 </source>
-        <translation>Klicken Sie mit der rechten Maustaste für weitere Befehle.
+        <translation>Rechtsklick für weitere Befehle.
 </translation>
     </message>
     <message>
