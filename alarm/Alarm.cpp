@@ -65,15 +65,14 @@ void TfrmAlarm::buildControls()
 
     struct Nav { QPushButton *&button; const char *name; const char *text; const char *hint; int x; int w; };
     const Nav navs[] = {
-        {btnYearBack, "btnYearBack", "<<", "Skip back a year", 8, 50},
-        {btnMonthBack, "btnMonthBack", "<", "Skip back a month", 63, 50},
-        {btnToday, "btnToday", "Today", "Select today's date", 118, 114},
-        {btnMonthFore, "btnMonthFore", ">", "Skip a month forward", 237, 50},
-        {btnYearFore, "btnYearFore", ">>", "Skip a year forward", 292, 50},
+        {btnYearBack, "btnYearBack", "<<", QT_TR_NOOP("Skip back a year"), 8, 50},
+        {btnMonthBack, "btnMonthBack", "<", QT_TR_NOOP("Skip back a month"), 63, 50},
+        {btnToday, "btnToday", QT_TR_NOOP("Today"), QT_TR_NOOP("Select today's date"), 118, 114},
+        {btnMonthFore, "btnMonthFore", ">", QT_TR_NOOP("Skip a month forward"), 237, 50},
+        {btnYearFore, "btnYearFore", ">>", QT_TR_NOOP("Skip a year forward"), 292, 50},
     };
     for (const Nav &n : navs) {
-        n.button = named(new QPushButton(QString::fromLatin1(n.text), this), n.name,
-                         QString::fromLatin1(n.hint));
+        n.button = named(new QPushButton(tr(n.text), this), n.name, tr(n.hint));
         n.button->setAutoDefault(false);
         n.button->setGeometry(n.x, 220, n.w, 26);
         QPushButton *button = n.button;

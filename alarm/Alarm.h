@@ -4,6 +4,7 @@
 #include "shared/NoteTable.h"
 #include "platform/Clock.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDialog>
 #include <functional>
@@ -23,6 +24,7 @@ namespace orvane {
 // "Cancel" (and Esc) writes nothing.
 class TfrmAlarm : public QDialog
 {
+    Q_DECLARE_TR_FUNCTIONS(orvane::TfrmAlarm)
 public:
     TfrmAlarm(NoteSlot &slot, const QString &noteCaption, const Clock &clock,
               std::function<void()> refresh, QWidget *parent = nullptr);

@@ -440,7 +440,7 @@ TfrmNote *TfrmMain::noteWindow(int slot) const
 void TfrmMain::listStatusUpdate()
 {
     const NoteTable &t = m_state.table;
-    lblOnFile->setText(tr("%1 Notes").arg(t.count));
+    lblOnFile->setText(tr("%n Notes", nullptr, t.count));
     const bool any = lstOnFile->itemCount() > 0;
     if (!any) {
         for (QAction *a : {mnuDelQuickNote, mnuPrintQuickNote, mnuHideAll, mnuShowAll, mnuCascadeAll, mnuDeleteAll})

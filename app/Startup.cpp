@@ -113,7 +113,7 @@ void TfrmMain::loadNotes()
 {
     NoteLoader loader(m_state, *m_notes, *m_store);
     loader.load();
-    lblOnFile->setText(tr("%1 Notes").arg(m_state.table.count));
+    lblOnFile->setText(tr("%n Notes", nullptr, m_state.table.count));
     loader.showLoaded();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/Prompter.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
+#include "translations/Translations.h"
 
 #include <QApplication>
 #include <QSessionManager>
@@ -59,6 +60,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane Notes"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Before any window is built: every text is translated as it is made.
+    ProgramTranslations translations;
+    translations.install();
     AccessibilityWatcher accessibility;
     BuildAboutTable();
 

@@ -72,7 +72,7 @@ FloppyCopy::Result FloppyCopy::copyToDrive(int drive)
     std::optional<QString> root;
     for (;;) {
         const MessageAnswer a = m_prompter.message(
-            MessageKind::Information, QCoreApplication::translate("orvane::FloppyCopy", "Please insert a disk in drive ") + letter,
+            MessageKind::Information, QCoreApplication::translate("orvane::FloppyCopy", "Please insert a disk in drive %1").arg(letter),
             MessageButtons::OkCancel);
         if (a == MessageAnswer::Cancel)
             return Result::Cancelled;

@@ -84,8 +84,8 @@ Installer::Outcome Installer::run()
         if (!entry) {
             const MessageAnswer a = m_prompter.message(
                 MessageKind::Confirmation,
-                QCoreApplication::translate("orvane::Installer", "Are you sure you want to cancel the installation of ") + full
-                    + QLatin1Char('?'),
+                QCoreApplication::translate("orvane::Installer", "Are you sure you want to cancel the installation of %1?")
+                    .arg(full),
                 MessageButtons::YesNo, caption());
             if (a == MessageAnswer::Yes)
                 return Outcome::Cancelled;

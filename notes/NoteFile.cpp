@@ -3,6 +3,8 @@
 #include "platform/TextCodec.h"
 #include "platform/WholeNumber.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -111,7 +113,8 @@ NoteParse ParseNoteFile(const QByteArray &bytes, DateTime now)
         const auto updated = StampAt(trailer, 20, 0, 0);
         const auto alarm = StampAt(trailer, 32, 1, 1);
         if (!updated || !alarm) {
-            result.error = QStringLiteral("The note file holds a date or time that does not exist: \"%1\".")
+            result.error = QCoreApplication::translate("orvane::NoteFile",
+                                                       "The note file holds a date or time that does not exist: \"%1\".")
                                .arg(trailer.mid(19, 24));
             return result;
         }

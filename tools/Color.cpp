@@ -28,18 +28,19 @@ constexpr std::array<Rgb, 16> Table{{
 constexpr int Columns = 4;
 
 const char *const ColourNames[16] = {
-    QT_TRANSLATE_NOOP("ColorGrid", "black"), QT_TRANSLATE_NOOP("ColorGrid", "maroon"),
-    QT_TRANSLATE_NOOP("ColorGrid", "green"), QT_TRANSLATE_NOOP("ColorGrid", "olive"),
-    QT_TRANSLATE_NOOP("ColorGrid", "navy"), QT_TRANSLATE_NOOP("ColorGrid", "purple"),
-    QT_TRANSLATE_NOOP("ColorGrid", "teal"), QT_TRANSLATE_NOOP("ColorGrid", "silver"),
-    QT_TRANSLATE_NOOP("ColorGrid", "gray"), QT_TRANSLATE_NOOP("ColorGrid", "red"),
-    QT_TRANSLATE_NOOP("ColorGrid", "lime"), QT_TRANSLATE_NOOP("ColorGrid", "yellow"),
-    QT_TRANSLATE_NOOP("ColorGrid", "blue"), QT_TRANSLATE_NOOP("ColorGrid", "fuchsia"),
-    QT_TRANSLATE_NOOP("ColorGrid", "aqua"), QT_TRANSLATE_NOOP("ColorGrid", "white"),
+    QT_TRANSLATE_NOOP("orvane::ColorGrid", "black"), QT_TRANSLATE_NOOP("orvane::ColorGrid", "maroon"),
+    QT_TRANSLATE_NOOP("orvane::ColorGrid", "green"), QT_TRANSLATE_NOOP("orvane::ColorGrid", "olive"),
+    QT_TRANSLATE_NOOP("orvane::ColorGrid", "navy"), QT_TRANSLATE_NOOP("orvane::ColorGrid", "purple"),
+    QT_TRANSLATE_NOOP("orvane::ColorGrid", "teal"), QT_TRANSLATE_NOOP("orvane::ColorGrid", "silver"),
+    QT_TRANSLATE_NOOP("orvane::ColorGrid", "gray"), QT_TRANSLATE_NOOP("orvane::ColorGrid", "red"),
+    QT_TRANSLATE_NOOP("orvane::ColorGrid", "lime"), QT_TRANSLATE_NOOP("orvane::ColorGrid", "yellow"),
+    QT_TRANSLATE_NOOP("orvane::ColorGrid", "blue"), QT_TRANSLATE_NOOP("orvane::ColorGrid", "fuchsia"),
+    QT_TRANSLATE_NOOP("orvane::ColorGrid", "aqua"), QT_TRANSLATE_NOOP("orvane::ColorGrid", "white"),
 };
 
-const char *const InfoText =
-    "Left-click on a cell to change the forecolor.\n\nRight-click on a cell to change the backcolor.";
+const char *const InfoText = QT_TRANSLATE_NOOP(
+    "orvane::TfrmColor",
+    "Left-click on a cell to change the forecolor.\n\nRight-click on a cell to change the backcolor.");
 
 QFont sansSerif(int pixels, bool bold)
 {
@@ -276,7 +277,7 @@ void TfrmColor::FormCreate()
     clgColor->setFocusIndex(fg);
     clgColorChange();
 
-    lblInfo->setText(QString::fromLatin1(InfoText));
+    lblInfo->setText(tr(InfoText));
 }
 
 void TfrmColor::clgColorChange()

@@ -112,8 +112,12 @@ class Desktop:
         if os.path.abspath(target) != os.path.abspath(executable):
             shutil.copy2(executable, target)
         env = dict(self.env)
-        if extra_env:
-            env.update(extra_env)
+        # A value of None removes the variable.
+        for key, value in (extra_env or {}).items():
+            if value is None:
+                env.pop(key, None)
+            else:
+                env[key] = value
         return self.spawn([target, *args], env=env, cwd=program_dir,
                           stderr=subprocess.PIPE, text=True)
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QTranslator>
+
+namespace orvane {
+
+// Where the program's own compiled translations are: jotpad_<language>.qm.
+inline constexpr char TranslationsDir[] = ":/translations";
+
+// The shipped translation to use for a user who reads the given languages, most
+// preferred first ("de-DE", "fr"): the first one shipped, matched by its full name or
+// by its language alone. Empty where English, the program's own language, comes first.
+QString ChooseTranslation(const QStringList &uiLanguages, const QStringList &shipped);
+
+// The languages of the translations in dir ("de", "pt_BR").
+QStringList ShippedTranslations(const QString &dir = QLatin1String(TranslationsDir));
+
+// The program's translation and Qt's own for its standard dialogs, installed into the
+// application for as long as this lives. Qt's follows the program's, so a language
+// the program does not speak leaves every text, the dialogs' too, in English.
+class ProgramTranslations
+{
+public:
+    // Returns the language installed, empty for none.
+    QString install(const QLocale &locale = QLocale(),
+                    const QString &dir = QLatin1String(TranslationsDir));
+
+private:
+    QTranslator m_program;
+    QTranslator m_qt;
+};
+
+} // namespace orvane
