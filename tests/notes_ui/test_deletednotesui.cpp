@@ -3,6 +3,7 @@
 #include "app/Primer.h"
 #include "notes/DeletedNotes.h"
 #include "notes/DeletedNotesDialog.h"
+#include "notes/JournalRecorder.h"
 #include "notes/Note.h"
 #include "notes/NoteList.h"
 #include "shared/ProgramState.h"
@@ -68,6 +69,7 @@ private slots:
     void undoRightAfterDelete_data();
     void undoRightAfterDelete();
     void expiredRemovedAtStart();
+    void crashRightAfterDeleteLosesNothing();
     void dialogListsAndCloses();
 };
 
@@ -222,6 +224,33 @@ void TestDeletedNotesUi::expiredRemovedAtStart()
     QVERIFY(!QFile::exists(old));
     QVERIFY(QFile::exists(recent));
     QCOMPARE(p.texts(), QStringList({"one"}));
+}
+
+void TestDeletedNotesUi::crashRightAfterDeleteLosesNothing()
+{
+    Program p({"one", "two", "three"});
+    QVERIFY(p.start());
+    p.note(2)->txtNote->setPlainText(QStringLiteral("two, changed"));
+    p.state->journal->flush();
+    p.deleteSlot(2);
+    // The program ends before the journal hears of the delete.
+    p.main.reset();
+    p.state.reset();
+
+    QVERIFY(p.start());
+    const QList<DeletedNote> kept = DeletedNotes(p.path()).list();
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(kept.first().note.text, QStringLiteral("two, changed"));
+    // Brought back by the recovery as well, and the list says it is among the notes.
+    QCOMPARE(p.texts(), QStringList({"one", "two, changed", "three"}));
+    QVERIFY(p.prompter.messages.last().text.contains("recovered"));
+    QString marked;
+    p.main->deletedNotes().runDialog = [&marked](DeletedNotesDialog &dlg) {
+        marked = dlg.lstDeleted->topLevelItem(0)->text(3);
+    };
+    p.main->deletedNotes().menuItem()->trigger();
+    QCOMPARE(marked, QStringLiteral("yes"));
+    QCOMPARE(p.state->table.count, 3);
 }
 
 void TestDeletedNotesUi::dialogListsAndCloses()
