@@ -10,6 +10,7 @@
 #include "platform/FileNames.h"
 #include "platform/FocusReturn.h"
 #include "platform/Log.h"
+#include "platform/Look.h"
 #include "platform/Prompter.h"
 #include "shared/ProgramState.h"
 
@@ -126,6 +127,7 @@ void DeletedNotesCommands::mnuDeletedNotesClick(QWidget *origin)
         if (const TfrmNote *w = m_windows.window(s))
             present.append(w->noteText());
     DeletedNotesDialog dlg(m_deleted.list(), present, &m_windows.owner());
+    ApplyLook(&dlg, m_state.settings.style3D);
     if (runDialog)
         runDialog(dlg);
     else

@@ -1,5 +1,6 @@
 #include "notes/DeletedNotes.h"
 #include "platform/Clock.h"
+#include "tests/support/DiskFull.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,6 +47,7 @@ private slots:
     void thirtyDays_data();
     void thirtyDays();
     void folderThatIsAFileKeepsNothing();
+    void fullDiskKeepsNothing();
 };
 
 void TestDeletedNotes::captionsMadeSafe_data()
@@ -191,6 +193,22 @@ void TestDeletedNotes::folderThatIsAFileKeepsNothing()
              QStringList({"Deleted"}));
     QVERIFY(deleted.list().isEmpty());
     QCOMPARE(deleted.removeExpired(Deleted), 0);
+}
+
+void TestDeletedNotes::fullDiskKeepsNothing()
+{
+    QTemporaryDir tmp;
+    DeletedNotes deleted(tmp.path());
+    QString path;
+    {
+        testing::DiskFullAfter full(4096);
+        QVERIFY(full.ok());
+        path = deleted.keep(Note(QString(20000, u'x')), "big", Deleted);
+    }
+    QVERIFY(path.isEmpty());
+    QCOMPARE(QDir(tmp.path() + "/Deleted").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+    QVERIFY(!deleted.keep(Note("small"), "small", Deleted).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDeletedNotes)
