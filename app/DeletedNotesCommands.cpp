@@ -75,8 +75,10 @@ void DeletedNotesCommands::removeExpired()
 bool DeletedNotesCommands::keep(const QList<int> &noteSlots)
 {
     // Nothing is deleted from a read-only medium, so nothing needs keeping.
-    if (m_state.readOnlyMedium)
+    if (m_state.readOnlyMedium) {
+        m_lastDeleted.clear();
         return true;
+    }
     QStringList kept;
     for (int s : noteSlots) {
         const TfrmNote *w = m_windows.window(s);
