@@ -7,6 +7,7 @@
 #include "alarm/DesktopNotifier.h"
 
 #include "app/About.h"
+#include "app/DeletedNotesCommands.h"
 #include "app/MenuAccessibility.h"
 #include "shared/Pictures.h"
 #include "shared/ProgramState.h"
@@ -100,6 +101,7 @@ TfrmMain::TfrmMain(ProgramState &state, QWidget *parent)
     connect(m_notes, &NoteWindows::lookApplied, this, &TfrmMain::applyLook);
     m_commands = std::make_unique<NoteCommands>(state, *m_notes, *m_store);
     buildMenu();
+    m_deletedNotes = new DeletedNotesCommands(state, *m_notes, *m_commands, *mnuFile, *lstOnFile);
     wireTextTools();
     resize(281, 361 + menuBar()->sizeHint().height());
     qApp->installEventFilter(this);

@@ -31,6 +31,7 @@ class FindReplaceController;
 class NotePrinter;
 class FontDialogAsker;
 class SearchNotes;
+class DeletedNotesCommands;
 
 // True when the first parameter reads "SETUP" in any letter case.
 bool IsSetupMode(const QStringList &arguments);
@@ -121,6 +122,7 @@ public:
     NoteWindows &noteWindows() { return *m_notes; }
     NoteCommands &commands() { return *m_commands; }
     HelpViewer *helpViewer() const { return m_help; }
+    DeletedNotesCommands &deletedNotes() { return *m_deletedNotes; }
 
     ProgramState &state() { return m_state; }
 
@@ -213,6 +215,7 @@ private:
     std::unique_ptr<NotePrinter> m_printer;
     std::unique_ptr<FontDialogAsker> m_fontAsker;
     HelpViewer *m_help = nullptr;
+    DeletedNotesCommands *m_deletedNotes = nullptr;
     FrameBounds m_bounds{this, QSize(250, 200)};
     bool m_shutDown = false;
     bool m_started = false;

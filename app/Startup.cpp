@@ -3,6 +3,7 @@
 #include "app/NoteLoader.h"
 #include "alarm/AlarmTimer.h"
 #include "app/About.h"
+#include "app/DeletedNotesCommands.h"
 #include "app/ViewSettings.h"
 #include "notes/NoteJournal.h"
 #include "notes/NoteStore.h"
@@ -75,6 +76,7 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     if (!m_state.readOnlyMedium) {
         m_store->removeLeftovers();
         RemoveSettingsLeftovers(m_state.notesDir);
+        m_deletedNotes->removeExpired();
     }
     // The main window comes up first, so it is never waiting behind the notes.
     show();

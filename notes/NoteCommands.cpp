@@ -166,6 +166,8 @@ void NoteCommands::deleteSelected()
         if (a != MessageAnswer::Yes)
             return;
     }
+    if (keepDeleted && !keepDeleted({s}))
+        return;
     const int oldCount = t.count;
     t.count = oldCount - 1;
     t.slot(s).state = -1;
@@ -289,8 +291,15 @@ void NoteCommands::deleteAll()
         MessageButtons::YesCancel);
     if (a != MessageAnswer::Yes)
         return;
-    m_windows.list().clearItems();
     const int count = t.count;
+    if (keepDeleted) {
+        QList<int> noteSlots;
+        for (int i = 1; i <= count; ++i)
+            noteSlots.append(i);
+        if (!keepDeleted(noteSlots))
+            return;
+    }
+    m_windows.list().clearItems();
     for (int i = 1; i <= count; ++i) {
         NoteSlot &slot = t.slot(i);
         if (auto *w = dynamic_cast<TfrmNote *>(slot.window)) {

@@ -28,6 +28,9 @@ public:
 
     // Empty when the user cancels.
     std::function<std::optional<QString>()> chooseFile;
+    // Keeps the notes of these slots before Delete or Delete All takes them away;
+    // false stops the command with nothing taken (it has told the user why).
+    std::function<bool(const QList<int> &numbers)> keepDeleted;
 
     // The created window, or nullptr when none was created.
     TfrmNote *newNote();

@@ -93,11 +93,17 @@ private slots:
         QFETCH(bool, copied);
         insertDisk();
         m_drives.free = m_listSize + 10000 - shortBy;
+        // The user's deleted notes stay at home.
+        QDir().mkpath(m_source + "/Deleted");
+        QFile kept(m_source + "/Deleted/20240506-140500-000 kept.JTN");
+        QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write(QByteArray(100000, 'x')) == 100000);
+        kept.close();
         ScriptedPrompter p;
         FloppyCopy copy(p, m_drives, m_source);
         const FloppyCopy::Result r = copy.copyToDrive(0);
         QCOMPARE(r == FloppyCopy::Result::Copied, copied);
         QCOMPARE(QFileInfo::exists(m_disk + "/JOTPAD/jotpad"), copied);
+        QVERIFY(!QFileInfo::exists(m_disk + "/JOTPAD/Deleted"));
         const QString last = p.messages.last().text;
         if (copied)
             QCOMPARE(last, "Orvane Notes has been copied to " + m_disk + "/JOTPAD\nThank you.\n\nOrvane Technology.");

@@ -171,6 +171,8 @@ private slots:
         WriteAll(target + "/JOTPAD.INI", "old settings");
         WriteAll(target + "/1.JTN", "my own note");
         WriteAll(target + "/1.___", "old sample");
+        QDir().mkpath(target + "/Deleted");
+        WriteAll(target + "/Deleted/20240506-140500-000 kept.JTN", "a deleted note");
         m_prompter->queueInput(target);
         Installer installer = makeInstaller();
         QCOMPARE(installer.run(), Installer::Outcome::Update);
@@ -183,6 +185,7 @@ private slots:
         QCOMPARE(ReadAll(target + "/JOTPAD.INI"), ReadAll(m_source + "/JOTPAD.INI"));
         QCOMPARE(ReadAll(target + "/JOTPAD"), ReadAll(m_source + "/jotpad"));
         QVERIFY(!QFileInfo::exists(target + "/jotpad"));
+        QCOMPARE(ReadAll(target + "/Deleted/20240506-140500-000 kept.JTN"), QByteArray("a deleted note"));
     }
 
     // The program of an older installation is running while the update copies over it.
