@@ -100,6 +100,80 @@
     </message>
 </context>
 <context>
+    <name>orvane::DeletedNotesCommands</name>
+    <message>
+        <source>Deleted &amp;Notes...</source>
+        <translation>&amp;Gelöschte Notizen...</translation>
+    </message>
+    <message>
+        <source>Undo Delete</source>
+        <translation>Löschen rückgängig machen</translation>
+    </message>
+    <message>
+        <source>The Note could not be kept in the folder &quot;%1&quot;.
+The Note has not been deleted.</source>
+        <translation>Die Notiz konnte nicht im Ordner &quot;%1&quot; aufbewahrt werden.
+Die Notiz wurde nicht gelöscht.</translation>
+    </message>
+    <message>
+        <source>The Notes could not be kept in the folder &quot;%1&quot;.
+No Note has been deleted.</source>
+        <translation>Die Notizen konnten nicht im Ordner &quot;%1&quot; aufbewahrt werden.
+Es wurde keine Notiz gelöscht.</translation>
+    </message>
+</context>
+<context>
+    <name>orvane::DeletedNotesDialog</name>
+    <message>
+        <source>Deleted Notes</source>
+        <translation>Gelöschte Notizen</translation>
+    </message>
+    <message>
+        <source>Deleted notes are kept for %1 days.</source>
+        <translation>Gelöschte Notizen werden %1 Tage aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>Deleted notes</source>
+        <translation>Gelöschte Notizen</translation>
+    </message>
+    <message>
+        <source>Caption</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Deleted</source>
+        <translation>Gelöscht</translation>
+    </message>
+    <message>
+        <source>First lines</source>
+        <translation>Erste Zeilen</translation>
+    </message>
+    <message>
+        <source>Among your notes</source>
+        <translation>Unter Ihren Notizen</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>ja</translation>
+    </message>
+    <message>
+        <source>&amp;Restore</source>
+        <translation>&amp;Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Schließen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
     <name>orvane::DesktopMenu</name>
     <message>
         <source>Unable to create group.</source>
@@ -471,6 +545,16 @@ existiert bereits. Bitte geben Sie einen neuen Verzeichnisnamen ein.</translatio
     <message>
         <source>%1 Pro - Version %2</source>
         <translation>%1 Pro – Version %2</translation>
+    </message>
+    <message>
+        <source>Your notes are kept in
+%1</source>
+        <translation>Ihre Notizen liegen in
+%1</translation>
+    </message>
+    <message>
+        <source>Your notes are kept in %1</source>
+        <translation>Ihre Notizen liegen in %1</translation>
     </message>
 </context>
 <context>

@@ -188,7 +188,12 @@ void TestTranslations::mainWindowLanguage()
         return;
     }
     QCOMPARE(s.titles, titles);
-    QCOMPARE(s.fileItems, fileItems);
+    // The File menu grows; each item is in the language, the known ones as written here.
+    for (const QString &item : fileItems)
+        QVERIFY2(s.fileItems.contains(item), qPrintable(item));
+    QCOMPARE(s.fileItems.size(), m_english.fileItems.size());
+    for (int i = 0; i < s.fileItems.size(); ++i)
+        QVERIFY2(s.fileItems.at(i) != m_english.fileItems.at(i), qPrintable(s.fileItems.at(i)));
     QCOMPARE(s.main.size(), m_english.main.size());
     // One note is counted in the singular.
     QVERIFY(s.main.contains(u"lblOnFile|QLabel|label|1 Notiz"_qs));
