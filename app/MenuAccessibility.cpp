@@ -23,104 +23,30 @@ QMenu *menuOf(const QAction *action)
     return nullptr;
 }
 
-class CheckMenuItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+// The toolkit's menu finds its items only when they read as menu items, so a screen
+// reader that asks a check box for its place in the menu gets none and stays silent.
+// Menus holding such items get the interface below instead; it knows every item.
+const char *const OwnMenu = "orvaneMenuHoldsCheckItems";
+
+QAccessibleInterface *itemInterface(QMenu *owner, QAction *action);
+
+class MenuItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
-    explicit CheckMenuItemAccessible(QAction *action) : m_action(action) {}
+    MenuItemAccessible(QMenu *owner, QAction *action) : m_owner(owner), m_action(action) {}
 
-    bool isValid() const override { return m_action && menuOf(m_action); }
+    bool isValid() const override { return m_action && menu(); }
     QObject *object() const override { return m_action; }
     QWindow *window() const override
     {
-        QMenu *m = menuOf(m_action);
+        QMenu *m = menu();
         return m ? m->windowHandle() : nullptr;
     }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessibleInterface *parent() const override
     {
-        QMenu *m = menuOf(m_action);
+        QMenu *m = menu();
         return m ? QAccessible::queryAccessibleInterface(m) : nullptr;
     }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (!m_action)
-            return {};
-        if (t == QAccessible::Name)
-            return QString(m_action->text()).remove(u'&');
-        if (t == QAccessible::Accelerator)
-            return m_action->shortcut().toString(QKeySequence::NativeText);
-        return {};
-    }
-    void setText(QAccessible::Text, const QString &) override {}
-    QRect rect() const override
-    {
-        QMenu *m = menuOf(m_action);
-        if (!m || !m->isVisible())
-            return {};
-        const QRect r = m->actionGeometry(m_action);
-        return QRect(m->mapToGlobal(r.topLeft()), r.size());
-    }
-    QAccessible::Role role() const override
-    {
-        return m_action && m_action->property(ItemRole).toInt() == QAccessible::RadioButton
-                   ? QAccessible::RadioButton : QAccessible::CheckBox;
-    }
-    QAccessible::State state() const override
-    {
-        QAccessible::State s;
-        if (!m_action)
-            return s;
-        QMenu *m = menuOf(m_action);
-        s.checkable = true;
-        s.checked = m_action->isChecked();
-        s.disabled = !m_action->isEnabled();
-        s.focusable = true;
-        if (!m || !m->isVisible()) {
-            s.invisible = true;
-            s.offscreen = true;
-        } else if (m->activeAction() == m_action) {
-            s.focused = true;
-            s.hotTracked = true;
-        }
-        return s;
-    }
-    void *interface_cast(QAccessible::InterfaceType t) override
-    {
-        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
-    }
-
-    QStringList actionNames() const override { return {pressAction(), toggleAction()}; }
-    void doAction(const QString &name) override
-    {
-        if (m_action && m_action->isEnabled() && (name == pressAction() || name == toggleAction()))
-            m_action->trigger();
-    }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
-
-private:
-    QPointer<QAction> m_action;
-};
-
-// The toolkit's menu finds its items only when they read as menu items, so a screen
-// reader that asks a check box for its place in the menu gets none and stays silent.
-// Menus holding such items get this interface instead; it knows every item.
-const char *const OwnMenu = "orvaneMenuHoldsCheckItems";
-
-QAccessibleInterface *itemInterface(QWidget *owner, QAction *action);
-
-class PlainMenuItemAccessible : public QAccessibleInterface, public QAccessibleActionInterface
-{
-public:
-    PlainMenuItemAccessible(QWidget *owner, QAction *action) : m_owner(owner), m_action(action) {}
-
-    bool isValid() const override { return m_owner && m_action; }
-    QObject *object() const override { return m_action; }
-    QWindow *window() const override { return m_owner ? m_owner->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_owner); }
     int childCount() const override { return m_action && m_action->menu() ? 1 : 0; }
     QAccessibleInterface *child(int index) const override
     {
@@ -149,8 +75,8 @@ public:
     void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override
     {
-        auto *m = qobject_cast<QMenu *>(m_owner.data());
-        if (!m || !m_action)
+        QMenu *m = menu();
+        if (!m || !m_action || !m->isVisible())
             return {};
         const QRect r = m->actionGeometry(m_action);
         return QRect(m->mapToGlobal(r.topLeft()), r.size());
@@ -162,7 +88,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s;
-        auto *m = qobject_cast<QMenu *>(m_owner.data());
+        QMenu *m = menu();
         if (!m_action || !m)
             return s;
         if (!m->isVisible() || !m_action->isVisible())
@@ -193,7 +119,7 @@ public:
         if (name == pressAction()) {
             m_action->trigger();
         } else if (name == showMenuAction()) {
-            auto *m = qobject_cast<QMenu *>(m_owner.data());
+            QMenu *m = menu();
             if (m_action->menu() && m_action->menu()->isVisible())
                 m_action->menu()->hide();
             else if (m)
@@ -202,9 +128,55 @@ public:
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
+protected:
+    // A check item is made before it is known which menu reads it: it asks its action.
+    virtual QMenu *menu() const { return m_owner; }
+    QAction *action() const { return m_action; }
+
 private:
-    QPointer<QWidget> m_owner;
+    QPointer<QMenu> m_owner;
     QPointer<QAction> m_action;
+};
+
+class CheckMenuItemAccessible : public MenuItemAccessible
+{
+public:
+    explicit CheckMenuItemAccessible(QAction *action) : MenuItemAccessible(nullptr, action) {}
+
+    QAccessible::Role role() const override
+    {
+        return action() && action()->property(ItemRole).toInt() == QAccessible::RadioButton
+                   ? QAccessible::RadioButton : QAccessible::CheckBox;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        QAction *a = action();
+        if (!a)
+            return s;
+        QMenu *m = menu();
+        s.checkable = true;
+        s.checked = a->isChecked();
+        s.disabled = !a->isEnabled();
+        s.focusable = true;
+        if (!m || !m->isVisible()) {
+            s.invisible = true;
+            s.offscreen = true;
+        } else if (m->activeAction() == a) {
+            s.focused = true;
+            s.hotTracked = true;
+        }
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction(), toggleAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (action() && action()->isEnabled() && (name == pressAction() || name == toggleAction()))
+            action()->trigger();
+    }
+
+protected:
+    QMenu *menu() const override { return action() ? menuOf(action()) : nullptr; }
 };
 
 class MenuAccessible : public QAccessibleWidget
@@ -256,11 +228,11 @@ public:
     }
 };
 
-QAccessibleInterface *itemInterface(QWidget *owner, QAction *action)
+QAccessibleInterface *itemInterface(QMenu *owner, QAction *action)
 {
     if (QAccessibleInterface *known = QAccessible::queryAccessibleInterface(action))
         return known;
-    QAccessibleInterface *item = new PlainMenuItemAccessible(owner, action);
+    QAccessibleInterface *item = new MenuItemAccessible(owner, action);
     QAccessible::registerAccessibleInterface(item);
     return item;
 }

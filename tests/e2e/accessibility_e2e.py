@@ -72,11 +72,6 @@ def names(w, role):
     return [n["name"] for n in nodes(w, role)]
 
 
-def bus_name_owned(d, name):
-    r = d.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-               "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-               "string:" + name], check=False)
-    return "boolean true" in r.stdout
 
 
 if not os.path.exists(BUS_LAUNCHER) or subprocess.run(
@@ -88,8 +83,7 @@ if not os.path.exists(BUS_LAUNCHER) or subprocess.run(
 program_dir = tempfile.mkdtemp(prefix="orvane-a11y-")
 try:
     with Desktop() as d:
-        d.spawn([BUS_LAUNCHER, "--launch-immediately"])
-        _wait(lambda: bus_name_owned(d, "org.a11y.Bus"), 15, "the accessibility bus")
+        d.start_accessibility_bus()
         for n, (text, left) in enumerate([("Shopping\r\nmilk", 320), ("Call Bob", 700)], 1):
             with open(os.path.join(program_dir, "%d.JTN" % n), "wb") as f:
                 f.write(note_bytes(text, left))

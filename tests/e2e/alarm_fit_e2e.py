@@ -56,11 +56,7 @@ for scale in (1, 2):
         with open(os.path.join(program_dir, "1.JTN"), "wb") as f:
             f.write(("Shopping\r\n\r\n" + trailer).encode())
         with Desktop(1280, 800) as d:
-            d.spawn([BUS_LAUNCHER, "--launch-immediately"])
-            _wait(lambda: "boolean true" in d.run(
-                ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                 "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
-                check=False).stdout, 15, "the accessibility bus")
+            d.start_accessibility_bus()
             prog = d.start_program(jotpad, program_dir, extra_env={
                 "QT_ACCESSIBILITY": "1", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
                 "QT_SCALE_FACTOR": str(scale)})

@@ -27,11 +27,6 @@ def trailer_of(path):
         return f.read().decode("ascii", "replace").split("\r\n")[-1]
 
 
-def bus_name_owned(d, name):
-    r = d.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-               "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-               "string:" + name], check=False)
-    return "boolean true" in r.stdout
 
 
 program_dir = tempfile.mkdtemp(prefix="orvane-alarm-")
@@ -43,7 +38,7 @@ try:
                  "type='method_call',interface='org.freedesktop.Notifications',member='Notify'"],
                 stdout=log)
         d.spawn(["dunst"])
-        _wait(lambda: bus_name_owned(d, "org.freedesktop.Notifications"), 15, "dunst on the bus")
+        _wait(lambda: d.bus_name_owned("org.freedesktop.Notifications"), 15, "dunst on the bus")
 
         # Keep clear of a minute boundary between writing the files and the first tick.
         if time.localtime().tm_sec >= 50:

@@ -94,6 +94,17 @@ class Desktop:
         shutil.rmtree(self.home, ignore_errors=True)
         return False
 
+    def bus_name_owned(self, name):
+        r = self.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                      "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                      "string:" + name], check=False)
+        return "boolean true" in r.stdout
+
+    def start_accessibility_bus(self):
+        """The accessibility bus on this desktop's session bus, as a desktop session starts it."""
+        self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+        _wait(lambda: self.bus_name_owned("org.a11y.Bus"), 15, "the accessibility bus")
+
     # -- processes ----------------------------------------------------------
     def spawn(self, argv, **kw):
         kw.setdefault("stdout", subprocess.DEVNULL)

@@ -68,11 +68,7 @@ program_dir = tempfile.mkdtemp(prefix="orvane-help-links-")
 try:
     shutil.copy(os.path.join(SOURCE, "dist", "JOTPAD.HLP"), program_dir)
     with Desktop(1280, 800) as d:
-        d.spawn([BUS_LAUNCHER, "--launch-immediately"])
-        _wait(lambda: "boolean true" in d.run(
-            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-             "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
-            check=False).stdout, 15, "the accessibility bus")
+        d.start_accessibility_bus()
         prog = d.start_program(jotpad, program_dir, args=["--show-help"], extra_env={
             "QT_ACCESSIBILITY": "1", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
         d.wait_window("^%s$" % HELP)

@@ -66,11 +66,7 @@ def main():
     program_dir = tempfile.mkdtemp(prefix="orvane-orca-")
     try:
         with Desktop(1280, 800) as d:
-            d.spawn([BUS_LAUNCHER, "--launch-immediately"])
-            _wait(lambda: "boolean true" in d.run(
-                ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                 "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
-                check=False).stdout, 15, "the accessibility bus")
+            d.start_accessibility_bus()
             record = os.path.join(d.home, "orca-speech.out")
             speech = Speech(record)
             orca_log = open(os.path.join(d.home, "orca-stderr.txt"), "w")

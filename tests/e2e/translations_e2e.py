@@ -44,11 +44,6 @@ def names(w, *roles):
     return [n["name"] for n in w["nodes"] if n["role"] in roles] if w else []
 
 
-def bus_name_owned(d, name):
-    r = d.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-               "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-               "string:" + name], check=False)
-    return "boolean true" in r.stdout
 
 
 def run_in(d, lang, titles, exit_button, absent):
@@ -96,8 +91,7 @@ if not os.path.exists(BUS_LAUNCHER) or subprocess.run(
     sys.exit(77)
 
 with Desktop() as d:
-    d.spawn([BUS_LAUNCHER, "--launch-immediately"])
-    _wait(lambda: bus_name_owned(d, "org.a11y.Bus"), 15, "the accessibility bus")
+    d.start_accessibility_bus()
     run_in(d, "de_DE.UTF-8", ["Datei", "Einstellungen", "Hilfe", "Neue Notiz", "Alle anzeigen"],
            "Beenden", ["File", "Setup", "Help"])
     run_in(d, "en_US.UTF-8", ["File", "Setup", "Help", "New Note", "Show All"],

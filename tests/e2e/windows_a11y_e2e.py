@@ -188,11 +188,7 @@ def one_run(style3d, scale, focus_checks):
     program_dir = tempfile.mkdtemp(prefix="orvane-win-a11y-")
     try:
         with Desktop(1280, 800) as d:
-            d.spawn([BUS_LAUNCHER, "--launch-immediately"])
-            _wait(lambda: "boolean true" in d.run(
-                ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
-                 "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
-                check=False).stdout, 15, "the accessibility bus")
+            d.start_accessibility_bus()
             write_settings(program_dir, style3d)
             write_note(program_dir, 1, "Shopping\nmilk", (320, 60, 320, 220), alarm="202612232109")
             write_note(program_dir, 2, "Call Bob", (300, 180, 320, 220))
