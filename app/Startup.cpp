@@ -3,6 +3,7 @@
 #include "app/NoteLoader.h"
 #include "alarm/AlarmTimer.h"
 #include "app/About.h"
+#include "app/LostNotes.h"
 #include "app/ViewSettings.h"
 #include "notes/NoteJournal.h"
 #include "notes/NoteStore.h"
@@ -81,6 +82,11 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     loadNotes();
     m_journal = std::make_unique<NoteJournal>(m_state, *m_notes, *m_store);
     m_journal->startAfterLoad();
+    // After the journal, so that it follows the notes brought back and any it restored
+    // are judged too.
+    m_lostNotes = std::make_unique<LostNotes>(m_state, *m_notes);
+    m_lostNotes->rescue();
+    m_lostNotes->followScreens();
 
     // Splash away.
     QApplication::processEvents();

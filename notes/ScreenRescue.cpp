@@ -59,6 +59,21 @@ int NearestArea(const QRect &bounds, const QList<QRect> &areas)
     return best;
 }
 
+int AreaHolding(const QRect &bounds, const QList<QRect> &areas)
+{
+    int best = -1;
+    qint64 most = 0;
+    for (int i = 0; i < areas.size(); ++i) {
+        const QRect part = areas[i].intersected(bounds);
+        const qint64 size = part.isEmpty() ? 0 : qint64(part.width()) * part.height();
+        if (size > most) {
+            best = i;
+            most = size;
+        }
+    }
+    return best >= 0 ? best : NearestArea(bounds, areas);
+}
+
 QRect FitInto(const QRect &bounds, const QRect &area)
 {
     const QSize size = bounds.size().boundedTo(area.size());

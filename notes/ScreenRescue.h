@@ -18,6 +18,10 @@ bool IsLost(const QRect &bounds, const QList<QRect> &areas);
 // by the distance of their centres); -1 when there is none.
 int NearestArea(const QRect &bounds, const QList<QRect> &areas);
 
+// Index of the area that shows the largest part of bounds, else the nearest; -1
+// when there is none.
+int AreaHolding(const QRect &bounds, const QList<QRect> &areas);
+
 // bounds moved the least way into area, shrunk first where it is larger than area.
 QRect FitInto(const QRect &bounds, const QRect &area);
 

@@ -21,6 +21,8 @@ class TestScreenRescue : public QObject
 private slots:
     void rescue_data();
     void rescue();
+    void holding_data();
+    void holding();
     void cascade_data();
     void cascade();
 };
@@ -84,6 +86,23 @@ void TestScreenRescue::rescue()
         QCOMPARE(IsLost(bounds, areas), expected.isValid());
     if (to)
         QVERIFY(!IsLost(*to, areas));
+}
+
+void TestScreenRescue::holding_data()
+{
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("on the left") << QRect(100, 100, 300, 200) << 0;
+    QTest::newRow("on the right") << QRect(1700, 100, 300, 200) << 1;
+    QTest::newRow("mostly on the right") << QRect(1200, 100, 600, 200) << 1;
+    QTest::newRow("on neither, nearer the right") << QRect(1350, 100, 240, 200) << 1;
+}
+
+void TestScreenRescue::holding()
+{
+    QFETCH(QRect, window);
+    QFETCH(int, expected);
+    QCOMPARE(AreaHolding(window, Areas{Left, Right}), expected);
 }
 
 void TestScreenRescue::cascade_data()
