@@ -8,6 +8,7 @@
 
 #include "app/About.h"
 #include "app/DeletedNotesCommands.h"
+#include "app/LostNotes.h"
 #include "app/MenuAccessibility.h"
 #include "shared/Pictures.h"
 #include "shared/ProgramState.h"
@@ -20,6 +21,7 @@
 #include "notes/NoteList.h"
 #include "notes/NoteStore.h"
 #include "notes/NoteWindows.h"
+#include "notes/ScreenRescue.h"
 #include "platform/Clock.h"
 #include "platform/FileNames.h"
 #include "platform/HelpViewer.h"
@@ -236,6 +238,8 @@ void TfrmMain::buildMenu()
     mnuHideAll = item(mnuFile, "mnuHideAll", tr("&Hide All"));
     mnuShowAll = item(mnuFile, "mnuShowAll", tr("&Show All"));
     mnuCascadeAll = item(mnuFile, "mnuCascadeAll", tr("&Cascade All"));
+    mnuBringAllHere = item(mnuFile, "mnuBringAllHere", tr("&Bring All Notes Here"));
+    connect(mnuCascadeAll, &QAction::enabledChanged, mnuBringAllHere, &QAction::setEnabled);
     mnuDeleteAll = item(mnuFile, "mnuDeleteAll", tr("De&lete All"));
     mnuFile->addSeparator()->setObjectName(QStringLiteral("N3"));
     mnuExit = item(mnuFile, "mnuExit", tr("E&xit"));
@@ -246,6 +250,7 @@ void TfrmMain::buildMenu()
     connect(mnuHideAll, &QAction::triggered, this, &TfrmMain::mnuHideAllClick);
     connect(mnuShowAll, &QAction::triggered, this, &TfrmMain::mnuShowAllClick);
     connect(mnuCascadeAll, &QAction::triggered, this, &TfrmMain::mnuCascadeAllClick);
+    connect(mnuBringAllHere, &QAction::triggered, this, &TfrmMain::mnuBringAllHereClick);
     connect(mnuDeleteAll, &QAction::triggered, this, &TfrmMain::mnuDeleteAllClick);
 
     mnuSetup = bar->addMenu(tr("&Setup"));
@@ -616,6 +621,12 @@ void TfrmMain::mnuHideAllClick() { m_commands->hideAll(); }
 void TfrmMain::mnuShowAllClick() { m_commands->showAll(); }
 void TfrmMain::mnuCascadeAllClick() { m_commands->cascadeAll(); }
 void TfrmMain::mnuDeleteAllClick() { m_commands->deleteAll(); }
+void TfrmMain::mnuBringAllHereClick()
+{
+    const QList<QRect> areas = ScreenAreas();
+    const int here = AreaHolding(frameGeometry(), areas);
+    m_commands->bringAllHere(here >= 0 ? areas[here] : screen()->availableGeometry());
+}
 void TfrmMain::mnuSetAlarmClick()
 {
     const int selected = lstOnFile->selectedIndex();

@@ -32,6 +32,7 @@ class NotePrinter;
 class FontDialogAsker;
 class SearchNotes;
 class DeletedNotesCommands;
+class LostNotes;
 
 // True when the first parameter reads "SETUP" in any letter case.
 bool IsSetupMode(const QStringList &arguments);
@@ -97,6 +98,8 @@ public:
     void mnuShowAllClick();
     void mnuCascadeAllClick();
     void mnuDeleteAllClick();
+    // Every note cascaded onto the screen that holds the main window.
+    void mnuBringAllHereClick();
 
     // Text tools: Find (false) and Replace (true), Print, Font and Color.
     void mnuEditFindClick(bool replace);
@@ -167,6 +170,7 @@ private:
     QAction *mnuShowAll = nullptr;
     QAction *mnuCascadeAll = nullptr;
     QAction *mnuDeleteAll = nullptr;
+    QAction *mnuBringAllHere = nullptr;
     QAction *mnuExit = nullptr;
     QMenu *mnuSetup = nullptr;
     QMenu *mnuUserInterface = nullptr;
@@ -207,6 +211,7 @@ private:
     NoteWindows *m_notes = nullptr;
     std::unique_ptr<NoteCommands> m_commands;
     std::unique_ptr<NoteJournal> m_journal;
+    std::unique_ptr<LostNotes> m_lostNotes;
     std::unique_ptr<DesktopNotifier> m_notifier;
     std::unique_ptr<WindowAlarmRinger> m_ringer;
     std::unique_ptr<AlarmScanner> m_scanner;

@@ -4,6 +4,7 @@
 #include "alarm/AlarmTimer.h"
 #include "app/About.h"
 #include "app/DeletedNotesCommands.h"
+#include "app/LostNotes.h"
 #include "app/ViewSettings.h"
 #include "notes/NoteJournal.h"
 #include "notes/NoteStore.h"
@@ -83,6 +84,11 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     loadNotes();
     m_journal = std::make_unique<NoteJournal>(m_state, *m_notes, *m_store);
     m_journal->startAfterLoad();
+    // After the journal, so that it follows the notes brought back and any it restored
+    // are judged too.
+    m_lostNotes = std::make_unique<LostNotes>(m_state, *m_notes);
+    m_lostNotes->rescue();
+    m_lostNotes->followScreens();
 
     // Splash away.
     QApplication::processEvents();

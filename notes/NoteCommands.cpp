@@ -7,6 +7,7 @@
 #include "notes/NoteList.h"
 #include "notes/NoteStore.h"
 #include "notes/NoteWindows.h"
+#include "notes/ScreenRescue.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 
@@ -241,10 +242,18 @@ void NoteCommands::showAll()
 
 void NoteCommands::cascadeAll()
 {
+    cascadeOnto(QGuiApplication::primaryScreen()->virtualGeometry(), false);
+}
+
+void NoteCommands::bringAllHere(const QRect &area)
+{
+    cascadeOnto(area, true);
+}
+
+void NoteCommands::cascadeOnto(const QRect &area, bool fit)
+{
     NoteTable &t = m_state.table;
     t.listKey = false;
-    int x = 0;
-    int y = 0;
     WaitCursor busy;
     m_windows.list().suspendRepaint(true);
     t.layout = false;
@@ -253,19 +262,18 @@ void NoteCommands::cascadeAll()
             w->hide();
     setMemosVisible(false);
     QApplication::processEvents();
-    const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
+    QList<TfrmNote *> notes;
+    QList<QSize> sizes;
     for (int s = 1; s <= t.count; ++s) {
-        TfrmNote *w = m_windows.window(s);
-        if (!w)
-            continue;
-        w->setWindowState(Qt::WindowNoState);
-        const QSize size = w->restoredBounds().size();
-        if (x + size.width() > screen.width() || y + size.height() > screen.height())
-            x = y = 0;
-        w->setOuterBounds(QRect(QPoint(screen.x() + x, screen.y() + y), size));
-        x += m_state.cascadeStep;
-        y += m_state.cascadeStep;
+        if (TfrmNote *w = m_windows.window(s)) {
+            w->setWindowState(Qt::WindowNoState);
+            notes.append(w);
+            sizes.append(w->restoredBounds().size());
+        }
     }
+    const QList<QRect> bounds = CascadeBounds(sizes, area, m_state.cascadeStep, fit);
+    for (qsizetype i = 0; i < notes.size(); ++i)
+        notes[i]->setOuterBounds(bounds[i]);
     QApplication::processEvents();
     for (int s = 1; s <= t.count; ++s) {
         if (TfrmNote *w = m_windows.window(s)) {

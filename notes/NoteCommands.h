@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -39,11 +40,14 @@ public:
     void hideAll();
     void showAll();
     void cascadeAll();
+    // Every note, hidden ones too, cascaded over area and shrunk where larger than it.
+    void bringAllHere(const QRect &area);
     void deleteAll();
 
 private:
     std::optional<QString> runOpenDialog();
     void setMemosVisible(bool visible);
+    void cascadeOnto(const QRect &area, bool fit);
 
     ProgramState &m_state;
     NoteWindows &m_windows;

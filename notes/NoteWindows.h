@@ -36,6 +36,8 @@ public:
 
     // Told by the commands that changed the set of notes or their order.
     void announceListChange() { emit listChanged(); }
+    // Told by whoever changed a note from outside its window (its bounds, say).
+    void announceNoteChange(quint64 journalId) { emit noteChanged(journalId); }
 
 signals:
     void created(orvane::TfrmNote *note);
