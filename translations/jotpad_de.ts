@@ -950,6 +950,10 @@ Möchten Sie fortfahren?</translation>
             <numerusform>%n Notizen</numerusform>
         </translation>
     </message>
+    <message>
+        <source>&amp;Bring All Notes Here</source>
+        <translation>Alle Notizen &amp;hierher holen</translation>
+    </message>
 </context>
 <context>
     <name>orvane::TfrmNote</name>

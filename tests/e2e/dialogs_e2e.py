@@ -76,7 +76,13 @@ def focused(desk):
 
 def settles_on(desk, win, timeout=5):
     try:
-        _wait(lambda: active(desk) == win and focused(desk) == win, timeout, "the focus")
+        # Settled: still there once the program has stopped asking for it (0.6 s).
+        def held():
+            if not (active(desk) == win and focused(desk) == win):
+                return False
+            time.sleep(0.8)
+            return active(desk) == win and focused(desk) == win
+        _wait(held, timeout, "the focus")
         return True
     except AssertionError:
         return False

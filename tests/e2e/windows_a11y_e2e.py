@@ -130,7 +130,13 @@ def focused(d):
 
 def settles_on(d, win, timeout=6):
     try:
-        _wait(lambda: active(d) == win and focused(d) == win, timeout, "the focus")
+        # Settled: still there once the program has stopped asking for it (0.6 s).
+        def held():
+            if not (active(d) == win and focused(d) == win):
+                return False
+            time.sleep(0.8)
+            return active(d) == win and focused(d) == win
+        _wait(held, timeout, "the focus")
         return True
     except AssertionError:
         return False
