@@ -80,6 +80,7 @@ int main(int argc, char *argv[])
     preferX11();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane Notes"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.orvane.Notes"));
     QApplication::setQuitOnLastWindowClosed(false);
     AccessibilityWatcher accessibility;
     BuildAboutTable();
