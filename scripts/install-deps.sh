@@ -6,7 +6,8 @@ PACKAGES="cmake g++ ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl
   xvfb xauth openbox xdotool wmctrl x11-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi
   cups cups-client cups-bsd poppler-utils dunst libnotify-bin desktop-file-utils
   mtools dosfstools fusefat fuseiso fuse3 genisoimage file binutils
-  fonts-dejavu-core fonts-liberation locales"
+  fonts-dejavu-core fonts-liberation locales
+  qt6-svg-dev dpkg-dev lintian appstream libglib2.0-bin"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
