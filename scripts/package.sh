@@ -1,13 +1,13 @@
 #!/bin/sh
 # Builds the Debian package of the program into build-package/, from a build of its
-# own (Debian's hardening flags, compressed manual page), and checks it with lintian.
+# own (Release, with Debian's hardening flags), and checks it with lintian.
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
 BUILD=${BUILD:-build-package}
 JOBS=${JOBS:-$(nproc)}
 
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_DEBIAN_LAYOUT=ON \
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
       -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $(dpkg-buildflags --get CPPFLAGS)" \
       -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" >/dev/null
