@@ -4,6 +4,8 @@
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
+# Every hardening Debian knows, bindnow included.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 BUILD=${BUILD:-build-package}
 JOBS=${JOBS:-$(nproc)}
 
