@@ -1,4 +1,5 @@
 #include "app/About.h"
+#include "app/CommandLine.h"
 #include "app/Primer.h"
 #include "shared/ProgramState.h"
 #include "install/FileUtils.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QSessionManager>
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -56,9 +58,30 @@ void BringOpenDialogForward()
 int main(int argc, char *argv[])
 {
     using namespace orvane;
+    // Answered before the toolkit starts: no display, no window, no running-copy check.
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        const CommandRequest request = ParseCommandLine(arguments);
+        switch (request.action) {
+        case CommandAction::PrintUsage:
+            std::fputs(UsageText(request.program).toLocal8Bit().constData(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case CommandAction::PrintVersion:
+            std::fputs(VersionText().toLocal8Bit().constData(), stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case CommandAction::BadOption:
+            std::fputs(BadOptionText(request).toLocal8Bit().constData(), stderr);
+            return UsageErrorExit;
+        default:
+            break;
+        }
+    }
     preferX11();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvane Notes"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.orvane.Notes"));
     QApplication::setQuitOnLastWindowClosed(false);
     // Before any window is built: every text is translated as it is made.
     ProgramTranslations translations;

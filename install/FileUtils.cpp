@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/DriveLayer.h"
 #include "platform/FileNames.h"
+#include "platform/ProgramPlaces.h"
 
 #include <QDir>
 #include <QFile>
@@ -228,6 +229,31 @@ const QStringList &DistributionFileList()
         QStringLiteral("JOTPAD.HLP"),  QStringLiteral("JOTPAD.INI"),
     };
     return names;
+}
+
+QStringList DistributionSourceDirs(const QString &programDir)
+{
+    QString own = programDir;
+    if (!own.endsWith(QLatin1Char('/')))
+        own += QLatin1Char('/');
+    QStringList dirs{own};
+    const QString data = PackagedDataDirectory(own);
+    if (data.isEmpty())
+        return dirs;
+    const QString launcher = PackagedLauncherDirectory(own);
+    if (!launcher.isEmpty())
+        dirs << launcher;
+    dirs << data;
+    return dirs;
+}
+
+bool FindInDirs(const QStringList &dirs, const QString &name, QString *path)
+{
+    for (const QString &dir : dirs) {
+        if (ExistsCaseBlind(dir, name, path))
+            return true;
+    }
+    return false;
 }
 
 } // namespace orvane

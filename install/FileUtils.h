@@ -52,4 +52,11 @@ inline constexpr int SampleNoteCount = 4;
 // The eight names of the distribution set, in their fixed order.
 const QStringList &DistributionFileList();
 
+// Where the files of the distribution set are read from, each ending with "/": the
+// program's own directory; for a packaged program also the launcher's directory and
+// the data directory, where it keeps what lies beside a classic program.
+QStringList DistributionSourceDirs(const QString &programDir);
+// The file name (any letter case) in the first of dirs that holds it.
+bool FindInDirs(const QStringList &dirs, const QString &name, QString *path);
+
 } // namespace orvane

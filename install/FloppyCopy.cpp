@@ -32,6 +32,7 @@ FloppyCopy::FloppyCopy(Prompter &prompter, const DriveLayer &drives, QString sou
 {
     while (m_source.size() > 1 && m_source.endsWith(QLatin1Char('/')))
         m_source.chop(1);
+    m_sources = DistributionSourceDirs(m_source);
 }
 
 void FloppyCopy::busy(bool on)
@@ -50,13 +51,13 @@ FloppyCopy::Result FloppyCopy::copyToDrive(int drive)
     const QString letter = drive == 0 ? QStringLiteral("A:") : QStringLiteral("B:");
     const QString writeError = QCoreApplication::translate("orvane::FloppyCopy", "Error writing to drive ") + letter
         + QCoreApplication::translate("orvane::FloppyCopy", "\nPlease try again with another disk at a later time.");
-    const QString dir = m_source + QLatin1Char('/');
+    const QString dir = m_sources.last();
 
     QStringList sources;
     qint64 needed = 0;
     for (const QString &name : DistributionFileList()) {
         QString path;
-        if (!ExistsCaseBlind(dir, name, &path) || !QFileInfo(path).isFile()) {
+        if (!FindInDirs(m_sources, name, &path) || !QFileInfo(path).isFile()) {
             m_prompter.message(MessageKind::Error,
                                QCoreApplication::translate("orvane::FloppyCopy", "Could not find the file \"%1\".\n"
                                               "Please make sure all files are in this directory before copying.")
@@ -116,7 +117,7 @@ FloppyCopy::Result FloppyCopy::copyToDrive(int drive)
     for (int n = 1; n <= SampleNoteCount; ++n) {
         const QString name = SampleNoteFileName(n);
         QString src;
-        if (!ExistsCaseBlind(dir, name, &src)) {
+        if (!FindInDirs(m_sources, name, &src)) {
             busy(false);
             m_prompter.message(MessageKind::Error,
                                QCoreApplication::translate("orvane::FloppyCopy", "Could not find the file\n\"%1\"\n"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -35,6 +36,7 @@ private:
     Prompter &m_prompter;
     const DriveLayer &m_drives;
     QString m_source;
+    QStringList m_sources; // where the files of the set are read from
     std::function<void(bool)> m_busy;
     QString m_folder;
 };

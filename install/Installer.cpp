@@ -54,6 +54,7 @@ Installer::Installer(Prompter &prompter, const DriveLayer &drives, QString sourc
 {
     while (m_source.size() > 1 && m_source.endsWith(QLatin1Char('/')))
         m_source.chop(1);
+    m_sources = DistributionSourceDirs(m_source);
 }
 
 void Installer::busy(bool on)
@@ -157,10 +158,10 @@ Installer::Check Installer::validate(const QString &entry)
 
 void Installer::copyDistribution()
 {
-    const QString dir = m_source + QLatin1Char('/');
+    const QString dir = m_sources.last();
     for (const QString &name : DistributionFileList()) {
         QString src;
-        if (ExistsCaseBlind(dir, name, &src)) {
+        if (FindInDirs(m_sources, name, &src)) {
             busy(true);
             copyReporting(src, name);
         } else {
@@ -174,11 +175,11 @@ void Installer::copyDistribution()
 void Installer::copySampleNotes()
 {
     busy(true);
-    const QString dir = m_source + QLatin1Char('/');
+    const QString dir = m_sources.last();
     for (int n = 1; n <= SampleNoteCount; ++n) {
         const QString name = SampleNoteFileName(n);
         QString src;
-        if (!ExistsCaseBlind(dir, name, &src)) {
+        if (!FindInDirs(m_sources, name, &src)) {
             busy(false);
             m_prompter.message(MessageKind::Error, MissingFileText(dir + name), MessageButtons::Ok, caption());
             busy(true);

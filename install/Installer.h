@@ -50,6 +50,7 @@ private:
     Prompter &m_prompter;
     const DriveLayer &m_drives;
     QString m_source;      // no trailing "/"
+    QStringList m_sources; // where the files of the set are read from
     QString m_home;
     DesktopMenuPaths m_menuPaths;
     std::function<void(bool)> m_busy;

@@ -19,23 +19,6 @@
 
 namespace orvane {
 
-bool IsInstallationMode(const QStringList &arguments)
-{
-    if (arguments.size() < 2)
-        return false;
-    QString first = arguments.at(1);
-    for (QChar &c : first) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    }
-    return first == QLatin1String("SETUP");
-}
-
-bool IsShowHelpMode(const QStringList &arguments)
-{
-    return arguments.size() >= 2 && arguments.at(1) == QLatin1String(ShowHelpOption);
-}
-
 int RunShowHelpMode(const QString &programDir)
 {
     const QString file = ResolveCaseBlind(programDir, QStringLiteral("JOTPAD.HLP"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/CommandLine.h"
+
 #include <QDialog>
 #include <QList>
 #include <QStringList>
@@ -11,17 +13,12 @@ namespace orvane {
 class DriveLayer;
 class Prompter;
 
-// Whether the command line asks for the installer: its first parameter (after
-// the program name) is "SETUP" in any letter case.
-bool IsInstallationMode(const QStringList &arguments);
 // Shows the installer window, runs the installation and returns the exit code
 // the program ends with. sourceDir is the directory of the running program.
 int RunInstallationMode(const QString &sourceDir);
 
-// The menu item "Orvane Notes Help" starts the program with ShowHelpOption as
-// its first parameter: it then shows only its help file (programDir ends with
-// "/") and ends with 0 when the viewer is closed.
-bool IsShowHelpMode(const QStringList &arguments);
+// The help file alone (see IsShowHelpMode); programDir ends with "/". Ends with 0
+// when the viewer is closed.
 int RunShowHelpMode(const QString &programDir);
 
 // True when "Arial" or a metric-compatible substitute offered for it is installed.

@@ -34,6 +34,14 @@ QString PackagedDataDirectory(const QString &programDir)
     return WithSlash(data);
 }
 
+QString PackagedLauncherDirectory(const QString &programDir)
+{
+    if (PackagedDataDirectory(programDir).isEmpty())
+        return QString();
+    const QString dir = QDir::cleanPath(WithSlash(programDir) + QStringLiteral("../libexec/orvane-notes"));
+    return QFileInfo(dir).isDir() ? WithSlash(dir) : QString();
+}
+
 QString UserNotesDirectory()
 {
     QString base = qEnvironmentVariable("XDG_DATA_HOME");

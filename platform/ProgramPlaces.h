@@ -25,6 +25,10 @@ ProgramPlaces ResolveProgramPlaces(const QString &programDir, bool readOnlyMediu
 // program is not laid out as a package.
 QString PackagedDataDirectory(const QString &programDir);
 
+// The directory of the launcher a packaged program ships as a file of its distribution
+// set (<prefix>/libexec/orvane-notes/), or "" when the program is not packaged.
+QString PackagedLauncherDirectory(const QString &programDir);
+
 // $XDG_DATA_HOME/orvane-notes/, or ~/.local/share/orvane-notes/ when that is unset or
 // not absolute (as the base directory rules say).
 QString UserNotesDirectory();

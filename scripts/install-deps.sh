@@ -7,7 +7,8 @@ PACKAGES="cmake g++ ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl
   cups cups-client cups-bsd poppler-utils dunst libnotify-bin desktop-file-utils
   mtools dosfstools fusefat fuseiso fuse3 genisoimage file binutils
   fonts-dejavu-core fonts-liberation locales
-  qt6-l10n-tools qt6-translations-l10n"
+  qt6-l10n-tools qt6-translations-l10n
+  qt6-svg-dev dpkg-dev lintian appstream libglib2.0-bin"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -202,11 +202,21 @@ void PaintDone(QPainter &p)
 
 } // namespace
 
+QPixmap ProgramPicture(int size)
+{
+    return Draw(size, PaintProgramIcon);
+}
+
+void PaintProgramPicture(QPainter &painter)
+{
+    PaintProgramIcon(painter);
+}
+
 QIcon ProgramIcon()
 {
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(Draw(size, PaintProgramIcon));
+        icon.addPixmap(ProgramPicture(size));
     return icon;
 }
 

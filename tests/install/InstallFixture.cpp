@@ -24,6 +24,19 @@ void MakeDistribution(const QString &dir, const QStringList &missing)
     }
 }
 
+QString MakePackagedInstall(const QString &prefix)
+{
+    const QString data = prefix + QStringLiteral("/share/orvane-notes");
+    MakeDistribution(data);
+    const QString bin = prefix + QStringLiteral("/bin");
+    const QString launcher = prefix + QStringLiteral("/libexec/orvane-notes");
+    QDir().mkpath(bin);
+    QDir().mkpath(launcher);
+    QFile::rename(data + QStringLiteral("/jotpad"), bin + QStringLiteral("/jotpad"));
+    QFile::rename(data + QStringLiteral("/setup"), launcher + QStringLiteral("/setup"));
+    return bin;
+}
+
 QByteArray ReadAll(const QString &path)
 {
     QFile f(path);

@@ -121,6 +121,26 @@ private slots:
         QCOMPARE(copy.copyToDrive(0), FloppyCopy::Result::NotEnoughSpace);
     }
 
+    void copyFromPackage()
+    {
+        const QString prefix = m_tmp.path() + "/usr";
+        QDir(prefix).removeRecursively();
+        const QString bin = MakePackagedInstall(prefix);
+        insertDisk();
+        ScriptedPrompter p;
+        FloppyCopy copy(p, m_drives, bin);
+        QCOMPARE(copy.copyToDrive(0), FloppyCopy::Result::Copied);
+        QCOMPARE(p.messages.size(), 2);
+        const QString folder = m_disk + "/JOTPAD/";
+        const QString data = prefix + "/share/orvane-notes/";
+        QCOMPARE(ReadAll(folder + "jotpad"), ReadAll(bin + "/jotpad"));
+        QCOMPARE(ReadAll(folder + "setup"), ReadAll(prefix + "/libexec/orvane-notes/setup"));
+        QCOMPARE(ReadAll(folder + "JOTPAD.HLP"), ReadAll(data + "JOTPAD.HLP"));
+        for (int n = 1; n <= 4; ++n)
+            QCOMPARE(ReadAll(folder + QString("%1.JTN").arg(n)), ReadAll(data + SampleNoteFileName(n)));
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 16);
+    }
+
     void secondRunKeepsEarlierNotes()
     {
         insertDisk();

@@ -163,6 +163,29 @@ private slots:
         QVERIFY(QFileInfo::exists(GroupMenuFile(paths)));
     }
 
+    // An installed package holds the set in three places; a copy made from it is whole.
+    void installationFromPackage()
+    {
+        const QString prefix = m_tmp.path() + "/usr";
+        m_source = MakePackagedInstall(prefix);
+        const QString data = prefix + "/share/orvane-notes/";
+        m_prompter->queueInput(QStringLiteral("~/JOTPAD"));
+        Installer installer = makeInstaller();
+        QCOMPARE(installer.run(), Installer::Outcome::NewInstallation);
+        QCOMPARE(texts(), QStringList{Welcome});
+        const QString target = m_home + "/JOTPAD/";
+        QCOMPARE(ReadAll(target + "jotpad"), ReadAll(prefix + "/bin/jotpad"));
+        QCOMPARE(ReadAll(target + "setup"), ReadAll(prefix + "/libexec/orvane-notes/setup"));
+        QVERIFY(QFileInfo(target + "setup").isExecutable());
+        for (const QString &name : DistributionFileList()) {
+            if (name != "jotpad" && name != "setup")
+                QCOMPARE(ReadAll(target + name), ReadAll(data + name));
+        }
+        for (int n = 1; n <= 4; ++n)
+            QCOMPARE(ReadAll(target + QString("%1.JTN").arg(n)), ReadAll(data + SampleNoteFileName(n)));
+        QCOMPARE(QDir(prefix + "/bin").entryList(QDir::Files), QStringList{"jotpad"});
+    }
+
     void updateKeepsNotes()
     {
         const QString target = m_home + "/JOTPAD";

@@ -1,0 +1,94 @@
+"""`cmake --install` into a fresh prefix: every file of an installed Linux program is
+there, the desktop entry and the AppStream data pass their validators, the icons
+have their sizes, and the installed program answers from the prefix."""
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+from tally import check, finish  # noqa: E402
+
+BUILD = sys.argv[1]
+APP_ID = "com.orvane.Notes"
+SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+DATA = ("READ_ME.1ST", "FILE_ID.DIZ", "VENDINFO.DIZ", "3D.BIN", "JOTPAD.INI", "JOTPAD.HLP",
+        "1.___", "2.___", "3.___", "4.___")
+
+expected = {"bin/jotpad", "libexec/orvane-notes/setup",
+            "share/applications/%s.desktop" % APP_ID,
+            "share/metainfo/%s.metainfo.xml" % APP_ID,
+            "share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
+            "share/man/man1/jotpad.1.gz",
+            "share/doc/orvane-notes/copyright", "share/doc/orvane-notes/changelog.Debian.gz"}
+expected |= {"share/icons/hicolor/%dx%d/apps/%s.png" % (s, s, APP_ID) for s in SIZES}
+expected |= {"share/orvane-notes/" + name for name in DATA}
+
+prefix = tempfile.mkdtemp(prefix="orvane-prefix-")
+try:
+    r = subprocess.run(["cmake", "--install", BUILD, "--prefix", prefix],
+                       capture_output=True, text=True, timeout=120)
+    check("cmake --install succeeds", r.returncode == 0, r.stderr)
+    found = set()
+    for top, _dirs, files in os.walk(prefix):
+        for f in files:
+            found.add(os.path.relpath(os.path.join(top, f), prefix))
+    check("installed files are the expected ones", found == expected,
+          "missing %s, extra %s" % (sorted(expected - found), sorted(found - expected)))
+    for exe in ("bin/jotpad", "libexec/orvane-notes/setup"):
+        check(exe + " is executable", os.access(os.path.join(prefix, exe), os.X_OK))
+
+    desktop = os.path.join(prefix, "share/applications/%s.desktop" % APP_ID)
+    r = subprocess.run(["desktop-file-validate", desktop], capture_output=True, text=True, timeout=30)
+    check("desktop-file-validate accepts the entry", r.returncode == 0 and not r.stdout.strip(),
+          r.stdout + r.stderr)
+    entry, group = {}, None
+    with open(desktop) as f:
+        for line in f:
+            line = line.rstrip("\n")
+            if line.startswith("["):
+                group = line
+            elif group == "[Desktop Entry]" and "=" in line:
+                entry.setdefault(*line.split("=", 1))
+    check("menu name", entry.get("Name") == "Orvane Notes", entry.get("Name"))
+    check("icon is the installed one", entry.get("Icon") == APP_ID, entry.get("Icon"))
+    check("starts the installed program", entry.get("Exec", "").split()[0] == "jotpad", entry.get("Exec"))
+
+    metainfo = os.path.join(prefix, "share/metainfo/%s.metainfo.xml" % APP_ID)
+    r = subprocess.run(["appstreamcli", "validate", "--no-net", metainfo],
+                       capture_output=True, text=True, timeout=60)
+    check("appstreamcli validate accepts the metainfo", r.returncode == 0, r.stdout + r.stderr)
+    root = ET.parse(metainfo).getroot()
+    check("metainfo id", root.findtext("id") == APP_ID, root.findtext("id"))
+    check("metainfo launches the desktop entry",
+          root.findtext("launchable") == APP_ID + ".desktop", root.findtext("launchable"))
+    check("metainfo has a screenshot", root.find("screenshots/screenshot/image") is not None)
+    check("metainfo describes the program", len(ET.tostring(root.find("description"))) > 200)
+
+    for s in SIZES:
+        path = os.path.join(prefix, "share/icons/hicolor/%dx%d/apps/%s.png" % (s, s, APP_ID))
+        with open(path, "rb") as f:
+            head = f.read(24)
+        size = struct.unpack(">II", head[16:24]) if head[:8] == b"\x89PNG\r\n\x1a\n" else None
+        check("icon %d is a PNG of %dx%d" % (s, s, s), size == (s, s), size)
+    svg = ET.parse(os.path.join(prefix, "share/icons/hicolor/scalable/apps/%s.svg" % APP_ID)).getroot()
+    check("scalable icon is an SVG on the picture's grid",
+          svg.tag.endswith("svg") and svg.get("viewBox") == "0 0 32 32", svg.attrib)
+
+    man = os.path.join(prefix, "share/man/man1/jotpad.1.gz")
+    r = subprocess.run(["man", "--warnings", "-l", man], capture_output=True, text=True, timeout=30,
+                       env=dict(os.environ, MANPAGER="cat", MANWIDTH="80", LC_ALL="C.UTF-8"))
+    check("manual page renders without warnings", r.returncode == 0 and not r.stderr.strip(), r.stderr)
+    check("manual page tells where the notes are", "orvane-notes/" in r.stdout and "--version" in r.stdout)
+
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+    r = subprocess.run([os.path.join(prefix, "bin/jotpad"), "--version"], capture_output=True,
+                       text=True, timeout=30, env=env)
+    check("installed program answers --version", r.returncode == 0 and r.stdout.startswith("Orvane Notes"),
+          r.stdout + r.stderr)
+finally:
+    shutil.rmtree(prefix, ignore_errors=True)
+finish()
