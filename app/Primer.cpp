@@ -235,6 +235,8 @@ void TfrmMain::buildMenu()
     mnuShowAll = item(mnuFile, "mnuShowAll", tr("&Show All"));
     mnuCascadeAll = item(mnuFile, "mnuCascadeAll", tr("&Cascade All"));
     mnuDeleteAll = item(mnuFile, "mnuDeleteAll", tr("De&lete All"));
+    mnuRestoreBackup = item(mnuFile, "mnuRestoreBackup", tr("Restore from &Backup..."));
+    connect(mnuRestoreBackup, &QAction::triggered, this, &TfrmMain::mnuRestoreBackupClick);
     mnuFile->addSeparator()->setObjectName(QStringLiteral("N3"));
     mnuExit = item(mnuFile, "mnuExit", tr("E&xit"));
     connect(mnuExit, &QAction::triggered, this, &TfrmMain::btnExitClick);

@@ -96,6 +96,8 @@ public:
     void mnuShowAllClick();
     void mnuCascadeAllClick();
     void mnuDeleteAllClick();
+    // "Restore from Backup...": a note of an earlier day back as a new note.
+    void mnuRestoreBackupClick();
 
     // Text tools: Find (false) and Replace (true), Print, Font and Color.
     void mnuEditFindClick(bool replace);
@@ -165,6 +167,7 @@ private:
     QAction *mnuShowAll = nullptr;
     QAction *mnuCascadeAll = nullptr;
     QAction *mnuDeleteAll = nullptr;
+    QAction *mnuRestoreBackup = nullptr;
     QAction *mnuExit = nullptr;
     QMenu *mnuSetup = nullptr;
     QMenu *mnuUserInterface = nullptr;
@@ -189,6 +192,8 @@ private:
     void buildControls();
     void buildMenu();
     void loadNotes();
+    // Shutdown, before the save writes anything: the day's copy of the files on disk.
+    void makeDailyBackup();
     void setMenuMarks();
     void showHelpTopic(const QString &context);
     void wireTextTools();
