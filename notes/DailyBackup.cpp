@@ -23,8 +23,9 @@ namespace orvane {
 namespace {
 
 const QString BackupsName = QStringLiteral("Backups");
-// A day's folder while it is being filled; never listed, removed by the next backup.
+// A day's folder while it is being filled or removed; never listed, removed by the next backup.
 const QString MakingPrefix = QStringLiteral(".making-");
+const QString RemovingPrefix = QStringLiteral(".removing-");
 
 const QRegularExpression &NoteFileNamePattern()
 {
@@ -45,14 +46,22 @@ QStringList EntriesOf(const QString &dir)
                                QDir::Name);
 }
 
-// Removes a folder of ours: its files, then itself. A folder inside it is not ours,
-// and the whole folder then stays.
-bool RemoveFolder(const QString &path)
+// A folder inside a backup is not ours: that backup then stays whole.
+bool HoldsFolder(const QString &path)
 {
     const QString dir = path + QLatin1Char('/');
     for (const QString &name : EntriesOf(dir))
         if (IsRealDirectory(dir + name))
-            return false;
+            return true;
+    return false;
+}
+
+// Removes a folder of ours: its files, then itself.
+bool RemoveFolder(const QString &path)
+{
+    if (HoldsFolder(path))
+        return false;
+    const QString dir = path + QLatin1Char('/');
     bool ok = true;
     for (const QString &name : EntriesOf(dir))
         ok = RemoveEntry(dir + name) && ok;
@@ -181,7 +190,7 @@ DailyBackup::Outcome DailyBackup::makeIfDue(QDate today)
     }
     // What an interrupted backup left: never a backup, so not kept.
     for (const QString &name : EntriesOf(backups))
-        if (name.startsWith(MakingPrefix) && IsRealDirectory(backups + name))
+        if ((name.startsWith(MakingPrefix) || name.startsWith(RemovingPrefix)) && IsRealDirectory(backups + name))
             RemoveFolder(backups + name);
 
     const QString making = backups + MakingPrefix + BackupFolderName(today)
@@ -201,10 +210,14 @@ DailyBackup::Outcome DailyBackup::makeIfDue(QDate today)
 
 void DailyBackup::prune()
 {
-    QList<QDate> kept = days();
-    for (qsizetype i = BackupDaysKept; i < kept.size(); ++i)
-        if (!RemoveFolder(dayPath(kept.at(i))))
+    const QList<QDate> kept = days();
+    for (qsizetype i = BackupDaysKept; i < kept.size(); ++i) {
+        // Out of the list in one step, so that no day is ever listed half removed.
+        const QString day = dayPath(kept.at(i));
+        const QString removing = backupsDir() + RemovingPrefix + BackupFolderName(kept.at(i));
+        if (HoldsFolder(day) || !RenameReplacing(day, removing) || !RemoveFolder(removing))
             qCWarning(lcNotes, "cannot remove the backup of %s", qUtf8Printable(BackupFolderName(kept.at(i))));
+    }
 }
 
 QList<QDate> DailyBackup::days() const
