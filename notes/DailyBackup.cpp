@@ -183,7 +183,8 @@ DailyBackup::Outcome DailyBackup::makeIfDue(QDate today)
 
     const QString backups = backupsDir();
     const QString root = backups.chopped(1);
-    if (!IsRealDirectory(root)) {
+    // A link to a folder elsewhere (another disk) is the user's choice and is followed.
+    if (!QFileInfo(root).isDir()) {
         if (QFileInfo::exists(root) || IsLink(root) || !MakeFolder(root))
             return Outcome::Failed;
         SyncDirectory(m_notesDir);
