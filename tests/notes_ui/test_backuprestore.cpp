@@ -68,6 +68,7 @@ private slots:
     void readOnlyMediumMakesNoBackup();
     void restoreThroughTheMenu();
     void restoreKeepsTheNoteLimit();
+    void dialogNamesAndTabOrder();
 };
 
 void TestBackupRestore::firstShutdownOfADayBacksUpWhatWasOnDisk()
@@ -212,6 +213,32 @@ void TestBackupRestore::restoreKeepsTheNoteLimit()
     QVERIFY(!RestoreBackedUpNote(run.main->commands(), note));
     QCOMPARE(run.state->table.count, MaxNotes);
     QCOMPARE(run.prompter.messages.last().text, QStringLiteral("The maximum number of Notes has been reached."));
+}
+
+void TestBackupRestore::dialogNamesAndTabOrder()
+{
+    Run run({"milk"});
+    DailyBackup backup(run.path(), QString());
+    {
+        BackupDialog empty(backup, run.clock.now(), {}, {});
+        QVERIFY(!empty.findChild<QPushButton *>("btnRestore")->isEnabled());
+        QVERIFY(!empty.findChild<QListWidget *>("lstDays")->isEnabled());
+    }
+    QCOMPARE(backup.makeIfDue(run.clock.now().date()), DailyBackup::Outcome::Made);
+    BackupDialog dialog(backup, run.clock.now(), {}, {});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QWidget *chain[] = {dialog.findChild<QListWidget *>("lstDays"), dialog.findChild<QTreeWidget *>("lstBackupNotes"),
+                        dialog.findChild<QPushButton *>("btnRestore"), dialog.findChild<QPushButton *>("btnClose")};
+    for (QWidget *w : chain)
+        QVERIFY(w && !(w->accessibleName().isEmpty() && qobject_cast<QPushButton *>(w) == nullptr));
+    QVERIFY(chain[2]->isEnabled());
+    for (size_t i = 1; i < std::size(chain); ++i) {
+        QWidget *next = chain[i - 1]->nextInFocusChain();
+        while (next && next->focusPolicy() == Qt::NoFocus)
+            next = next->nextInFocusChain();
+        QCOMPARE(next, chain[i]);
+    }
 }
 
 QTEST_MAIN(TestBackupRestore)
