@@ -100,6 +100,8 @@ public:
     void mnuDeleteAllClick();
     // Every note cascaded onto the screen that holds the main window.
     void mnuBringAllHereClick();
+    // "Restore from Backup...": a note of an earlier day back as a new note.
+    void mnuRestoreBackupClick();
 
     // Text tools: Find (false) and Replace (true), Print, Font and Color.
     void mnuEditFindClick(bool replace);
@@ -171,6 +173,7 @@ private:
     QAction *mnuCascadeAll = nullptr;
     QAction *mnuDeleteAll = nullptr;
     QAction *mnuBringAllHere = nullptr;
+    QAction *mnuRestoreBackup = nullptr;
     QAction *mnuExit = nullptr;
     QMenu *mnuSetup = nullptr;
     QMenu *mnuUserInterface = nullptr;
@@ -195,6 +198,8 @@ private:
     void buildControls();
     void buildMenu();
     void loadNotes();
+    // Shutdown, before the save writes anything: the day's copy of the files on disk.
+    void makeDailyBackup();
     void setMenuMarks();
     void showHelpTopic(const QString &context);
     void wireTextTools();

@@ -52,6 +52,7 @@ void TfrmMain::FormCloseQuery()
     }
 
     if (!m_state.readOnlyMedium) {
+        makeDailyBackup();
         // Should saving fail part way, the journal holds every note for the next start.
         if (m_journal)
             m_journal->flush();

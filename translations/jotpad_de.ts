@@ -100,6 +100,36 @@
     </message>
 </context>
 <context>
+    <name>orvane::CommandLine</name>
+    <message>
+        <source>Usage: %1 [SETUP | --help | --version]
+Sticky notes on the desktop: up to 100 notes, each in its own window.
+
+  SETUP          install a copy of the program into a directory you choose
+  -h, --help     show this help and exit
+  -v, --version  show the version and exit
+
+The notes, the settings file and the journal are kept beside the program when
+its directory is yours; otherwise (installed from a package) in
+$XDG_DATA_HOME/orvane-notes/, that is ~/.local/share/orvane-notes/.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 %2
+Copyright (C) %3 Orvane Technology
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: unrecognized option &apos;%2&apos;
+Usage: %1 [SETUP | --help | --version]
+Try &apos;%1 --help&apos; for more information.
+</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>orvane::DeletedNotesCommands</name>
     <message>
         <source>Deleted &amp;Notes...</source>

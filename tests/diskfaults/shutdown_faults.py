@@ -23,7 +23,7 @@ JOTPAD, SHIM = sys.argv[1], sys.argv[2]
 NOTES = ["Shopping\r\nmilk and bread", "Garden"]
 # What a complete save leaves. A journal its removal failed to remove is read at the
 # next start, which must then load the notes as saved.
-OURS = re.compile(r"^(\d+\.JTN|JotPad\.INI|jotpad|JOTPAD\.JRN)$")
+OURS = re.compile(r"^(\d+\.JTN|JotPad\.INI|jotpad|JOTPAD\.JRN|Backups)$")
 
 
 def boxes(desk):
@@ -122,12 +122,21 @@ def faulty_run(desk, d, fail_at, log):
     return told
 
 
+def copy_entries(base, d):
+    """Files and folders: the day's backup made by the first run comes along, so the
+    saves below make none and their calls are the save's own."""
+    for name in os.listdir(base):
+        if os.path.isdir(os.path.join(base, name)):
+            shutil.copytree(os.path.join(base, name), os.path.join(d, name))
+        else:
+            shutil.copy2(os.path.join(base, name), os.path.join(d, name))
+
+
 def fresh_copy(base):
     """The base directory with an emptied note between the two: the save moves the
     second down and removes the file above it."""
     d = tempfile.mkdtemp(prefix="orvane-faults-")
-    for name in os.listdir(base):
-        shutil.copy2(os.path.join(base, name), os.path.join(d, name))
+    copy_entries(base, d)
     write_note(d, 2, "")
     write_note(d, 3, NOTES[1])
     return d
@@ -194,8 +203,7 @@ with Desktop() as desk:
         print("skip: a full file system needs a tmpfs mount here:", r.stderr.strip())
     else:
         try:
-            for name in os.listdir(base):
-                shutil.copy2(os.path.join(base, name), os.path.join(mnt, name))
+            copy_entries(base, mnt)
             p, _ = start(desk, mnt)
             filler = os.path.join(mnt, "filler")
             with open(filler, "wb") as f:

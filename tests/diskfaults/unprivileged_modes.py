@@ -88,5 +88,15 @@ for name, (_, _, content) in files.items():
         check(name + " keeps its text", saved.rsplit("\r\n\r\n{*", 1)[0] == content.rsplit("\r\n\r\n{*", 1)[0],
               repr(saved))
 check("no journal after a complete save", not os.path.exists(os.path.join(prog, "JOTPAD.JRN")))
+# The day's backup holds every note, readable by the user alone whatever the notes allow.
+backups = os.path.join(prog, "Backups")
+days = os.listdir(backups) if os.path.isdir(backups) else []
+check("a backup of the day is made", len(days) == 1, str(days))
+check("the backups are the user's alone", os.path.isdir(backups)
+      and stat.S_IMODE(os.lstat(backups).st_mode) == 0o700 and os.lstat(backups).st_uid == nobody)
+if days:
+    check("the backup holds the note files and the settings",
+          sorted(os.listdir(os.path.join(backups, days[0]))) == ["1.JTN", "2.JTN", "3.JTN", "JotPad.INI"],
+          str(os.listdir(os.path.join(backups, days[0]))))
 shutil.rmtree(top, ignore_errors=True)
 tally.finish()

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "notes/DailyBackup.h"
+
+#include <QDialog>
+#include <functional>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTreeWidget;
+
+namespace orvane {
+
+class NoteCommands;
+class TfrmNote;
+
+// A backed-up note brought back as a new note, made as New makes one (the note limit
+// and its message included); never over a current note. nullptr when none was made.
+TfrmNote *RestoreBackedUpNote(NoteCommands &commands, const NoteRecord &note);
+
+// "Restore from Backup": the days, newest first; for the chosen day its notes with
+// their caption, first lines and whether a current note holds the same text.
+class BackupDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // currentTexts gives the texts of the notes as they are now; restore brings one
+    // back and tells whether it did.
+    BackupDialog(const DailyBackup &backup, DateTime now,
+                 std::function<QStringList()> currentTexts,
+                 std::function<bool(const NoteRecord &)> restore, QWidget *parent = nullptr);
+
+    void lstDaysChange();
+    void btnRestoreClick();
+
+private:
+    void fillNotes();
+    void updateButtons();
+    const BackedUpNote *chosenNote() const;
+
+    QLabel *lblDays = nullptr;
+    QListWidget *lstDays = nullptr;
+    QLabel *lblBackupNotes = nullptr;
+    QTreeWidget *lstBackupNotes = nullptr;
+    QPushButton *btnRestore = nullptr;
+    QPushButton *btnClose = nullptr;
+
+    const DailyBackup &m_backup;
+    DateTime m_now;
+    std::function<QStringList()> m_currentTexts;
+    std::function<bool(const NoteRecord &)> m_restore;
+    QList<QDate> m_days;
+    QList<BackedUpNote> m_notes;
+};
+
+// Shows the dialog modally over parent and gives the focus back afterwards.
+void RunBackupDialog(const DailyBackup &backup, DateTime now,
+                     std::function<QStringList()> currentTexts,
+                     std::function<bool(const NoteRecord &)> restore, QWidget *parent);
+
+} // namespace orvane

@@ -1,0 +1,112 @@
+"""The daily backup on a real desktop: the first save of the day keeps the files as
+they were before it, a later save that day leaves them, and a note of that day comes
+back through File, Restore from Backup, as a new note."""
+import datetime
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+from desktop import Desktop, wait_exit
+import tally
+from tally import check
+
+JOTPAD = sys.argv[1]
+TRAILER = "{*%4d%4d%4d%4d%1d%s%s%s*}" % (100, 120, 400, 300, 0, "199703071405", "000101010101", "00000000")
+
+
+def write_note(d, n, text):
+    with open(os.path.join(d, "%d.JTN" % n), "wb") as f:
+        f.write((text + "\r\n\r\n" + TRAILER).encode())
+
+
+def read(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return None
+
+
+def text_of(data):
+    return None if data is None else data.decode("utf-8", "replace").rsplit("\r\n\r\n{*", 1)[0]
+
+
+def start(desk, d):
+    p = desk.start_program(JOTPAD, d)
+    desk.wait_window("^Orvane Notes Pro$", timeout=30)
+    return p
+
+
+def quit_program(desk, p):
+    main = desk.wait_window("^Orvane Notes Pro$")
+    desk.key(main, "alt+f")
+    desk.run(["xdotool", "key", "x"])
+    return wait_exit(p, 30)
+
+
+def open_backups(desk):
+    """File, Restore from Backup. Should another item of the menu share its mnemonic,
+    the letter only moves between them, and Return chooses the one reached."""
+    main = desk.wait_window("^Orvane Notes Pro$")
+    desk.key(main, "alt+f")
+    desk.run(["xdotool", "key", "b"])
+    for presses in (1, 2, 3):
+        try:
+            return desk.wait_window("^Restore from Backup$", timeout=4)
+        except Exception:
+            desk.run(["xdotool", "key", "Escape", "Escape"])
+            desk.key(main, "alt+f")
+            desk.run(["xdotool", "key", *(["b"] * presses), "Return"])
+    return desk.wait_window("^Restore from Backup$", timeout=4)
+
+
+with Desktop() as desk:
+    d = tempfile.mkdtemp(prefix="orvane-backup-e2e-")
+    write_note(d, 1, "Buy milk")
+    write_note(d, 2, "Call the plumber")
+    before = {n: read(os.path.join(d, n)) for n in ("1.JTN", "2.JTN")}
+
+    # First run of the day: edit, quit.
+    p = start(desk, d)
+    note = desk.wait_window("^Buy milk$")
+    desk.key(note, "ctrl+End")
+    desk.type(note, " and eggs")
+    desk.wait_window("^Buy milk and eggs$", timeout=10)
+    check("the first run ends cleanly", quit_program(desk, p) == 0)
+    today = os.path.join(d, "Backups", datetime.date.today().strftime("%Y-%m-%d"))
+    check("the day's folder is there", os.path.isdir(today), str(os.listdir(d)))
+    check("it holds the note files as they were before the save",
+          {n: read(os.path.join(today, n)) for n in ("1.JTN", "2.JTN")} == before,
+          str(os.listdir(today)) if os.path.isdir(today) else "")
+    check("and nothing else (there was no settings file yet)",
+          os.path.isdir(today) and sorted(os.listdir(today)) == ["1.JTN", "2.JTN"])
+    check("the save itself went on", text_of(read(os.path.join(d, "1.JTN"))) == "Buy milk and eggs")
+    check("only day folders in Backups", os.listdir(os.path.join(d, "Backups")) == [os.path.basename(today)])
+
+    # Second run that day: restore the morning's note 1 as a new note.
+    p = start(desk, d)
+    desk.wait_window("^Buy milk and eggs$")
+    dialog = open_backups(desk)
+    desk.key(dialog, "Tab")           # from the days to that day's notes, the first chosen
+    desk.key(dialog, "alt+r")
+    restored = desk.wait_window("^Buy milk$", timeout=10)
+    check("the restored note has a window of its own", restored is not None)
+    dialog = desk.wait_window("^Restore from Backup$", timeout=5)
+    desk.key(dialog, "Escape")
+    desk.wait_no_window("^Restore from Backup$", timeout=10)
+    check("the second run ends cleanly", quit_program(desk, p) == 0)
+
+    texts = [text_of(read(os.path.join(d, "%d.JTN" % n))) for n in (1, 2, 3, 4)]
+    check("the restored note is a new one after the others",
+          texts == ["Buy milk and eggs", "Call the plumber", "Buy milk", None], repr(texts))
+    third = read(os.path.join(d, "3.JTN")) or b""
+    check("with its trailer", third.rsplit(b"\r\n", 1)[-1].startswith(b"{*") and third.endswith(b"*}")
+          and len(third.rsplit(b"\r\n", 1)[-1]) == 53, repr(third[-60:]))
+    check("the later save that day left the backup as it was",
+          {n: read(os.path.join(today, n)) for n in ("1.JTN", "2.JTN")} == before)
+    check("still one day", os.listdir(os.path.join(d, "Backups")) == [os.path.basename(today)])
+    shutil.rmtree(d, ignore_errors=True)
+
+tally.finish()

@@ -1,0 +1,245 @@
+#include "tests/support/ProgramRun.h"
+#include "notes/BackupDialog.h"
+#include "notes/DailyBackup.h"
+#include "notes/NoteCommands.h"
+#include "notes/NoteList.h"
+#include "shared/Settings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+const QString BackupFailure = QStringLiteral("An error occurred while trying to make the daily backup");
+
+// A run whose "once a day" memory stays in its own directory.
+struct Run : ProgramRun
+{
+    QTemporaryDir stateHome;
+    explicit Run(const QStringList &notes)
+    {
+        qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));
+        for (int i = 0; i < notes.size(); ++i)
+            writeNote(i + 1, notes[i]);
+        QFile s(path() + "JotPad.INI");
+        if (s.open(QIODevice::WriteOnly))
+            s.write(FormatSettings(SettingsRecord{}));
+    }
+    // Another run on the same directory: the last one's windows go first.
+    bool restart()
+    {
+        main.reset();
+        return start();
+    }
+    QString day() const { return path() + "Backups/" + BackupFolderName(clock.now().date()) + "/"; }
+    QByteArray backedUp(const QString &name) const
+    {
+        QFile f(day() + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    void edit(int slot, const QString &text) { note(slot)->txtNote->setPlainText(text); }
+    int told(const QString &start) const
+    {
+        int n = 0;
+        for (const auto &m : prompter.messages)
+            n += m.text.startsWith(start);
+        return n;
+    }
+};
+
+} // namespace
+
+class TestBackupRestore : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstShutdownOfADayBacksUpWhatWasOnDisk();
+    void failedBackupIsToldOnceAndTheSaveGoesOn();
+    void readOnlyMediumMakesNoBackup();
+    void restoreThroughTheMenu();
+    void restoreKeepsTheNoteLimit();
+    void dialogNamesAndTabOrder();
+};
+
+void TestBackupRestore::firstShutdownOfADayBacksUpWhatWasOnDisk()
+{
+    Run run({"milk", "bread"});
+    const QByteArray before1 = run.file(1);
+    const QByteArray settingsBefore = run.file("JotPad.INI");
+    QVERIFY(run.start());
+    run.edit(1, "milk and honey");
+    run.main->move(77, 66);
+    run.main->FormCloseQuery();
+    QCOMPARE(run.backedUp("1.JTN"), before1);
+    QCOMPARE(run.backedUp("JotPad.INI"), settingsBefore);
+    QVERIFY(run.file(1).startsWith("milk and honey"));
+    QVERIFY(run.file("JotPad.INI") != settingsBefore);
+
+    // Later that day: the morning's state stays.
+    const QByteArray saved1 = run.file(1);
+    run.clock.advance(6 * 3600 * 1000);
+    QVERIFY(run.restart());
+    run.edit(1, "tea");
+    run.main->FormCloseQuery();
+    QCOMPARE(run.backedUp("1.JTN"), before1);
+
+    // The next day keeps what the last run left.
+    run.clock.advance(24 * 3600 * 1000);
+    QVERIFY(run.restart());
+    run.main->FormCloseQuery();
+    QVERIFY(run.backedUp("1.JTN").startsWith("tea"));
+    QCOMPARE(DailyBackup(run.path(), QString()).days().size(), 2);
+    QVERIFY(saved1 != run.file(1));
+    QVERIFY(run.prompter.messages.isEmpty());
+}
+
+void TestBackupRestore::failedBackupIsToldOnceAndTheSaveGoesOn()
+{
+    Run run({"milk", "bread"});
+    {
+        QFile blocker(run.path() + "Backups");
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(i == 0 ? run.start() : run.restart());
+        run.edit(2, QStringLiteral("bread %1").arg(i));
+        run.main->FormCloseQuery();
+        QCOMPARE(run.told(BackupFailure), 1);
+        QVERIFY(run.file(2).startsWith(QStringLiteral("bread %1").arg(i).toUtf8()));
+        QVERIFY(run.file(1).startsWith("milk"));
+        QCOMPARE(QDir(run.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                 (QStringList{"1.JTN", "2.JTN", "Backups", "JotPad.INI"}));
+        QCOMPARE(QFileInfo(run.path() + "Backups").size(), 0);
+    }
+    QCOMPARE(run.prompter.messages.size(), 1);
+    QCOMPARE(run.prompter.messages.first().kind, MessageKind::Warning);
+
+    // A new day, still failing: said again, once.
+    run.clock.advance(24 * 3600 * 1000);
+    QVERIFY(run.restart());
+    run.main->FormCloseQuery();
+    QCOMPARE(run.told(BackupFailure), 2);
+}
+
+void TestBackupRestore::readOnlyMediumMakesNoBackup()
+{
+    Run run({"milk"});
+    run.prompter.queueAnswer(MessageAnswer::Yes);
+    QVERIFY(run.start(true));
+    run.main->FormCloseQuery();
+    QVERIFY(!QFileInfo::exists(run.path() + "Backups"));
+}
+
+void TestBackupRestore::restoreThroughTheMenu()
+{
+    Run run({"milk", "old bread\nwholemeal\nsliced\nfourth line"});
+    QVERIFY(run.start());
+    run.edit(2, "bread");
+    run.main->FormCloseQuery();
+    QVERIFY(run.restart());
+    QCOMPARE(run.state->table.count, 2);
+
+    bool checked = false;
+    auto inspect = [&](BackupDialog *dialog) {
+        auto *days = dialog->findChild<QListWidget *>("lstDays");
+        auto *notes = dialog->findChild<QTreeWidget *>("lstBackupNotes");
+        auto *restore = dialog->findChild<QPushButton *>("btnRestore");
+        QVERIFY(days && notes && restore);
+        QCOMPARE(days->count(), 1);
+        QVERIFY(days->item(0)->text().startsWith(BackupFolderName(run.clock.now().date())));
+        QCOMPARE(notes->topLevelItemCount(), 2);
+        QCOMPARE(notes->topLevelItem(0)->text(0), QStringLiteral("milk"));
+        QCOMPARE(notes->topLevelItem(0)->text(2), QStringLiteral("Same as a current note"));
+        QCOMPARE(notes->topLevelItem(1)->text(0), QStringLiteral("old bread ..."));
+        QCOMPARE(notes->topLevelItem(1)->text(1), QStringLiteral("old bread / wholemeal / sliced"));
+        QCOMPARE(notes->topLevelItem(1)->text(2), QStringLiteral("Differs from the current notes"));
+
+        notes->setCurrentItem(notes->topLevelItem(1));
+        QVERIFY(restore->isEnabled());
+        restore->click();
+        QCOMPARE(run.state->table.count, 3);
+        QCOMPARE(notes->topLevelItem(1)->text(2), QStringLiteral("Same as a current note"));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        QVERIFY(!dialog->isVisible());
+        checked = true;
+    };
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<BackupDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        inspect(dialog);
+        if (dialog->isVisible())
+            dialog->reject();   // a failed check must not leave the test waiting
+    });
+    run.main->findChild<QAction *>("mnuRestoreBackup")->trigger();
+    QVERIFY(checked);
+    QVERIFY(!QApplication::activeModalWidget());
+
+    // A new note after the others; the current ones untouched.
+    QCOMPARE(run.note(2)->noteText(), QStringLiteral("bread"));
+    QCOMPARE(run.note(3)->noteText(), QStringLiteral("old bread\nwholemeal\nsliced\nfourth line"));
+    auto *list = run.main->findChild<NoteList *>("lstOnFile");
+    QCOMPARE(list->itemCount(), 3);
+    QCOMPARE(list->itemText(3), QStringLiteral("old bread ..."));
+    run.main->FormCloseQuery();
+    const NoteParse saved = ParseNoteFile(run.file(3), run.clock.now());
+    QVERIFY(saved.ok);
+    QCOMPARE(saved.note.text, QStringLiteral("old bread\nwholemeal\nsliced\nfourth line"));
+    QVERIFY(run.file(2).startsWith("bread\r\n"));
+}
+
+void TestBackupRestore::restoreKeepsTheNoteLimit()
+{
+    Run run({});
+    QVERIFY(run.start());
+    for (int i = 0; i < MaxNotes - 1; ++i)
+        run.main->btnNewClick();
+    NoteRecord note;
+    note.text = QStringLiteral("from the backup");
+    QVERIFY(RestoreBackedUpNote(run.main->commands(), note));
+    QCOMPARE(run.state->table.count, MaxNotes);
+    QCOMPARE(run.note(MaxNotes)->noteText(), note.text);
+    QVERIFY(run.prompter.messages.isEmpty());
+    QVERIFY(!RestoreBackedUpNote(run.main->commands(), note));
+    QCOMPARE(run.state->table.count, MaxNotes);
+    QCOMPARE(run.prompter.messages.last().text, QStringLiteral("The maximum number of Notes has been reached."));
+}
+
+void TestBackupRestore::dialogNamesAndTabOrder()
+{
+    Run run({"milk"});
+    DailyBackup backup(run.path(), QString());
+    {
+        BackupDialog empty(backup, run.clock.now(), {}, {});
+        QVERIFY(!empty.findChild<QPushButton *>("btnRestore")->isEnabled());
+        QVERIFY(!empty.findChild<QListWidget *>("lstDays")->isEnabled());
+    }
+    QCOMPARE(backup.makeIfDue(run.clock.now().date()), DailyBackup::Outcome::Made);
+    BackupDialog dialog(backup, run.clock.now(), {}, {});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QWidget *chain[] = {dialog.findChild<QListWidget *>("lstDays"), dialog.findChild<QTreeWidget *>("lstBackupNotes"),
+                        dialog.findChild<QPushButton *>("btnRestore"), dialog.findChild<QPushButton *>("btnClose")};
+    for (QWidget *w : chain)
+        QVERIFY(w && !(w->accessibleName().isEmpty() && qobject_cast<QPushButton *>(w) == nullptr));
+    QVERIFY(chain[2]->isEnabled());
+    for (size_t i = 1; i < std::size(chain); ++i) {
+        QWidget *next = chain[i - 1]->nextInFocusChain();
+        while (next && next->focusPolicy() == Qt::NoFocus)
+            next = next->nextInFocusChain();
+        QCOMPARE(next, chain[i]);
+    }
+}
+
+QTEST_MAIN(TestBackupRestore)
+#include "test_backuprestore.moc"
