@@ -29,7 +29,7 @@ DeletedNotesCommands::DeletedNotesCommands(ProgramState &state, NoteWindows &win
     m_commands.keepDeleted = [this](const QList<int> &noteSlots) { return keep(noteSlots); };
 
     // In the File menu after the commands on all notes, before Exit.
-    m_menuItem = new QAction(tr("Deleted &Notes..."), &fileMenu);
+    m_menuItem = new QAction(tr("Deleted No&tes..."), &fileMenu);
     m_menuItem->setObjectName(QStringLiteral("mnuDeletedNotes"));
     QAction *before = fileMenu.findChild<QAction *>(QStringLiteral("N3"));
     fileMenu.insertAction(before && fileMenu.actions().contains(before) ? before : nullptr, m_menuItem);
@@ -51,7 +51,7 @@ DeletedNotesCommands::DeletedNotesCommands(ProgramState &state, NoteWindows &win
 
 void DeletedNotesCommands::addPopupItem(TfrmNote *note)
 {
-    auto *item = new QAction(tr("Deleted &Notes..."), note);
+    auto *item = new QAction(tr("Deleted No&tes..."), note);
     item->setObjectName(QStringLiteral("popDeletedNotes"));
     const QList<QAction *> items = note->popMain->actions();
     const qsizetype exit = items.indexOf(note->popExit);

@@ -29,7 +29,7 @@ class DeletedNotesCommands : public QObject
 {
     Q_OBJECT
 public:
-    // Adds "Deleted &Notes..." to the File menu and to every note's pop-up, and Ctrl+Z
+    // Adds "Deleted No&tes..." to the File menu and to every note's pop-up, and Ctrl+Z
     // to the note list.
     DeletedNotesCommands(ProgramState &state, NoteWindows &windows, NoteCommands &commands,
                          QMenu &fileMenu, QWidget &noteList);

@@ -241,7 +241,7 @@ void TfrmMain::buildMenu()
     mnuBringAllHere = item(mnuFile, "mnuBringAllHere", tr("&Bring All Notes Here"));
     connect(mnuCascadeAll, &QAction::enabledChanged, mnuBringAllHere, &QAction::setEnabled);
     mnuDeleteAll = item(mnuFile, "mnuDeleteAll", tr("De&lete All"));
-    mnuRestoreBackup = item(mnuFile, "mnuRestoreBackup", tr("Restore from &Backup..."));
+    mnuRestoreBackup = item(mnuFile, "mnuRestoreBackup", tr("Restore from Bac&kup..."));
     connect(mnuRestoreBackup, &QAction::triggered, this, &TfrmMain::mnuRestoreBackupClick);
     mnuFile->addSeparator()->setObjectName(QStringLiteral("N3"));
     mnuExit = item(mnuFile, "mnuExit", tr("E&xit"));

@@ -13,6 +13,69 @@
     </message>
 </context>
 <context>
+    <name>orvane::BackupDialog</name>
+    <message>
+        <source>Restore from Backup</source>
+        <translation>Aus Sicherung wiederherstellen</translation>
+    </message>
+    <message>
+        <source>&amp;Days:</source>
+        <translation>&amp;Tage:</translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation>Tage</translation>
+    </message>
+    <message>
+        <source>&amp;Notes of that day:</source>
+        <translation>&amp;Notizen dieses Tages:</translation>
+    </message>
+    <message>
+        <source>Notes of that day</source>
+        <translation>Notizen dieses Tages</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Notiz</translation>
+    </message>
+    <message>
+        <source>First lines</source>
+        <translation>Erste Zeilen</translation>
+    </message>
+    <message>
+        <source>Now</source>
+        <translation>Jetzt</translation>
+    </message>
+    <message>
+        <source>&amp;Restore</source>
+        <translation>&amp;Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Bring the chosen note back as a new note</source>
+        <translation>Die gewählte Notiz als neue Notiz zurückholen</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Schließen</translation>
+    </message>
+    <message>
+        <source>No backup has been made yet. The first save of each day makes one.</source>
+        <translation>Es wurde noch keine Sicherung angelegt. Das erste Speichern eines Tages legt eine an.</translation>
+    </message>
+    <message>
+        <source>(cannot be read)</source>
+        <translation>(nicht lesbar)</translation>
+    </message>
+    <message>
+        <source>Same as a current note</source>
+        <translation>Gleich einer aktuellen Notiz</translation>
+    </message>
+    <message>
+        <source>Differs from the current notes</source>
+        <translation>Anders als die aktuellen Notizen</translation>
+    </message>
+</context>
+<context>
     <name>orvane::ColorGrid</name>
     <message>
         <source>black</source>
@@ -113,26 +176,41 @@ The notes, the settings file and the journal are kept beside the program when
 its directory is yours; otherwise (installed from a package) in
 $XDG_DATA_HOME/orvane-notes/, that is ~/.local/share/orvane-notes/.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>Aufruf: %1 [SETUP | --help | --version]
+Haftnotizen auf dem Bildschirm: bis zu 100 Notizen, jede in einem eigenen Fenster.
+
+  SETUP          eine Kopie des Programms in ein Verzeichnis Ihrer Wahl installieren
+  -h, --help     diese Hilfe zeigen und beenden
+  -v, --version  die Version zeigen und beenden
+
+Die Notizen, die Einstellungsdatei und das Journal liegen neben dem Programm, wenn
+dessen Verzeichnis Ihnen gehört; sonst (aus einem Paket installiert) in
+$XDG_DATA_HOME/orvane-notes/, also ~/.local/share/orvane-notes/.
+</translation>
     </message>
     <message>
         <source>%1 %2
 Copyright (C) %3 Orvane Technology
 </source>
-        <translation type="unfinished"></translation>
+        <translation>%1 %2
+Copyright (C) %3 Orvane Technology
+</translation>
     </message>
     <message>
         <source>%1: unrecognized option &apos;%2&apos;
 Usage: %1 [SETUP | --help | --version]
 Try &apos;%1 --help&apos; for more information.
 </source>
-        <translation type="unfinished"></translation>
+        <translation>%1: unbekannte Option &apos;%2&apos;
+Aufruf: %1 [SETUP | --help | --version]
+&apos;%1 --help&apos; gibt weitere Informationen.
+</translation>
     </message>
 </context>
 <context>
     <name>orvane::DeletedNotesCommands</name>
     <message>
-        <source>Deleted &amp;Notes...</source>
+        <source>Deleted No&amp;tes...</source>
         <translation>&amp;Gelöschte Notizen...</translation>
     </message>
     <message>
@@ -983,6 +1061,14 @@ Möchten Sie fortfahren?</translation>
     <message>
         <source>&amp;Bring All Notes Here</source>
         <translation>Alle Notizen &amp;hierher holen</translation>
+    </message>
+    <message>
+        <source>An error occurred while trying to make the daily backup of the notes in &quot;%1&quot;. The disk is either full or write-protected.</source>
+        <translation>Beim Anlegen der täglichen Sicherung der Notizen in &quot;%1&quot; ist ein Fehler aufgetreten. Der Datenträger ist voll oder schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>Restore from Bac&amp;kup...</source>
+        <translation>Aus Sicherung &amp;wiederherstellen...</translation>
     </message>
 </context>
 <context>

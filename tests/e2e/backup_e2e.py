@@ -47,19 +47,10 @@ def quit_program(desk, p):
 
 
 def open_backups(desk):
-    """File, Restore from Backup. Should another item of the menu share its mnemonic,
-    the letter only moves between them, and Return chooses the one reached."""
     main = desk.wait_window("^Orvane Notes Pro$")
     desk.key(main, "alt+f")
-    desk.run(["xdotool", "key", "b"])
-    for presses in (1, 2, 3):
-        try:
-            return desk.wait_window("^Restore from Backup$", timeout=4)
-        except Exception:
-            desk.run(["xdotool", "key", "Escape", "Escape"])
-            desk.key(main, "alt+f")
-            desk.run(["xdotool", "key", *(["b"] * presses), "Return"])
-    return desk.wait_window("^Restore from Backup$", timeout=4)
+    desk.run(["xdotool", "key", "k"])
+    return desk.wait_window("^Restore from Backup$", timeout=10)
 
 
 with Desktop() as desk:

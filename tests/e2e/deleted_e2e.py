@@ -110,9 +110,7 @@ with Desktop() as desk:
     check("deleted note not loaded", not desk.windows(DENTIST))
     main = desk.wait_window("^Orvane Notes Pro$")
     desk.key(main, "alt+f")
-    # Just above Exit, whichever item the opened menu highlights first.
-    time.sleep(0.3)
-    desk.run(["xdotool", "key", "Up", "Up", "Return"])
+    desk.run(["xdotool", "key", "t"])
     dlg = desk.wait_window("^Deleted Notes$", timeout=15)
     desk.key(dlg, "alt+r")
     w = desk.wait_window(DENTIST, timeout=15)
