@@ -6,6 +6,7 @@
 #include "platform/WindowCaption.h"
 #include "notes/DocumentCaption.h"
 #include "notes/NoteCaption.h"
+#include "notes/NotePopup.h"
 #include "platform/Clock.h"
 
 #include <QAccessible>
@@ -132,8 +133,8 @@ void NoteMemo::inputMethodEvent(QInputMethodEvent *event)
     QPlainTextEdit::inputMethodEvent(event);
 }
 
-TfrmNote::TfrmNote(ProgramState &state)
-    : QWidget(nullptr, Qt::Window), m_state(state)
+TfrmNote::TfrmNote(ProgramState &state, NotePopup &popup)
+    : QWidget(nullptr, Qt::Window), m_state(state), m_popup(&popup)
 {
     static quint64 lastJournalId = 0;
     static const bool accessible = (QAccessible::installFactory(noteWindowFactory), true);
@@ -159,9 +160,9 @@ TfrmNote::TfrmNote(ProgramState &state)
     txtNote->setContextMenuPolicy(Qt::CustomContextMenu);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(txtNote, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { popMain->popup(txtNote->viewport()->mapToGlobal(pos)); });
+            [this](const QPoint &pos) { m_popup->openFor(this, txtNote->viewport()->mapToGlobal(pos)); });
     connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { popMain->popup(mapToGlobal(pos)); });
+            [this](const QPoint &pos) { m_popup->openFor(this, mapToGlobal(pos)); });
 
     QFont labelFont(QStringLiteral("MS Sans Serif"));
     labelFont.setPixelSize(15);
@@ -182,45 +183,43 @@ TfrmNote::TfrmNote(ProgramState &state)
     lblDateTime->resize(lblDateTime->width(), lblDateTime->sizeHint().height());
     lblAlarm->resize(lblAlarm->width(), lblAlarm->sizeHint().height());
 
-    popMain = new QMenu(this);
-    popMain->setObjectName(QStringLiteral("popMain"));
-    connect(popMain, &QMenu::aboutToShow, this, &TfrmNote::popMainPopup);
+    // The items are the note's own; the menu that shows them is shared (see NotePopup).
+    popMain = popup.menu();
+    popEdit = popup.editMenu();
     const auto cmd = &TfrmNote::popNewQuickNoteClick;
     const auto edit = &TfrmNote::popEditCutClick;
-    popMainWindow = addItem(popMain, "popMainWindow", tr("&Main Window"), QKeySequence(Qt::CTRL | Qt::Key_M), cmd);
-    popMain->addSeparator();
-    popNewQuickNote = addItem(popMain, "popNewQuickNote", tr("&New Note"), QKeySequence(Qt::CTRL | Qt::Key_N), cmd);
-    popOpenQuickNote = addItem(popMain, "popOpenQuickNote", tr("&Open a File"), QKeySequence(Qt::CTRL | Qt::Key_O), cmd);
-    popDelQuickNote = addItem(popMain, "popDelQuickNote", tr("&Delete"), QKeySequence(Qt::CTRL | Qt::Key_D), cmd);
-    popPrintQuickNote = addItem(popMain, "popPrintQuickNote", tr("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P), nullptr);
+    popMainWindow = addItem("popMainWindow", tr("&Main Window"), QKeySequence(Qt::CTRL | Qt::Key_M), cmd);
+    popNewQuickNote = addItem("popNewQuickNote", tr("&New Note"), QKeySequence(Qt::CTRL | Qt::Key_N), cmd);
+    popOpenQuickNote = addItem("popOpenQuickNote", tr("&Open a File"), QKeySequence(Qt::CTRL | Qt::Key_O), cmd);
+    popDelQuickNote = addItem("popDelQuickNote", tr("&Delete"), QKeySequence(Qt::CTRL | Qt::Key_D), cmd);
+    popPrintQuickNote = addItem("popPrintQuickNote", tr("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P), nullptr);
     connect(popPrintQuickNote, &QAction::triggered, this, [this] { emit commandChosen(NoteCommand::Print); });
-    popSetAlarm = addItem(popMain, "popSetAlarm", tr("&Set Alarm"), QKeySequence(Qt::CTRL | Qt::Key_A), cmd);
-    popMain->addSeparator();
-    popEdit = popMain->addMenu(tr("&Edit"));
-    popEdit->setObjectName(QStringLiteral("popEdit"));
-    popEditCut = addItem(popEdit, "popEditCut", tr("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), edit);
-    popEditCopy = addItem(popEdit, "popEditCopy", tr("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), edit);
-    popEditPaste = addItem(popEdit, "popEditPaste", tr("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), edit);
-    popEdit->addSeparator();
-    popEditSelectAll = addItem(popEdit, "popEditSelectAll", tr("Select &All"), QKeySequence(), edit);
-    popEdit->addSeparator();
-    popEditFind = addItem(popEdit, "popEditFind", tr("&Find"), QKeySequence(Qt::CTRL | Qt::Key_F), nullptr);
-    popEditReplace = addItem(popEdit, "popEditReplace", tr("&Replace"), QKeySequence(Qt::CTRL | Qt::Key_R), nullptr);
+    popSetAlarm = addItem("popSetAlarm", tr("&Set Alarm"), QKeySequence(Qt::CTRL | Qt::Key_A), cmd);
+    popEditCut = addItem("popEditCut", tr("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), edit);
+    popEditCopy = addItem("popEditCopy", tr("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), edit);
+    popEditPaste = addItem("popEditPaste", tr("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), edit);
+    popEditSelectAll = addItem("popEditSelectAll", tr("Select &All"), QKeySequence(), edit);
+    popEditFind = addItem("popEditFind", tr("&Find"), QKeySequence(Qt::CTRL | Qt::Key_F), nullptr);
+    popEditReplace = addItem("popEditReplace", tr("&Replace"), QKeySequence(Qt::CTRL | Qt::Key_R), nullptr);
     connect(popEditFind, &QAction::triggered, this, [this] { emit commandChosen(NoteCommand::Find); });
     connect(popEditReplace, &QAction::triggered, this, [this] { emit commandChosen(NoteCommand::Replace); });
-    popMain->addSeparator();
-    popHideAll = addItem(popMain, "popHideAll", tr("&Hide All"), QKeySequence(), cmd);
-    popShowAll = addItem(popMain, "popShowAll", tr("&Show All"), QKeySequence(), cmd);
-    popCascadeAll = addItem(popMain, "popCascadeAll", tr("&Cascade All"), QKeySequence(), cmd);
-    popDeleteAll = addItem(popMain, "popDeleteAll", tr("De&lete All"), QKeySequence(), cmd);
-    popMain->addSeparator();
-    popExit = addItem(popMain, "popExit", tr("E&xit"), QKeySequence(), cmd);
+    popHideAll = addItem("popHideAll", tr("&Hide All"), QKeySequence(), cmd);
+    popShowAll = addItem("popShowAll", tr("&Show All"), QKeySequence(), cmd);
+    popCascadeAll = addItem("popCascadeAll", tr("&Cascade All"), QKeySequence(), cmd);
+    popDeleteAll = addItem("popDeleteAll", tr("De&lete All"), QKeySequence(), cmd);
+    popExit = addItem("popExit", tr("E&xit"), QKeySequence(), cmd);
 
     connect(txtNote, &QPlainTextEdit::textChanged, this, &TfrmNote::txtNoteChange);
 }
 
-QAction *TfrmNote::addItem(QMenu *menu, const char *name, const QString &caption,
-                           const QKeySequence &shortcut, void (TfrmNote::*handler)(QAction *))
+TfrmNote::~TfrmNote()
+{
+    if (m_popup)
+        m_popup->release(this);
+}
+
+QAction *TfrmNote::addItem(const char *name, const QString &caption, const QKeySequence &shortcut,
+                           void (TfrmNote::*handler)(QAction *))
 {
     auto *a = new QAction(caption, this);
     a->setObjectName(QString::fromLatin1(name));
@@ -229,7 +228,6 @@ QAction *TfrmNote::addItem(QMenu *menu, const char *name, const QString &caption
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);   // the shortcut works whenever this window is active
     }
-    menu->addAction(a);
     if (handler)
         connect(a, &QAction::triggered, this, [this, a, handler] { (this->*handler)(a); });
     return a;
@@ -447,7 +445,7 @@ bool TfrmNote::FormKeyDown(int key, Qt::KeyboardModifiers mods)
 void TfrmNote::openPopup()
 {
     const QRect outer = frameGeometry();
-    popMain->popup(QPoint(outer.x() + txtNote->x(), outer.y() + m_state.cascadeStep + txtNote->y()));
+    m_popup->openFor(this, QPoint(outer.x() + txtNote->x(), outer.y() + m_state.cascadeStep + txtNote->y()));
 }
 
 void TfrmNote::popMainPopup()

@@ -4,6 +4,7 @@
 #include "shared/NoteTable.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -14,6 +15,7 @@ namespace orvane {
 
 struct ProgramState;
 struct LookValues;
+class NotePopup;
 
 // The pop-up items that act on the program rather than on the note's own text.
 enum class NoteCommand {
@@ -46,7 +48,9 @@ class TfrmNote : public QWidget, public NoteView
 {
     Q_OBJECT
 public:
-    explicit TfrmNote(ProgramState &state);
+    // The pop-up menu is shared by the notes; it shows this note's items when opened here.
+    TfrmNote(ProgramState &state, NotePopup &popup);
+    ~TfrmNote() override;
 
     int slotNumber() const { return m_slot; }
     // Stays with the note while slots shift; the recovery journal knows notes by it.
@@ -126,13 +130,14 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    QAction *addItem(QMenu *menu, const char *name, const QString &caption,
-                     const QKeySequence &shortcut, void (TfrmNote::*handler)(QAction *));
+    QAction *addItem(const char *name, const QString &caption, const QKeySequence &shortcut,
+                     void (TfrmNote::*handler)(QAction *));
     QRect screenRect() const;
     void placeLabels();
     NoteCommand commandOf(const QAction *item) const;
 
     ProgramState &m_state;
+    QPointer<NotePopup> m_popup;
     int m_slot = 0;
     quint64 m_journalId = 0;
     int m_stateDigit = 0;

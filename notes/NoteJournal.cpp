@@ -116,14 +116,18 @@ void NoteJournal::fingerprintLoadedFiles()
 {
     // Right after loading, slot n shows note file n.
     m_loadedFiles.clear();
+    const QHash<int, JournalFileRef> read = m_store.takeLoadedPrints();
     const NoteTable &t = m_state.table;
     for (int s = 1; s <= t.count; ++s) {
         TfrmNote *w = t.inUse(s) ? m_windows.window(s) : nullptr;
         JournalFileRef ref;
         // An empty note is journalled whole: a save writes no file for it, so no file
         // would name it after a save that did not end.
-        if (w && !w->noteText().isEmpty()
-            && FingerprintFile(ResolveCaseBlind(m_state.notesDir, NoteFileName(s)), s, &ref))
+        if (!w || w->txtNote->document()->isEmpty())
+            continue;
+        if (const auto it = read.constFind(s); it != read.constEnd())
+            m_loadedFiles.insert(w->journalId(), *it);
+        else if (FingerprintFile(ResolveCaseBlind(m_state.notesDir, NoteFileName(s)), s, &ref))
             m_loadedFiles.insert(w->journalId(), ref);
     }
 }

@@ -118,8 +118,10 @@ NoteParse NoteStore::load(int n, DateTime now)
         return result;
     }
     result = ParseNoteFile(bytes, now);
-    if (result.ok)
+    if (result.ok) {
         m_owned.insert(n, path);
+        m_loadedPrints.insert(n, FingerprintOf(bytes, n));
+    }
     return result;
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "notes/NoteFile.h"
+#include "notes/RecoveryJournal.h"
 #include "shared/NoteTable.h"
 #include "platform/SafeFile.h"
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 namespace orvane {
 
@@ -31,6 +35,9 @@ public:
     int countNoteFiles() const;
     // Reads note file n; a success marks n as loaded in this run.
     NoteParse load(int n, DateTime now);
+    // Number -> size and CRC-32 of the note files as load read them, handed over once
+    // (the recovery journal names loaded notes by them, without reading the files again).
+    QHash<int, JournalFileRef> takeLoadedPrints() { return std::exchange(m_loadedPrints, {}); }
 
     // Delete command: removes file n and moves files n+1..last one number down.
     void deleteAndRenumber(int n, int lastNumber);
@@ -73,6 +80,7 @@ private:
     // Number -> path of the note files that hold this run's notes: read by load,
     // kept in step by the renumbering. Any other file is never deleted or overwritten.
     QMap<int, QString> m_owned;
+    QHash<int, JournalFileRef> m_loadedPrints;
     // Files of deleted notes whose removal failed: removed by the shutdown save.
     QMap<int, QString> m_unremoved;
     QStringList m_movedAside;

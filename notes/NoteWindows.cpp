@@ -1,25 +1,27 @@
 #include "notes/NoteWindows.h"
 
 #include "notes/Note.h"
+#include "notes/NotePopup.h"
 #include "platform/Look.h"
 #include "tools/Color.h"
 #include "shared/ProgramState.h"
 #include "tools/FontChoice.h"
 
+#include <QIcon>
 #include <QLabel>
 #include <QPlainTextEdit>
 
 namespace orvane {
 
 NoteWindows::NoteWindows(ProgramState &state, NoteList &list, QWidget &owner)
-    : QObject(&owner), m_state(state), m_list(list), m_owner(owner)
+    : QObject(&owner), m_state(state), m_list(list), m_owner(owner), m_popup(new NotePopup(this))
 {
 }
 
 TfrmNote *NoteWindows::create(int s)
 {
-    auto *w = new TfrmNote(m_state);
-    w->setWindowIcon(m_owner.windowIcon());
+    auto *w = new TfrmNote(m_state, *m_popup);
+    w->setWindowIcon(noteIcon());
     NoteSlot &slot = m_state.table.slot(s);
     slot.window = w;
     slot.state = qint16(s);
@@ -28,6 +30,24 @@ TfrmNote *NoteWindows::create(int s)
     connect(w, &TfrmNote::listStatusChanged, this, &NoteWindows::listChanged);
     emit created(w);
     return w;
+}
+
+QIcon NoteWindows::noteIcon()
+{
+    // The window system is sent every size of a window's icon, for each window: for a
+    // hundred notes the largest sizes cost more than the notes' text. Notes carry the sizes
+    // a task bar or window list shows; the main window keeps them all.
+    const QIcon full = m_owner.windowIcon();
+    if (full.cacheKey() != m_noteIconOf) {
+        m_noteIconOf = full.cacheKey();
+        m_noteIcon = QIcon();
+        for (const QSize &size : full.availableSizes())
+            if (size.width() <= NoteIconLargest && size.height() <= NoteIconLargest)
+                m_noteIcon.addPixmap(full.pixmap(size, 1.0));
+        if (m_noteIcon.isNull())
+            m_noteIcon = full;
+    }
+    return m_noteIcon;
 }
 
 TfrmNote *NoteWindows::window(int slot) const
@@ -63,7 +83,13 @@ void NoteWindows::applyToNotes(const LookValues &look, int first, int last)
     const QColor textColor = ColorFromWindows(rec.textColor);
     const QColor noteColor = ColorFromWindows(rec.noteColor);
     const auto scroll = ScrollModeFor(rec.scrollBarMode);
-    const QString family = InstalledFamily(rec.fontName);
+    // Asked once per stored name: the loader comes here for every note.
+    if (!m_familyKnown || m_familyOf != rec.fontName) {
+        m_familyOf = rec.fontName;
+        m_family = InstalledFamily(rec.fontName);
+        m_familyKnown = true;
+    }
+    const QString family = m_family;
 
     for (int s = first; s >= 1 && s <= last && s <= MaxNotes; ++s) {
         if (!table.inUse(s))

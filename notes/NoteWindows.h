@@ -2,6 +2,7 @@
 
 #include "shared/ViewValues.h"
 
+#include <QIcon>
 #include <QObject>
 
 namespace orvane {
@@ -9,6 +10,7 @@ namespace orvane {
 struct ProgramState;
 class NoteList;
 class TfrmNote;
+class NotePopup;
 
 // Makes every note window, so that each one is wired alike: whoever composes the
 // program connects `created` once, and observers follow `noteChanged` and
@@ -49,11 +51,21 @@ signals:
     void lookApplied(const orvane::LookValues &look);
 
 private:
+    // The largest icon size a note window carries.
+    static constexpr int NoteIconLargest = 64;
+
+    QIcon noteIcon();
     void applyToNotes(const LookValues &look, int first, int last);
 
     ProgramState &m_state;
     NoteList &m_list;
     QWidget &m_owner;
+    NotePopup *m_popup;
+    QIcon m_noteIcon;
+    qint64 m_noteIconOf = 0;
+    QString m_familyOf;   // the stored font name m_family was found for
+    QString m_family;
+    bool m_familyKnown = false;
 };
 
 } // namespace orvane

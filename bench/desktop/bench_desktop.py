@@ -225,9 +225,10 @@ def main():
                                                    ratio, target_text, verdict))
 
     ratio_row("memory: 100 x 32767 shown, Xvfb (vs bare editors)", "jotpad-full", "bare-full", 1, 1 / 1024,
-              "MiB", "<= 1.5x", lambda x: x <= 1.5)
-    ratio_row("desktop start-up: 100 x 32000 (vs bare editors)", "jotpad", "bare", 0, 1000, "ms",
-              "-", lambda x: True)
+              "MiB", "<= 1.0x", lambda x: x <= 1.0)
+    # Start-up ends when the main window and every note window are up.
+    ratio_row("desktop start-up: 100 x 32000 (vs bare editors)", "jotpad", "bare", 2, 1000, "ms",
+              "<= 1.1x", lambda x: x <= 1.1)
     ratio_row("desktop start-up: journal on vs off", "jotpad", "jotpad-nojournal", 2, 1000, "ms",
               "<= 1.05x", lambda x: x <= 1.05)
     # Main window time minus the time of the last note window: at most 0.
@@ -238,16 +239,18 @@ def main():
         if not results[peer]:
             print("ROW|peer %s|-|-|-|-|not installed|MISSED" % peer)
             continue
+        # Against wmstickynotes the toolkit's floor itself is slower: recorded, no target.
+        start_target = "< 1x" if peer == "xpad" else "-"
         ratio_row("peer start-up: 100 x 32000 (vs %s)" % peer, "jotpad", peer, 0, 1000, "ms",
-                  "< 1x", lambda x: x < 1)
+                  start_target, lambda x: x < 1)
         ratio_row("peer start-up to main window (vs %s)" % peer, "jotpad", peer, 2, 1000, "ms",
-                  "< 1x", lambda x: x < 1)
+                  start_target, lambda x: x < 1)
         # The toolkit's own floor against the peer: how far Qt itself is from it.
         ratio_row("floor start-up: bare Qt editors vs %s" % peer, "bare", peer, 0, 1000, "ms",
                   "-", lambda x: True)
+        # The memory target is the one against the bare editors above; the peers are recorded.
         ratio_row("peer memory: 100 x 32000 (vs %s)" % peer, "jotpad", peer, 1, 1 / 1024, "MiB",
-                  "<= 0.7x" if peer == "xpad" else "-",
-                  (lambda x: x <= 0.7) if peer == "xpad" else (lambda x: True))
+                  "-", lambda x: True)
         ratio_row("floor memory: bare Qt editors vs %s" % peer, "bare", peer, 1, 1 / 1024, "MiB",
                   "-", lambda x: True)
     worst = min(intact_counts)

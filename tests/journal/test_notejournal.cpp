@@ -96,6 +96,7 @@ private slots:
     void damagedJournalIsKeptAndNotApplied();
     void unwritableJournalSaidOnce();
     void untouchedNotesStayOutOfJournal();
+    void loadedNotesNamedByTheirFiles();
     void longNoteRecoveredAfterCrash();
     void plantedLinkNeverWrittenThrough_data();
     void plantedLinkNeverWrittenThrough();
@@ -268,6 +269,32 @@ void TestNoteJournal::untouchedNotesStayOutOfJournal()
     QVERIFY(again.text(7).contains(QStringLiteral("typed")));
     QCOMPARE(again.text(8), run8);
     QVERIFY(readFile(dir + "7.JTN").contains("typed"));
+}
+
+void TestNoteJournal::loadedNotesNamedByTheirFiles()
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + u'/';
+    writeNote(dir, 1, QStringLiteral("short"));
+    writeNote(dir, 2, lines(32000, 'q'));
+    writeNote(dir, 3, QString());
+    writeNote(dir, 4, QStringLiteral("caf\u00e9 \u20ac"));
+    Run run(dir);
+    QVERIFY(run.start());
+    run.state->journal->flush();
+    const JournalReading r = ParseJournal(readFile(dir + "JOTPAD.JRN"), dir);
+    QCOMPARE(r.status, JournalStatus::Recovered);
+    QMap<int, JournalFileRef> byNumber;
+    for (const JournalFileRef &ref : r.state.files)
+        byNumber.insert(ref.number, ref);
+    // Each note is named by the size and CRC-32 of its file as it lies on disk; an empty
+    // note has no file to be named by after a save, so it is kept whole.
+    QCOMPARE(byNumber.keys(), (QList<int>{1, 2, 4}));
+    for (int n : {1, 2, 4}) {
+        const QByteArray bytes = readFile(dir + NoteFileName(n));
+        QCOMPARE(byNumber.value(n).size, qint64(bytes.size()));
+        QCOMPARE(byNumber.value(n).crc, Crc32(bytes));
+    }
 }
 
 void TestNoteJournal::longNoteRecoveredAfterCrash()
