@@ -53,10 +53,7 @@ void DeletedNotesCommands::addPopupItem(TfrmNote *note)
 {
     auto *item = new QAction(tr("Deleted No&tes..."), note);
     item->setObjectName(QStringLiteral("popDeletedNotes"));
-    const QList<QAction *> items = note->popMain->actions();
-    const qsizetype exit = items.indexOf(note->popExit);
-    // After the commands on all notes: before the separator that precedes Exit.
-    note->popMain->insertAction(exit > 0 ? items.at(exit - 1) : nullptr, item);
+    note->addPopupItem(item);
     QPointer<TfrmNote> origin(note);
     connect(item, &QAction::triggered, this, [this, origin] {
         m_state.table.listKey = false;

@@ -83,6 +83,9 @@ public:
     // Serves Cut, Copy, Paste and Select All of the memo.
     void popEditCutClick(QAction *item);
     void openPopup();
+    // An item that another part of the program adds to this note's pop-up menu; it
+    // stands after the commands on all notes.
+    void addPopupItem(QAction *item) { popExtra.append(item); }
 
     NoteMemo *txtNote = nullptr;
     QLabel *lblDateTime = nullptr;
@@ -106,6 +109,7 @@ public:
     QAction *popCascadeAll = nullptr;
     QAction *popDeleteAll = nullptr;
     QAction *popExit = nullptr;
+    QList<QAction *> popExtra;
 
 signals:
     void captionChanged(int slot, const QString &caption);

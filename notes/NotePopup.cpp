@@ -42,6 +42,7 @@ void NotePopup::fillFor(TfrmNote *note)
     m_edit->addActions({note->popEditFind, note->popEditReplace});
     m_menu->addSeparator();
     m_menu->addActions({note->popHideAll, note->popShowAll, note->popCascadeAll, note->popDeleteAll});
+    m_menu->addActions(note->popExtra);
     m_menu->addSeparator();
     m_menu->addAction(note->popExit);
     m_target = note;

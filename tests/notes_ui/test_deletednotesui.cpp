@@ -93,11 +93,17 @@ void TestDeletedNotesUi::deletedNoteRestoredIntoNumbering()
 
     // Restored from the note pop-up: a new note at the end, as it was.
     p.restoreFirstInList();
+    // The pop-up is shared: opened on another note first, it still shows this note's item.
     QMenu *pop = p.note(1)->popMain;
     QAction *item = p.note(1)->findChild<QAction *>("popDeletedNotes");
     QVERIFY(item);
+    p.note(2)->openPopup();
+    pop->hide();
+    p.note(1)->openPopup();
     const QList<QAction *> items = pop->actions();
+    pop->hide();
     QCOMPARE(items.indexOf(item), items.indexOf(p.note(1)->popDeleteAll) + 1);
+    QCOMPARE(items.count(item), 1);
     item->trigger();
     QCOMPARE(p.texts(), QStringList({"one", "three", "two\nsecond line"}));
     QCOMPARE(p.list()->itemText(3), QStringLiteral("two"));
