@@ -31,6 +31,7 @@ class FindReplaceController;
 class NotePrinter;
 class FontDialogAsker;
 class SearchNotes;
+class TrayIcon;
 
 // True when the first parameter reads "SETUP" in any letter case.
 bool IsSetupMode(const QStringList &arguments);
@@ -81,6 +82,9 @@ public:
     void mnuSBNoneClick(QAction *item);
     void mnuShowHintsClick();
     void mnuDateTimeClick();
+    // The Setup menu reads whether the program starts at login from the autostart entry.
+    void mnuSetupClick();
+    void mnuStartAtLoginClick();
     void mnuHelpIndexClick();
     void btnHelpClick();
     void btnExitClick();
@@ -121,6 +125,8 @@ public:
     NoteWindows &noteWindows() { return *m_notes; }
     NoteCommands &commands() { return *m_commands; }
     HelpViewer *helpViewer() const { return m_help; }
+    // The icon in the system tray; made when start-up has finished.
+    TrayIcon *trayIcon() const { return m_tray; }
 
     ProgramState &state() { return m_state; }
 
@@ -177,6 +183,7 @@ private:
     QAction *mnuSBBoth = nullptr;
     QAction *mnuShowHints = nullptr;
     QAction *mnuDateTime = nullptr;
+    QAction *mnuStartAtLogin = nullptr;
     QAction *mnuColor = nullptr;
     QAction *mnuFont = nullptr;
     QMenu *mnuHelp = nullptr;
@@ -192,6 +199,7 @@ private:
     void setMenuMarks();
     void showHelpTopic(const QString &context);
     void wireTextTools();
+    void wireTray();
     // Connects a new note window's signals to the list and the commands; every note
     // window, however made, passes here once.
     void wireNote(TfrmNote *note);
@@ -213,6 +221,7 @@ private:
     std::unique_ptr<NotePrinter> m_printer;
     std::unique_ptr<FontDialogAsker> m_fontAsker;
     HelpViewer *m_help = nullptr;
+    TrayIcon *m_tray = nullptr;
     FrameBounds m_bounds{this, QSize(250, 200)};
     bool m_shutDown = false;
     bool m_started = false;

@@ -93,6 +93,7 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     tmrMain->start();
     QApplication::restoreOverrideCursor();
     m_started = true;
+    wireTray();
     return true;
 }
 
