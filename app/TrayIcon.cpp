@@ -43,23 +43,23 @@ TrayIcon::TrayIcon(TfrmMain &main, Availability available)
       m_menu(std::make_unique<QMenu>()), m_plain(ProgramIcon()), m_marked(MarkedIcon(m_plain))
 {
     m_menu->setObjectName(QStringLiteral("mnuTray"));
-    auto add = [this](const char *name, const QString &caption, void (TfrmMain::*handler)()) {
+    auto add = [this](const char *name, const QString &caption, std::function<void()> command) {
         QAction *a = m_menu->addAction(caption);
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, handler] {
+        connect(a, &QAction::triggered, this, [this, command = std::move(command)] {
             if (!commandsBlocked())
-                (m_main.*handler)();
+                command();
         });
         return a;
     };
-    m_newNote = add("trayNewNote", tr("&New Note"), &TfrmMain::btnNewClick);
+    m_newNote = add("trayNewNote", tr("&New Note"), [this] { m_main.btnNewClick(); });
     m_menu->addSeparator();
-    m_showAll = add("trayShowAll", tr("&Show All"), &TfrmMain::mnuShowAllClick);
-    m_hideAll = add("trayHideAll", tr("&Hide All"), &TfrmMain::mnuHideAllClick);
+    m_showAll = add("trayShowAll", tr("&Show All"), [this] { m_main.mnuShowAllClick(); });
+    m_hideAll = add("trayHideAll", tr("&Hide All"), [this] { m_main.mnuHideAllClick(); });
     m_menu->addSeparator();
-    m_mainWindow = add("trayMainWindow", tr("&Main Window"), &TfrmMain::showMainWindow);
+    m_mainWindow = add("trayMainWindow", tr("&Main Window"), [this] { m_main.showMainWindow(); });
     m_menu->addSeparator();
-    m_exit = add("trayExit", tr("E&xit"), &TfrmMain::btnExitClick);
+    m_exit = add("trayExit", tr("E&xit"), [this] { m_main.btnExitClick(); });
     connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayIcon::menuAboutToShow);
 
     // A tray host may come up after the program (a panel started late): look again now and then.
