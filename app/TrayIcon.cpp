@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 
@@ -62,12 +63,11 @@ TrayIcon::TrayIcon(TfrmMain &main, Availability available)
     m_exit = add("trayExit", tr("E&xit"), [this] { m_main.btnExitClick(); });
     connect(m_menu.get(), &QMenu::aboutToShow, this, &TrayIcon::menuAboutToShow);
 
-    // A tray host may come up after the program (a panel started late): look again now and then.
-    m_probe.setInterval(3000);
-    connect(&m_probe, &QTimer::timeout, this, &TrayIcon::lookForTray);
-    lookForTray();
-    if (!m_icon)
-        m_probe.start();
+    // A tray host may come up after the program (a panel started late). On X11 the
+    // toolkit watches for one and docks the icon when it comes, so the icon is made
+    // there anyway: until a tray takes it, it has no window.
+    if (m_available() || QGuiApplication::platformName() == QLatin1String("xcb"))
+        makeIcon();
 }
 
 TrayIcon::~TrayIcon()
@@ -76,11 +76,8 @@ TrayIcon::~TrayIcon()
     delete m_icon;
 }
 
-void TrayIcon::lookForTray()
+void TrayIcon::makeIcon()
 {
-    if (m_icon || !m_available())
-        return;
-    m_probe.stop();
     m_icon = new QSystemTrayIcon(this);
     m_icon->setObjectName(QStringLiteral("trayIcon"));
     m_icon->setContextMenu(m_menu.get());

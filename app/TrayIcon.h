@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
-#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -30,7 +29,7 @@ public:
     explicit TrayIcon(TfrmMain &main, Availability available = &QSystemTrayIcon::isSystemTrayAvailable);
     ~TrayIcon() override;
 
-    // The icon is in the tray.
+    // The icon is made: in the tray, or docking as soon as a tray comes.
     bool isShown() const { return m_icon != nullptr; }
     QString toolTip() const;
     QMenu *menu() const { return m_menu.get(); }
@@ -51,7 +50,7 @@ private:
         QPointer<QWidget> note;
         bool leftSince = false;   // the note lost the focus after it rang
     };
-    void lookForTray();
+    void makeIcon();
     void menuAboutToShow();
     bool commandsBlocked() const;
     void seen(QWidget *note);
@@ -67,7 +66,6 @@ private:
     QAction *m_mainWindow = nullptr;
     QAction *m_exit = nullptr;
     QSystemTrayIcon *m_icon = nullptr;
-    QTimer m_probe;
     QIcon m_plain;
     QIcon m_marked;
     QList<Ringing> m_ringing;
