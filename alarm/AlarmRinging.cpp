@@ -39,6 +39,8 @@ void WindowAlarmRinger::ring(int slot)
         const QString caption = m_captionFor ? m_captionFor(slot) : QString();
         m_notify(caption, DesktopNotifier::alarmBody(DisplayPattern(m_table.slot(slot).alarm)));
     }
+    if (m_rang)
+        m_rang(slot);
 }
 
 } // namespace orvane

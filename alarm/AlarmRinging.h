@@ -28,6 +28,8 @@ public:
                       CaptionFor captionFor, Notify notify, Beep beep = {});
 
     void ring(int slot) override;
+    // Told after each ring, for whoever else marks a ringing note.
+    void setRang(std::function<void(int slot)> rang) { m_rang = std::move(rang); }
 
 private:
     const NoteTable &m_table;
@@ -36,6 +38,7 @@ private:
     CaptionFor m_captionFor;
     Notify m_notify;
     Beep m_beep;
+    std::function<void(int slot)> m_rang;
 };
 
 } // namespace orvane

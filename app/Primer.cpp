@@ -285,7 +285,10 @@ void TfrmMain::buildMenu()
     connect(mnuDateTime, &QAction::triggered, this, &TfrmMain::mnuDateTimeClick);
     ExposeRadioItems({mnuWindowsDefault, mnu3DStyle});
     ExposeRadioItems({mnuSBNone, mnuSBVertical, mnuSBHorizontal, mnuSBBoth});
-    ExposeCheckItems({mnuShowHints, mnuDateTime});
+    mnuStartAtLogin = item(mnuSetup, "mnuStartAtLogin", tr("Start at &Login"));
+    connect(mnuStartAtLogin, &QAction::triggered, this, &TfrmMain::mnuStartAtLoginClick);
+    connect(mnuSetup, &QMenu::aboutToShow, this, &TfrmMain::mnuSetupClick);
+    ExposeCheckItems({mnuShowHints, mnuDateTime, mnuStartAtLogin});
     mnuSetup->addSeparator()->setObjectName(QStringLiteral("N7"));
     mnuColor = item(mnuSetup, "mnuColor", tr("&Color ..."));
     mnuFont = item(mnuSetup, "mnuFont", tr("&Font ..."));

@@ -33,6 +33,7 @@ class FontDialogAsker;
 class SearchNotes;
 class DeletedNotesCommands;
 class LostNotes;
+class TrayIcon;
 
 // True when the first parameter reads "SETUP" in any letter case.
 bool IsSetupMode(const QStringList &arguments);
@@ -83,6 +84,9 @@ public:
     void mnuSBNoneClick(QAction *item);
     void mnuShowHintsClick();
     void mnuDateTimeClick();
+    // The Setup menu reads whether the program starts at login from the autostart entry.
+    void mnuSetupClick();
+    void mnuStartAtLoginClick();
     void mnuHelpIndexClick();
     void btnHelpClick();
     void btnExitClick();
@@ -128,6 +132,8 @@ public:
     NoteCommands &commands() { return *m_commands; }
     HelpViewer *helpViewer() const { return m_help; }
     DeletedNotesCommands &deletedNotes() { return *m_deletedNotes; }
+    // The icon in the system tray; made when start-up has finished.
+    TrayIcon *trayIcon() const { return m_tray; }
 
     ProgramState &state() { return m_state; }
 
@@ -186,6 +192,7 @@ private:
     QAction *mnuSBBoth = nullptr;
     QAction *mnuShowHints = nullptr;
     QAction *mnuDateTime = nullptr;
+    QAction *mnuStartAtLogin = nullptr;
     QAction *mnuColor = nullptr;
     QAction *mnuFont = nullptr;
     QMenu *mnuHelp = nullptr;
@@ -203,6 +210,7 @@ private:
     void setMenuMarks();
     void showHelpTopic(const QString &context);
     void wireTextTools();
+    void wireTray();
     // Connects a new note window's signals to the list and the commands; every note
     // window, however made, passes here once.
     void wireNote(TfrmNote *note);
@@ -226,6 +234,7 @@ private:
     std::unique_ptr<FontDialogAsker> m_fontAsker;
     HelpViewer *m_help = nullptr;
     DeletedNotesCommands *m_deletedNotes = nullptr;
+    TrayIcon *m_tray = nullptr;
     FrameBounds m_bounds{this, QSize(250, 200)};
     bool m_shutDown = false;
     bool m_started = false;

@@ -101,6 +101,7 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     tmrMain->start();
     QApplication::restoreOverrideCursor();
     m_started = true;
+    wireTray();
     return true;
 }
 

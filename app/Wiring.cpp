@@ -1,6 +1,9 @@
 #include "app/Primer.h"
 
 #include "app/NoteSearch.h"
+#include "app/TrayIcon.h"
+#include "alarm/AlarmRinging.h"
+#include "notes/NoteWindows.h"
 #include "notes/Note.h"
 #include "notes/NoteList.h"
 #include "shared/ProgramState.h"
@@ -27,6 +30,19 @@ void TfrmMain::wireTextTools()
     connect(btnPrn, &QPushButton::clicked, this, &TfrmMain::btnPrnClick);
     connect(mnuFont, &QAction::triggered, this, &TfrmMain::mnuFontClick);
     connect(mnuColor, &QAction::triggered, this, &TfrmMain::mnuColorClick);
+}
+
+void TfrmMain::wireTray()
+{
+    m_tray = new TrayIcon(*this);
+    connect(m_notes, &NoteWindows::listChanged, m_tray, &TrayIcon::refresh);
+    connect(m_notes, &NoteWindows::created, m_tray, [this](TfrmNote *note) {
+        connect(note, &TfrmNote::captionChanged, m_tray, &TrayIcon::refresh);
+    });
+    for (int s = 1; s <= m_state.table.count; ++s)
+        if (TfrmNote *note = noteWindow(s))
+            connect(note, &TfrmNote::captionChanged, m_tray, &TrayIcon::refresh);
+    m_ringer->setRang([this](int s) { m_tray->alarmRang(noteWindow(s)); });
 }
 
 void TfrmMain::wireNote(TfrmNote *note)

@@ -34,7 +34,9 @@ QString EscapeValue(const QString &text)
     return out;
 }
 
-bool WriteFile(const QString &path, const QString &content)
+} // namespace
+
+bool WriteDesktopFile(const QString &path, const QString &content)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
@@ -51,6 +53,8 @@ bool WriteFile(const QString &path, const QString &content)
     }
     return true;
 }
+
+namespace {
 
 QString DesktopEntry(const QString &name, const QString &comment, const QString &exec,
                      const QString &icon)
@@ -118,15 +122,19 @@ QString QuoteExecArgument(const QString &argument)
     return EscapeValue(quoted);
 }
 
+QString ExecCommand(const QString &program)
+{
+    // GLib looks the program up before it turns "%%" back into "%", and finds
+    // nothing; as an argument of env the path is expanded first.
+    if (program.contains(QLatin1Char('%')))
+        return QStringLiteral("env ") + QuoteExecArgument(program);
+    return QuoteExecArgument(program);
+}
+
 QStringList CreateProgramGroup(const QString &targetDir, const DesktopMenuPaths &paths)
 {
     QStringList messages;
-    const QString jotpad = targetDir + QStringLiteral("/jotpad");
-    QString program = QuoteExecArgument(jotpad);
-    // GLib looks the program up before it turns "%%" back into "%", and finds
-    // nothing; as an argument of env the path is expanded first.
-    if (jotpad.contains(QLatin1Char('%')))
-        program = QStringLiteral("env ") + program;
+    const QString program = ExecCommand(targetDir + QStringLiteral("/jotpad"));
 
     const QString directory = QStringLiteral("[Desktop Entry]\n"
                                              "Type=Directory\n"
@@ -147,17 +155,17 @@ QStringList CreateProgramGroup(const QString &targetDir, const DesktopMenuPaths 
         "  </Menu>\n"
         "</Menu>\n")
                              .arg(QLatin1String(ProgramGroupName));
-    const bool dirOk = WriteFile(GroupDirectoryFile(paths), directory);
-    const bool menuOk = WriteFile(GroupMenuFile(paths), menu);
+    const bool dirOk = WriteDesktopFile(GroupDirectoryFile(paths), directory);
+    const bool menuOk = WriteDesktopFile(GroupMenuFile(paths), menu);
     if (!dirOk || !menuOk)
         messages << QCoreApplication::translate("orvane::DesktopMenu", "Unable to create group.");
 
-    if (!WriteFile(ProgramItemFile(paths),
+    if (!WriteDesktopFile(ProgramItemFile(paths),
                    DesktopEntry(QLatin1String(ProgramItemName),
                                 QStringLiteral("Sticky notes for your desktop"), program,
                                 QStringLiteral("accessories-text-editor"))))
         messages << QCoreApplication::translate("orvane::DesktopMenu", "Unable to create icon.");
-    if (!WriteFile(HelpItemFile(paths),
+    if (!WriteDesktopFile(HelpItemFile(paths),
                    DesktopEntry(QLatin1String(HelpItemName),
                                 QStringLiteral("Help for Orvane Notes"),
                                 program + QLatin1Char(' ') + QLatin1String(ShowHelpOption),

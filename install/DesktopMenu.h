@@ -23,6 +23,11 @@ inline constexpr char ShowHelpOption[] = "--show-help";
 // One argument of an Exec= line, quoted by the Desktop Entry rules and escaped
 // as a string value, so that any path reaches the program unchanged.
 QString QuoteExecArgument(const QString &argument);
+// The Exec= value that starts the program at path, with no arguments yet.
+QString ExecCommand(const QString &program);
+// Writes a desktop file in one step (the folders made as needed): a failed write
+// keeps the file that was there.
+bool WriteDesktopFile(const QString &path, const QString &content);
 
 // Creates the menu folder "Orvane Technology" with the program and its help for
 // the installation in targetDir (no trailing "/"). Returns the messages to show,
