@@ -143,7 +143,7 @@ void TrayIcon::iconClicked()
 
 QString TrayIcon::toolTip() const
 {
-    QString tip = tr("Orvane Notes Pro") + u'\n' + tr("%1 Notes").arg(m_main.state().table.count);
+    QString tip = tr("Orvane Notes Pro") + u'\n' + tr("%n Notes", nullptr, m_main.state().table.count);
     for (const Ringing &r : m_ringing)
         if (r.note)
             tip += u'\n' + tr("Alarm: %1").arg(r.note->windowTitle());

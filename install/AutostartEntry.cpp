@@ -45,7 +45,7 @@ QString AutostartEntry::text() const
                           "Name=Orvane Notes\n"
                           "Comment=Sticky notes for your desktop\n"
                           "Exec=%1\n"
-                          "Icon=orvane-notes\n"
+                          "Icon=com.orvane.Notes\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
         .arg(ExecCommand(m_program));

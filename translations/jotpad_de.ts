@@ -1070,6 +1070,22 @@ Möchten Sie fortfahren?</translation>
         <source>Restore from Bac&amp;kup...</source>
         <translation>Aus Sicherung &amp;wiederherstellen...</translation>
     </message>
+    <message>
+        <source>Start at &amp;Login</source>
+        <translation>Beim &amp;Anmelden starten</translation>
+    </message>
+    <message>
+        <source>The entry to start at login could not be written:
+</source>
+        <translation>Der Eintrag für den Start beim Anmelden konnte nicht geschrieben werden:
+</translation>
+    </message>
+    <message>
+        <source>The entry to start at login could not be removed:
+</source>
+        <translation>Der Eintrag für den Start beim Anmelden konnte nicht entfernt werden:
+</translation>
+    </message>
 </context>
 <context>
     <name>orvane::TfrmNote</name>
@@ -1196,6 +1212,44 @@ wurde nicht gefunden.</translation>
     <message>
         <source> Orvane Technology</source>
         <translation> Orvane Technology</translation>
+    </message>
+</context>
+<context>
+    <name>orvane::TrayIcon</name>
+    <message>
+        <source>&amp;New Note</source>
+        <translation>&amp;Neue Notiz</translation>
+    </message>
+    <message>
+        <source>&amp;Show All</source>
+        <translation>Alle an&amp;zeigen</translation>
+    </message>
+    <message>
+        <source>&amp;Hide All</source>
+        <translation>Alle a&amp;usblenden</translation>
+    </message>
+    <message>
+        <source>&amp;Main Window</source>
+        <translation>&amp;Hauptfenster</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>Be&amp;enden</translation>
+    </message>
+    <message>
+        <source>Orvane Notes Pro</source>
+        <translation>Orvane Notes Pro</translation>
+    </message>
+    <message>
+        <source>Alarm: %1</source>
+        <translation>Alarm: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n Notes</source>
+        <translation>
+            <numerusform>%n Notiz</numerusform>
+            <numerusform>%n Notizen</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

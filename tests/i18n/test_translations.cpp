@@ -64,6 +64,8 @@ Snapshot Take()
     }
     s.main = Texts(run.main.get());
     s.note = Texts(run.note(1));
+    // The pop-up menu is shared by the notes, not a child of one.
+    s.note << QStringLiteral("popEdit|QMenu|title|") + run.note(1)->popEdit->title();
     QDialogButtonBox box(QDialogButtonBox::Cancel);
     s.cancelButton = box.button(QDialogButtonBox::Cancel)->text();
     return s;

@@ -73,7 +73,7 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
         const QByteArray text = ReadAll(entry.file());
         QVERIFY(text.contains("\nName=Orvane Notes\n"));
-        QVERIFY(text.contains("\nIcon=orvane-notes\n"));
+        QVERIFY(text.contains("\nIcon=com.orvane.Notes\n"));
 
         const QString launcher = QStandardPaths::findExecutable("gio");
         if (!launcher.isEmpty()) {
