@@ -1,14 +1,22 @@
 #include "platform/SingleInstance.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace orvane {
@@ -28,6 +36,72 @@ QString RuntimeDir()
     return QDir::tempPath();
 }
 
+// A plain local socket rather than the toolkit's network module: that module and the
+// libraries it draws in would be loaded only for this one line of talk.
+bool SocketAddress(const QString &path, sockaddr_un *address)
+{
+    const QByteArray name = QFile::encodeName(path);
+    std::memset(address, 0, sizeof *address);
+    address->sun_family = AF_UNIX;
+    if (name.size() >= int(sizeof address->sun_path))
+        return false;
+    std::memcpy(address->sun_path, name.constData(), size_t(name.size()));
+    return true;
+}
+
+int NewSocket()
+{
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+}
+
+// Waits until fd is ready for events or the deadline passes.
+bool WaitFor(int fd, short events, const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int r = ::poll(&p, 1, int(qMax<qint64>(0, deadline.remainingTime())));
+        if (r > 0)
+            return true;
+        if (r == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+bool WriteAllTo(int fd, const QByteArray &bytes, const QDeadlineTimer &deadline)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(fd, POLLOUT, deadline))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+// Reads up to a line break (at most limit bytes) before the deadline.
+QByteArray ReadLineFrom(int fd, int limit, const QDeadlineTimer &deadline)
+{
+    QByteArray line;
+    char buffer[64];
+    while (!line.contains('\n') && line.size() <= limit) {
+        if (!WaitFor(fd, POLLIN, deadline))
+            break;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0)
+            line.append(buffer, int(n));
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    return line;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString &programDir, QObject *parent)
@@ -43,8 +117,11 @@ SingleInstance::SingleInstance(const QString &programDir, QObject *parent)
 
 SingleInstance::~SingleInstance()
 {
-    if (m_server)
-        m_server->close(); // removes the socket file
+    if (m_listenFd >= 0) {
+        delete m_listening;
+        ::close(m_listenFd);
+        QFile::remove(m_key + QStringLiteral(".sock"));
+    }
     if (m_lock)
         m_lock->unlock();
     delete m_lock;
@@ -52,7 +129,7 @@ SingleInstance::~SingleInstance()
 
 bool SingleInstance::tryBecomePrimary()
 {
-    if (m_server)
+    if (m_listenFd >= 0)
         return true;
     if (!m_lock) {
         m_lock = new QLockFile(m_key + QStringLiteral(".lock"));
@@ -64,56 +141,70 @@ bool SingleInstance::tryBecomePrimary()
         // The lock cannot be made at all (no writable place): the socket alone decides.
     }
 
-    auto *server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
     const QString socketPath = m_key + QStringLiteral(".sock");
+    sockaddr_un address;
+    const int fd = NewSocket();
+    if (fd < 0 || !SocketAddress(socketPath, &address)) {
+        if (fd >= 0)
+            ::close(fd);
+        return m_lock->isLocked();
+    }
     if (m_lock->isLocked())
-        QLocalServer::removeServer(socketPath); // a leftover of a copy that died
-    if (!server->listen(socketPath)) {
-        delete server;
+        QFile::remove(socketPath); // a leftover of a copy that died
+    // Reachable by this user only, from the moment it exists.
+    const mode_t mask = ::umask(0077);
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::umask(mask);
+    if (!bound || ::listen(fd, 8) != 0) {
+        ::close(fd);
         // Without the lock an existing socket means another copy; with it, run unguarded
         // rather than refuse to start.
         return m_lock->isLocked();
     }
-    m_server = server;
-    connect(m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (!socket->canReadLine()) {
-                    if (socket->bytesAvailable() > 64)
-                        socket->disconnectFromServer();
-                    return;
-                }
-                const QByteArray line = socket->readLine(64);
-                if (line == kActivate) {
-                    socket->write(kAck);
-                    socket->flush();
-                    emit activationRequested();
-                }
-                socket->disconnectFromServer();
-            });
-        }
-    });
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    m_listenFd = fd;
+    m_listening = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_listening, &QSocketNotifier::activated, this, &SingleInstance::acceptCaller);
     return true;
+}
+
+void SingleInstance::acceptCaller()
+{
+    for (;;) {
+        const int caller = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (caller < 0)
+            return;
+        // A caller says one short line at once; one that says nothing is not waited for long.
+        const QDeadlineTimer deadline(500);
+        const QByteArray line = ReadLineFrom(caller, 64, deadline);
+        if (line == kActivate) {
+            WriteAllTo(caller, kAck, QDeadlineTimer(500));
+            ::close(caller);
+            emit activationRequested();
+        } else {
+            ::close(caller);
+        }
+    }
 }
 
 bool SingleInstance::activatePrimary()
 {
     const QString socketPath = m_key + QStringLiteral(".sock");
+    sockaddr_un address;
+    if (!SocketAddress(socketPath, &address))
+        return false;
     // The first copy may hold the lock but not listen yet: try for a short while.
     for (int attempt = 0; attempt < 20; ++attempt) {
-        QLocalSocket socket;
-        socket.connectToServer(socketPath);
-        if (socket.waitForConnected(500)) {
-            socket.write(kActivate);
-            if (!socket.waitForBytesWritten(1000))
-                return false;
-            QByteArray reply;
-            while (!reply.contains('\n') && socket.waitForReadyRead(2000))
-                reply += socket.readAll();
-            return reply.startsWith(kAck);
+        const int fd = NewSocket();
+        if (fd < 0)
+            return false;
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+            bool answered = WriteAllTo(fd, kActivate, QDeadlineTimer(1000));
+            answered = answered && ReadLineFrom(fd, 64, QDeadlineTimer(2000)).startsWith(kAck);
+            ::close(fd);
+            return answered;
         }
+        ::close(fd);
         QThread::msleep(100);
     }
     return false;

@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
 class QLockFile;
+class QSocketNotifier;
 
 namespace orvane {
 
@@ -26,9 +26,12 @@ signals:
     void activationRequested();
 
 private:
+    void acceptCaller();
+
     QString m_key;
     QLockFile *m_lock = nullptr;
-    QLocalServer *m_server = nullptr;
+    int m_listenFd = -1;                 // the socket later starts call, while primary
+    QSocketNotifier *m_listening = nullptr;
 };
 
 } // namespace orvane

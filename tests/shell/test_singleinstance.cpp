@@ -4,13 +4,17 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <csignal>
@@ -138,14 +142,22 @@ private slots:
         QVERIFY(lock.open(QIODevice::WriteOnly));
         lock.write(QByteArray::number(deadPid) + "\njotpad\n" + QSysInfo::machineHostName().toUtf8() + "\n");
         lock.close();
-        QLocalServer leftover;
-        QVERIFY(leftover.listen(socketPath));
-        leftover.close();
-        QFile socketFile(socketPath);
-        QVERIFY(socketFile.open(QIODevice::WriteOnly)); // the file stays, nobody listens
+        // Its socket node stays behind, and nobody listens on it.
+        const int leftover = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(leftover >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(socketPath);
+        QVERIFY(name.size() < int(sizeof address.sun_path));
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        QCOMPARE(::bind(leftover, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        ::close(leftover);
+        QVERIFY(QFileInfo(socketPath).exists());
 
         SingleInstance next(program.path());
         QVERIFY(next.tryBecomePrimary());
+        // The new socket answers this user only.
+        QCOMPARE(QFileInfo(socketPath).permissions() & QFileDevice::Permissions(0x0077), QFileDevice::Permissions());
         QSignalSpy spy(&next, &SingleInstance::activationRequested);
         SecondStart second(program.path());
         QTRY_VERIFY_WITH_TIMEOUT(second.activated != -1, 10000);
