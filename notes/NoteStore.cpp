@@ -1,5 +1,7 @@
 #include "notes/NoteStore.h"
 
+#include "notes/DirectorySync.h"
+
 #include "platform/FileNames.h"
 #include "platform/SafeFile.h"
 
@@ -69,10 +71,8 @@ qsizetype SyncAll(const QStringList &paths)
 // The number of "n.JTN" (any case), 0 for any other name.
 int NoteNumberOf(const QString &path)
 {
-    static const QRegularExpression re(QStringLiteral(R"(^([1-9][0-9]{0,2})\.jtn$)"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    const auto m = re.match(QFileInfo(path).fileName());
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
+    const DirectoryEntry e = ClassifyDirectoryEntry(QFileInfo(path).fileName());
+    return e.kind == DirectoryEntryKind::NoteFile ? e.number : 0;
 }
 
 const QRegularExpression &StagingName()
@@ -194,9 +194,9 @@ void NoteStore::see(const QString &path, const JournalFileRef &print)
     m_seen.insert(path, seen);
 }
 
-std::optional<JournalFileRef> NoteStore::seenAt(int number) const
+std::optional<JournalFileRef> NoteStore::seenFile(const QString &path) const
 {
-    const auto it = m_seen.constFind(m_owned.value(number));
+    const auto it = m_seen.constFind(path);
     if (it == m_seen.constEnd())
         return std::nullopt;
     return it->print;
@@ -279,10 +279,30 @@ bool NoteStore::removeOwned(int n)
     return false;
 }
 
+int NoteStore::ownedNumber(int slot) const
+{
+    const int n = NoteNumberOf(m_owned.value(slot));
+    return n ? n : slot;
+}
+
 void NoteStore::deleteAndRenumber(int n, int lastNumber)
 {
     if (m_readOnly)
         return;
+    bool numbered = true;
+    for (auto it = m_owned.cbegin(); it != m_owned.cend() && numbered; ++it)
+        numbered = ownedNumber(it.key()) == it.key();
+    if (!numbered) {
+        // Files numbered by another machine's save: the note's file goes, the others stay
+        // where they are until the shutdown save numbers them all.
+        if (m_owned.contains(n))
+            removeOwned(n);
+        QMap<int, QString> shifted;
+        for (auto it = m_owned.cbegin(); it != m_owned.cend(); ++it)
+            shifted.insert(it.key() > n ? it.key() - 1 : it.key(), it.value());
+        m_owned = shifted;
+        return;
+    }
     if (m_owned.contains(n))
         removeOwned(n);
     clearForeign(n);
@@ -441,7 +461,11 @@ bool NoteStore::commitSave()
     setAsideChanged();
     struct Source { QString path; int oldNumber; QString temp; QString target; std::optional<JournalFileRef> print; };
     QList<Source> plan;
-    QMap<int, QString> obsolete = m_owned;
+    // By the number of each file: after taking in another machine's renumbering, a
+    // note's file need not carry its slot's number.
+    QMap<int, QString> obsolete;
+    for (auto it = m_owned.cbegin(); it != m_owned.cend(); ++it)
+        obsolete.insert(ownedNumber(it.key()), it.value());
     for (auto it = m_unremoved.cbegin(); it != m_unremoved.cend(); ++it)
         if (!obsolete.contains(it.key()))
             obsolete.insert(it.key(), it.value());
@@ -450,15 +474,15 @@ bool NoteStore::commitSave()
         if (s.target.isEmpty()) {
             plan.append({s.tempPath, 0, QString(), QString(), s.print});
         } else {
-            plan.append({s.link, s.fromSlot, s.tempPath, s.target, s.print});
-            obsolete.remove(s.fromSlot);
+            plan.append({s.link, ownedNumber(s.fromSlot), s.tempPath, s.target, s.print});
+            obsolete.remove(ownedNumber(s.fromSlot));
         }
     }
     if (m_saveFailed) {
         for (auto it = m_owned.cbegin(); it != m_owned.cend(); ++it) {
             if (it.key() >= m_failedSlot) {
-                plan.append({it.value(), it.key(), QString(), QString(), std::nullopt});
-                obsolete.remove(it.key());
+                plan.append({it.value(), ownedNumber(it.key()), QString(), QString(), std::nullopt});
+                obsolete.remove(ownedNumber(it.key()));
             }
         }
     }

@@ -61,10 +61,12 @@ public:
     // In a directory that others write too (a synchroniser), a file that no longer
     // holds that was changed elsewhere: the save keeps it as a note of its own under
     // the next free number instead of overwriting or removing it.
-    std::optional<JournalFileRef> seenAt(int number) const;
+    // Slot -> the file that holds its note.
     QMap<int, QString> ownedFiles() const { return m_owned; }
-    // After the running program took in the directory as it stands now: the files
-    // by number that hold its notes, and what each held when read.
+    std::optional<JournalFileRef> seenFile(const QString &path) const;
+    // After the running program took in the directory as it stands now: by slot, the
+    // files that hold its notes (their numbers may differ from the slots), and what
+    // each held when read.
     void adopt(const QMap<int, QString> &owned, const QHash<QString, JournalFileRef> &seen);
     // Files changed elsewhere that the last save kept under new numbers (full paths).
     QStringList keptChanged() const { return m_keptChanged; }
@@ -84,6 +86,8 @@ private:
     FileAccess accessFor(int slot) const;
     void dropStaged();
     bool changedSinceSeen(const QString &path) const;
+    // The number of the file that holds the note of a slot.
+    int ownedNumber(int slot) const;
     // Moves the changed files out of the store's files before a save replaces them.
     void setAsideChanged();
     void numberChangedAfter(int last);
