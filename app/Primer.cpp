@@ -8,6 +8,7 @@
 
 #include "app/About.h"
 #include "app/MenuAccessibility.h"
+#include "app/NoteDirectoryWatcher.h"
 #include "shared/Pictures.h"
 #include "shared/ProgramState.h"
 #include "app/ViewSettings.h"

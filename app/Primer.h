@@ -23,6 +23,7 @@ class NoteWindows;
 enum class NoteCommand;
 class NoteCommands;
 class NoteJournal;
+class NoteDirectoryWatcher;
 class AlarmScanner;
 class AlarmTimer;
 class WindowAlarmRinger;
@@ -120,6 +121,7 @@ public:
     NoteStore &store() { return *m_store; }
     NoteWindows &noteWindows() { return *m_notes; }
     NoteCommands &commands() { return *m_commands; }
+    NoteDirectoryWatcher *directoryWatcher() const { return m_directory.get(); }
     HelpViewer *helpViewer() const { return m_help; }
 
     ProgramState &state() { return m_state; }
@@ -205,6 +207,7 @@ private:
     NoteWindows *m_notes = nullptr;
     std::unique_ptr<NoteCommands> m_commands;
     std::unique_ptr<NoteJournal> m_journal;
+    std::unique_ptr<NoteDirectoryWatcher> m_directory;
     std::unique_ptr<DesktopNotifier> m_notifier;
     std::unique_ptr<WindowAlarmRinger> m_ringer;
     std::unique_ptr<AlarmScanner> m_scanner;

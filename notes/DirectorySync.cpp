@@ -104,4 +104,14 @@ SyncPlan PlanDirectorySync(const QList<SyncedNote> &notes, const QList<FoundFile
     return plan;
 }
 
+QString WithOriginMark(const QString &text, const QString &mark)
+{
+    qsizetype at = 0;
+    while (at < text.size() && (text.at(at) == u'\n' || text.at(at) == u'\r'))
+        ++at;
+    QString marked = text;
+    marked.insert(at, mark);
+    return marked;
+}
+
 } // namespace orvane

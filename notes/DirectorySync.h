@@ -79,4 +79,8 @@ struct SyncPlan
 // unless it was changed here, which keeps it. Conflict copies always come in.
 SyncPlan PlanDirectorySync(const QList<SyncedNote> &notes, const QList<FoundFile> &files);
 
+// The text with `mark` put before its first non-empty line, so that the note's caption
+// says where it came from and still shows how it begins.
+QString WithOriginMark(const QString &text, const QString &mark);
+
 } // namespace orvane

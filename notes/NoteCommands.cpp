@@ -166,6 +166,15 @@ void NoteCommands::deleteSelected()
         if (a != MessageAnswer::Yes)
             return;
     }
+    removeNote(s, Removal::Here);
+}
+
+void NoteCommands::removeNote(int s, Removal removal)
+{
+    NoteTable &t = m_state.table;
+    if (!t.inUse(s) || s > t.count)
+        return;
+    TfrmNote *w = m_windows.window(s);
     const int oldCount = t.count;
     t.count = oldCount - 1;
     t.slot(s).state = -1;
@@ -174,7 +183,8 @@ void NoteCommands::deleteSelected()
         t.slot(s).window = nullptr;
         w->deleteLater();
     }
-    m_store.deleteAndRenumber(s, oldCount);
+    if (removal == Removal::Here)
+        m_store.deleteAndRenumber(s, oldCount);
     for (int i = s; i <= t.count; ++i) {
         NoteSlot &to = t.slot(i);
         NoteSlot &from = t.slot(i + 1);

@@ -61,7 +61,25 @@ private slots:
     void entryNames();
     void plan_data();
     void plan();
+    void originMark_data();
+    void originMark();
 };
+
+void TestDirectorySync::originMark_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("marked");
+    QTest::newRow("one line") << "Buy milk" << "(x) Buy milk";
+    QTest::newRow("empty lines first") << "\n\nBuy milk\nand bread" << "\n\n(x) Buy milk\nand bread";
+    QTest::newRow("empty") << "" << "(x) ";
+}
+
+void TestDirectorySync::originMark()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, marked);
+    QCOMPARE(WithOriginMark(text, "(x) "), marked);
+}
 
 void TestDirectorySync::entryNames_data()
 {
