@@ -46,6 +46,8 @@ void NoteDirectoryWatcher::start()
 {
     if (m_state.readOnlyMedium)
         return;
+    if (!EnsureSyncIgnores(m_state.notesDir))
+        qCWarning(lcNotes, "cannot write the synchroniser's ignore file in %s", qUtf8Printable(m_state.notesDir));
     const NoteTable &t = m_state.table;
     for (int s = 1; s <= t.count; ++s)
         if (TfrmNote *w = t.inUse(s) ? m_windows.window(s) : nullptr)

@@ -1,6 +1,9 @@
 #include "notes/DirectorySync.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <climits>
 #include <cstdlib>
@@ -102,6 +105,43 @@ SyncPlan PlanDirectorySync(const QList<SyncedNote> &notes, const QList<FoundFile
         plan.actions.append({shown ? SyncStep::Discard : SyncStep::New, 0, file.name});
     }
     return plan;
+}
+
+QStringList SyncIgnorePatterns()
+{
+    return {QStringLiteral("(?i)JOTPAD.JRN"), QStringLiteral("(?i)JOTPAD-*.JRN"),
+            QStringLiteral(".jotpad-saving-*.tmp")};
+}
+
+bool EnsureSyncIgnores(const QString &dir)
+{
+    const QString base = dir.endsWith(u'/') ? dir : dir + u'/';
+    if (!QFileInfo(base + QStringLiteral(".stfolder")).isDir())
+        return true;
+    const QString path = base + QStringLiteral(".stignore");
+    QByteArray bytes;
+    {
+        QFile f(path);
+        if (f.exists() && !f.open(QIODevice::ReadOnly))
+            return false;
+        bytes = f.readAll();
+    }
+    QStringList present;
+    for (const QByteArray &line : bytes.split('\n'))
+        present.append(QString::fromUtf8(line).trimmed());
+    QByteArray added;
+    for (const QString &pattern : SyncIgnorePatterns())
+        if (!present.contains(pattern))
+            added += pattern.toUtf8() + '\n';
+    if (added.isEmpty())
+        return true;
+    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+        bytes += '\n';
+    if (!bytes.contains("// Orvane Notes"))
+        bytes += "// Orvane Notes: this machine's recovery journal and a save in progress\n";
+    QSaveFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes + added) == bytes.size() + added.size()
+        && out.commit();
 }
 
 QString WithOriginMark(const QString &text, const QString &mark)

@@ -79,6 +79,14 @@ struct SyncPlan
 // unless it was changed here, which keeps it. Conflict copies always come in.
 SyncPlan PlanDirectorySync(const QList<SyncedNote> &notes, const QList<FoundFile> &files);
 
+// Syncthing's ignore patterns that keep this machine's own files (the recovery
+// journal, journals kept aside, a save in progress) out of the synchronised folder.
+QStringList SyncIgnorePatterns();
+// In a folder that Syncthing shares (it holds ".stfolder"), makes sure ".stignore" has
+// those patterns: missing lines are added, what the user wrote stays. False when the
+// file could not be written.
+bool EnsureSyncIgnores(const QString &dir);
+
 // The text with `mark` put before its first non-empty line, so that the note's caption
 // says where it came from and still shows how it begins.
 QString WithOriginMark(const QString &text, const QString &mark);

@@ -5,6 +5,7 @@ PACKAGES="cmake g++ ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl
   clang libclang-rt-dev
   xvfb xauth openbox xdotool wmctrl x11-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi
   cups cups-client cups-bsd poppler-utils dunst libnotify-bin desktop-file-utils
+  syncthing
   mtools dosfstools fusefat fuseiso fuse3 genisoimage file binutils
   fonts-dejavu-core fonts-liberation locales"
 missing=""

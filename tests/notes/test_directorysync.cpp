@@ -61,9 +61,46 @@ private slots:
     void entryNames();
     void plan_data();
     void plan();
+    void ignoreFile_data();
+    void ignoreFile();
     void originMark_data();
     void originMark();
 };
+
+void TestDirectorySync::ignoreFile_data()
+{
+    QTest::addColumn<bool>("shared");           // holds .stfolder
+    QTest::addColumn<QByteArray>("before");     // "-" for no .stignore
+    QTest::addColumn<QByteArray>("after");      // "-" for none
+    const QByteArray ours = "// Orvane Notes: this machine's recovery journal and a save in progress\n"
+                            "(?i)JOTPAD.JRN\n(?i)JOTPAD-*.JRN\n.jotpad-saving-*.tmp\n";
+    QTest::newRow("not shared") << false << QByteArray("-") << QByteArray("-");
+    QTest::newRow("shared, no ignore file") << true << QByteArray("-") << ours;
+    QTest::newRow("the user's lines stay") << true << QByteArray("*.bak") << QByteArray("*.bak\n") + ours;
+    QTest::newRow("already there") << true << ours << ours;
+    QTest::newRow("one missing")
+        << true << QByteArray("(?i)JOTPAD.JRN\n.jotpad-saving-*.tmp\n")
+        << QByteArray("(?i)JOTPAD.JRN\n.jotpad-saving-*.tmp\n"
+                      "// Orvane Notes: this machine's recovery journal and a save in progress\n(?i)JOTPAD-*.JRN\n");
+}
+
+void TestDirectorySync::ignoreFile()
+{
+    QFETCH(bool, shared);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + "/";
+    if (shared)
+        QVERIFY(QDir(dir).mkdir(".stfolder"));
+    if (before != "-") {
+        QFile f(dir + ".stignore");
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
+    }
+    QVERIFY(EnsureSyncIgnores(dir));
+    QFile f(dir + ".stignore");
+    QCOMPARE(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("-"), after);
+}
 
 void TestDirectorySync::originMark_data()
 {
