@@ -189,7 +189,8 @@ def program_windows(desk, proc, regex):
 def note_names(desk, proc):
     names = []
     for w in program_windows(desk, proc, "."):
-        name = desk.window_name(w)
+        # A window closing meanwhile has no name any more.
+        name = desk.run(["xdotool", "getwindowname", str(w)], check=False).stdout.strip()
         if name not in ("Orvane Notes Pro", "Orvane Notes", ""):
             names.append(name)
     return sorted(names)
