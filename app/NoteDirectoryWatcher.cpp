@@ -34,12 +34,12 @@ NoteDirectoryWatcher::NoteDirectoryWatcher(ProgramState &state, NoteWindows &win
 
 QString NoteDirectoryWatcher::conflictMark()
 {
-    return QCoreApplication::translate("orvane::NoteDirectoryWatcher", "(other machine) ");
+    return OtherMachineMark();
 }
 
 QString NoteDirectoryWatcher::copyMark()
 {
-    return QCoreApplication::translate("orvane::NoteDirectoryWatcher", "(conflict copy) ");
+    return ConflictCopyMark();
 }
 
 void NoteDirectoryWatcher::start()

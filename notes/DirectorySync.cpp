@@ -1,5 +1,6 @@
 #include "notes/DirectorySync.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -142,6 +143,16 @@ bool EnsureSyncIgnores(const QString &dir)
     QSaveFile out(path);
     return out.open(QIODevice::WriteOnly) && out.write(bytes + added) == bytes.size() + added.size()
         && out.commit();
+}
+
+QString OtherMachineMark()
+{
+    return QCoreApplication::translate("orvane::DirectorySync", "(other machine) ");
+}
+
+QString ConflictCopyMark()
+{
+    return QCoreApplication::translate("orvane::DirectorySync", "(conflict copy) ");
 }
 
 QString WithOriginMark(const QString &text, const QString &mark)

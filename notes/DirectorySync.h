@@ -87,6 +87,11 @@ QStringList SyncIgnorePatterns();
 // file could not be written.
 bool EnsureSyncIgnores(const QString &dir);
 
+// What begins the text of a note that came in beside one changed here ("(other machine) "),
+// and of one made from a synchroniser's conflict copy ("(conflict copy) ").
+QString OtherMachineMark();
+QString ConflictCopyMark();
+
 // The text with `mark` put before its first non-empty line, so that the note's caption
 // says where it came from and still shows how it begins.
 QString WithOriginMark(const QString &text, const QString &mark);
