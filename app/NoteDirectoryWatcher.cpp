@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QSet>
 
@@ -123,7 +124,7 @@ void NoteDirectoryWatcher::remember(TfrmNote &note, int slot)
     m_baseline.insert(note.journalId(), Baseline{note.noteText(), s.alarm, s.repeat});
 }
 
-void NoteDirectoryWatcher::show(TfrmNote &note, int slot, const NoteRecord &record)
+void NoteDirectoryWatcher::showRecord(TfrmNote &note, int slot, const NoteRecord &record)
 {
     NoteSlot &s = m_state.table.slot(slot);
     s.updated = record.updated;
@@ -148,7 +149,7 @@ TfrmNote *NoteDirectoryWatcher::addNote(const NoteRecord &record, bool visible)
     TfrmNote *w = m_windows.create(s);
     t.count = s;
     m_windows.applyViewSettings(s, s);
-    show(*w, s, record);
+    showRecord(*w, s, record);
     if (visible)
         w->showInState();
     return w;
@@ -160,17 +161,37 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
     if (m_stopped || t.saving)
         return;
 
+    // The recovery journal and the settings change the directory too: a reading is
+    // taken only when a note file or conflict copy is not as at the last one.
+    const QFileInfoList entries = QDir(m_state.notesDir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList signature;
+    for (const QFileInfo &e : entries)
+        if (ClassifyDirectoryEntry(e.fileName()).kind != DirectoryEntryKind::Other)
+            signature << QStringLiteral("%1 %2 %3 %4").arg(e.fileName()).arg(e.size())
+                             .arg(e.lastModified().toMSecsSinceEpoch()).arg(e.metadataChangeTime().toMSecsSinceEpoch());
+    if (!quiet && m_readOnce && signature == m_lastSignature)
+        return;
+
     QList<FoundFile> files;
     QHash<QString, QByteArray> bytes;
-    const QStringList names = QDir(m_state.notesDir).entryList(QDir::Files | QDir::Hidden);
+    QStringList names;
+    for (const QFileInfo &e : entries)
+        names << e.fileName();
     for (const QString &name : names) {
         const DirectoryEntry entry = ClassifyDirectoryEntry(name);
         if (entry.kind == DirectoryEntryKind::Other)
             continue;
         QFile f(m_state.notesDir + name);
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
+        if (!f.open(QIODevice::ReadOnly)) {
+            if (!f.exists())
+                continue;   // gone since the listing
+            // A file that cannot be read is not a note deleted: nothing is decided now.
+            qCWarning(lcNotes, "cannot read %s", qUtf8Printable(f.fileName()));
+            return;
+        }
         const QByteArray b = f.readAll();
+        if (f.error() != QFileDevice::NoError)
+            return;
         const JournalFileRef print = FingerprintOf(b, entry.number);
         const auto skipped = m_notLoaded.constFind(name);
         if (skipped != m_notLoaded.constEnd() && skipped->size == print.size && skipped->crc == print.crc)
@@ -223,7 +244,7 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
         }
         if (a.step == SyncStep::Update) {
             const int s = slotOf(a.id);
-            show(*m_windows.window(s), s, parsed.note);
+            showRecord(*m_windows.window(s), s, parsed.note);
             remember(*m_windows.window(s), s);
             continue;
         }
@@ -259,18 +280,18 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
     }
     t.loading = wasLoading;
 
-    QMap<int, QString> files2;
+    QMap<int, QString> bound;
     QHash<QString, JournalFileRef> seen;
     QHash<QString, JournalFileRef> prints;
     for (const FoundFile &f : std::as_const(files))
         prints.insert(f.name, f.print);
     for (auto it = plan.files.cbegin(); it != plan.files.cend(); ++it) {
         if (const int s = slotOf(it.key())) {
-            files2.insert(s, m_state.notesDir + it.value());
+            bound.insert(s, m_state.notesDir + it.value());
             seen.insert(m_state.notesDir + it.value(), prints.value(it.value()));
         }
     }
-    m_store.adopt(files2, seen);
+    m_store.adopt(bound, seen);
 
     if (added || !closing.empty())
         m_windows.announceListChange();
@@ -294,6 +315,8 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
                     .arg(conflictMark().trimmed()));
         });
     }
+    m_readOnce = true;
+    m_lastSignature = signature;
     if (!m_stopped)
         rewatch();
     emit takenIn();

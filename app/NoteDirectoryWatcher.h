@@ -56,7 +56,7 @@ private:
     int slotOf(quint64 id) const;
     bool changedHere(int slot) const;
     void remember(TfrmNote &note, int slot);
-    void show(TfrmNote &note, int slot, const NoteRecord &record);
+    void showRecord(TfrmNote &note, int slot, const NoteRecord &record);
     TfrmNote *addNote(const NoteRecord &record, bool visible);
 
     ProgramState &m_state;
@@ -69,6 +69,8 @@ private:
     QHash<quint64, Baseline> m_baseline;
     // Note files the loader did not read (beyond a gap): left alone while unchanged.
     QHash<QString, JournalFileRef> m_notLoaded;
+    QStringList m_lastSignature;
+    bool m_readOnce = false;
     bool m_told = false;
     bool m_stopped = false;
 };
