@@ -10,6 +10,7 @@
 #include "app/DeletedNotesCommands.h"
 #include "app/LostNotes.h"
 #include "app/MenuAccessibility.h"
+#include "app/NoteDirectoryWatcher.h"
 #include "shared/Pictures.h"
 #include "shared/ProgramState.h"
 #include "app/ViewSettings.h"

@@ -23,6 +23,7 @@ class NoteWindows;
 enum class NoteCommand;
 class NoteCommands;
 class NoteJournal;
+class NoteDirectoryWatcher;
 class AlarmScanner;
 class AlarmTimer;
 class WindowAlarmRinger;
@@ -130,6 +131,7 @@ public:
     NoteStore &store() { return *m_store; }
     NoteWindows &noteWindows() { return *m_notes; }
     NoteCommands &commands() { return *m_commands; }
+    NoteDirectoryWatcher *directoryWatcher() const { return m_directory.get(); }
     HelpViewer *helpViewer() const { return m_help; }
     DeletedNotesCommands &deletedNotes() { return *m_deletedNotes; }
     // The icon in the system tray; made when start-up has finished.
@@ -225,6 +227,7 @@ private:
     std::unique_ptr<NoteCommands> m_commands;
     std::unique_ptr<NoteJournal> m_journal;
     std::unique_ptr<LostNotes> m_lostNotes;
+    std::unique_ptr<NoteDirectoryWatcher> m_directory;
     std::unique_ptr<DesktopNotifier> m_notifier;
     std::unique_ptr<WindowAlarmRinger> m_ringer;
     std::unique_ptr<AlarmScanner> m_scanner;

@@ -1,5 +1,7 @@
 #include "app/Primer.h"
 
+#include "app/NoteDirectoryWatcher.h"
+
 #include "notes/Note.h"
 #include "notes/NoteJournal.h"
 #include "notes/NoteList.h"
@@ -53,6 +55,9 @@ void TfrmMain::FormCloseQuery()
 
     if (!m_state.readOnlyMedium) {
         makeDailyBackup();
+        // What other machines changed since the last reading comes in before it is saved over.
+        if (m_directory)
+            m_directory->takeInNow();
         // Should saving fail part way, the journal holds every note for the next start.
         if (m_journal)
             m_journal->flush();

@@ -1,6 +1,7 @@
 #include "app/Primer.h"
 
 #include "app/NoteLoader.h"
+#include "app/NoteDirectoryWatcher.h"
 #include "alarm/AlarmTimer.h"
 #include "app/About.h"
 #include "app/DeletedNotesCommands.h"
@@ -89,6 +90,9 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     m_lostNotes = std::make_unique<LostNotes>(m_state, *m_notes);
     m_lostNotes->rescue();
     m_lostNotes->followScreens();
+    // Changes that other machines make to the notes directory come in while the program runs.
+    m_directory = std::make_unique<NoteDirectoryWatcher>(m_state, *m_notes, *m_store, *m_commands);
+    m_directory->start();
 
     // Splash away.
     QApplication::processEvents();

@@ -87,6 +87,9 @@ JournalState JournalRecorder::snapshotNow(const QList<quint64> &order) const
             snapshot.files.insert(id, *file);
         else
             snapshot.notes.insert(id, m_source.journalNote(id));
+        if (file == m_files.constEnd())
+            if (const std::optional<JournalFileRef> loaded = m_source.loadedFile(id))
+                snapshot.named.insert(id, *loaded);
     }
     return snapshot;
 }

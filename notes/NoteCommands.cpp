@@ -169,6 +169,19 @@ void NoteCommands::deleteSelected()
     }
     if (keepDeleted && !keepDeleted({s}))
         return;
+    removeNote(s, Removal::Here);
+}
+
+void NoteCommands::removeNote(int s, Removal removal)
+{
+    NoteTable &t = m_state.table;
+    if (!t.inUse(s) || s > t.count)
+        return;
+    // A note that another machine deleted is kept as a delete here keeps it; should that
+    // fail, it stays open rather than be lost.
+    if (removal == Removal::Elsewhere && keepDeleted && !keepDeleted({s}))
+        return;
+    TfrmNote *w = m_windows.window(s);
     const int oldCount = t.count;
     t.count = oldCount - 1;
     t.slot(s).state = -1;
@@ -177,7 +190,8 @@ void NoteCommands::deleteSelected()
         t.slot(s).window = nullptr;
         w->deleteLater();
     }
-    m_store.deleteAndRenumber(s, oldCount);
+    if (removal == Removal::Here)
+        m_store.deleteAndRenumber(s, oldCount);
     for (int i = s; i <= t.count; ++i) {
         NoteSlot &to = t.slot(i);
         NoteSlot &from = t.slot(i + 1);

@@ -37,6 +37,11 @@ public:
     TfrmNote *newNote();
     void importFile();
     void deleteSelected();
+    // Closes the note of slot s and closes up the slots after it, as Delete does once
+    // the user has confirmed. A note deleted on another machine passes here too; its
+    // file is gone already and the files left are numbered by that machine.
+    enum class Removal { Here, Elsewhere };
+    void removeNote(int s, Removal removal);
     void hideAll();
     void showAll();
     void cascadeAll();

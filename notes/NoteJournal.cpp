@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "shared/ProgramState.h"
+#include "notes/DirectorySync.h"
 #include "notes/Note.h"
 #include "notes/NoteList.h"
 #include "notes/NoteStore.h"
@@ -295,10 +296,28 @@ bool NoteJournal::recover(const JournalState &journalled)
     if (sameNotes(notes, loaded))
         return true;
 
+    // A note file that the journalled run never named, holding a text none of the journalled
+    // notes has, came from elsewhere after that run (a synchronised directory): it is kept.
+    QSet<QPair<qint64, quint32>> named;
+    for (const JournalFileRef &f : journalled.named)
+        named.insert({f.size, f.crc});
+    QSet<QString> texts;
+    for (const JournalNote &n : notes)
+        texts.insert(n.text);
+    QSet<quint64> arrived;
+    for (auto it = m_loadedFiles.cbegin(); it != m_loadedFiles.cend(); ++it)
+        if (!named.contains({it->size, it->crc}) && !texts.contains(journalNote(it.key()).text))
+            arrived.insert(it.key());
+
     // The notes no longer show their files as loaded.
     m_loadedFiles.clear();
     NoteTable &t = m_state.table;
     NoteList *list = &m_windows.list();
+    // An arrived note in the place of a journalled one comes in beside it.
+    QList<JournalNote> displaced;
+    for (int s = 1; s <= t.count && s <= notes.size(); ++s)
+        if (TfrmNote *w = m_windows.window(s); w && arrived.contains(w->journalId()))
+            displaced.append(journalNote(w->journalId()));
     const bool wasLoading = t.loading;
     t.loading = true;
     for (int i = 1; i <= notes.size(); ++i) {
@@ -324,18 +343,50 @@ bool NoteJournal::recover(const JournalState &journalled)
         w->hintAndAlarmRefresh();
         w->showInState();
     }
-    // Notes deleted after the last save stay deleted.
+    // Notes deleted after the last save stay deleted; notes that arrived since stay.
+    int kept = 0;
     for (int s = t.count; s > notes.size(); --s) {
         NoteSlot &slot = t.slot(s);
-        if (TfrmNote *w = m_windows.window(s)) {
+        TfrmNote *w = m_windows.window(s);
+        if (w && arrived.contains(w->journalId())) {
+            ++kept;
+            continue;
+        }
+        if (w) {
             w->hide();
             w->deleteLater();
         }
         slot = NoteSlot{};
         if (list->itemCount() >= s)
             list->remove(s);
+        // Close up the notes kept above it.
+        for (int k = s; k < s + kept; ++k) {
+            t.slot(k) = t.slot(k + 1);
+            t.slot(k).state = qint16(k);
+            if (TfrmNote *moved = m_windows.window(k))
+                moved->setSlotNumber(k);
+        }
+        if (kept > 0)
+            t.slot(s + kept) = NoteSlot{};
     }
-    t.count = int(notes.size());
+    t.count = int(notes.size()) + kept;
+    for (const JournalNote &n : std::as_const(displaced)) {
+        if (t.count >= MaxNotes)
+            break;
+        const int i = ++t.count;
+        TfrmNote *w = m_windows.create(i);
+        m_windows.applyViewSettings(i, i);
+        NoteSlot &slot = t.slot(i);
+        slot.updated = n.updated;
+        slot.alarm = n.alarm;
+        slot.repeat = n.repeat;
+        w->txtNote->setPlainText(WithOriginMark(n.text, OtherMachineMark()));
+        w->setOuterBounds(n.bounds);
+        w->setStateDigit(n.state);
+        w->setUpdateLabel(n.updated);
+        w->hintAndAlarmRefresh();
+        w->showInState();
+    }
     t.loading = wasLoading;
     m_windows.announceListChange();
 

@@ -1,5 +1,7 @@
 #include "notes/NoteStore.h"
 
+#include "notes/DirectorySync.h"
+
 #include "platform/FileNames.h"
 #include "platform/SafeFile.h"
 
@@ -8,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -62,6 +66,13 @@ qsizetype SyncAll(const QStringList &paths)
         if (failed[std::size_t(i)])
             return i;
     return -1;
+}
+
+// The number of "n.JTN" (any case), 0 for any other name.
+int NoteNumberOf(const QString &path)
+{
+    const DirectoryEntry e = ClassifyDirectoryEntry(QFileInfo(path).fileName());
+    return e.kind == DirectoryEntryKind::NoteFile ? e.number : 0;
 }
 
 const QRegularExpression &StagingName()
@@ -121,6 +132,7 @@ NoteParse NoteStore::load(int n, DateTime now)
     if (result.ok) {
         m_owned.insert(n, path);
         m_loadedPrints.insert(n, FingerprintOf(bytes, n));
+        see(path, FingerprintOf(bytes, n));
     }
     return result;
 }
@@ -171,21 +183,127 @@ bool NoteStore::clearForeign(int n)
     return true;
 }
 
+void NoteStore::see(const QString &path, const JournalFileRef &print)
+{
+    Seen seen{print};
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        seen.size = st.st_size;
+        seen.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        seen.inode = st.st_ino;
+    }
+    m_seen.insert(path, seen);
+}
+
+std::optional<JournalFileRef> NoteStore::seenFile(const QString &path) const
+{
+    const auto it = m_seen.constFind(path);
+    if (it == m_seen.constEnd())
+        return std::nullopt;
+    return it->print;
+}
+
+void NoteStore::adopt(const QMap<int, QString> &owned, const QHash<QString, JournalFileRef> &seen)
+{
+    m_owned = owned;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        see(it.key(), it.value());
+}
+
+bool NoteStore::changedSinceSeen(const QString &path) const
+{
+    const auto seen = m_seen.constFind(path);
+    if (seen == m_seen.constEnd())
+        return false;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;   // gone: nothing of someone else's to keep
+    if (st.st_size == seen->size && st.st_ino == seen->inode
+        && qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == seen->mtimeNs)
+        return false;
+    JournalFileRef now;
+    if (!FingerprintFile(path, 0, &now))
+        return true;    // touched and unreadable: kept, not overwritten
+    return now.size != seen->print.size || now.crc != seen->print.crc;
+}
+
+void NoteStore::setAsideChanged()
+{
+    for (QMap<int, QString> *files : {&m_owned, &m_unremoved}) {
+        for (auto it = files->begin(); it != files->end();) {
+            if (!changedSinceSeen(it.value())) {
+                ++it;
+                continue;
+            }
+            // No longer the file this run read: it is someone else's now.
+            const QString path = it.value();
+            it = files->erase(it);
+            m_seen.remove(path);
+            if (moveAside(path, NoteNumberOf(path))) {
+                m_setAside.append(m_movedAside.takeLast());
+            }
+        }
+    }
+}
+
+void NoteStore::numberChangedAfter(int last)
+{
+    int n = last + 1;
+    for (const QString &kept : std::as_const(m_setAside)) {
+        while (n <= MaxNotes && EntryExists(canonicalPath(n)))
+            ++n;
+        if (n > MaxNotes || !QDir().rename(kept, canonicalPath(n))) {
+            m_movedAside.append(kept);   // stays under its kept name
+            continue;
+        }
+        m_keptChanged.append(canonicalPath(n));
+        ++n;
+    }
+    m_setAside.clear();
+}
+
 bool NoteStore::removeOwned(int n)
 {
     const QString path = m_owned.take(n);
     if (path.isEmpty())
         return false;
+    if (changedSinceSeen(path)) {
+        // Changed elsewhere: not the note being deleted any more. The next save numbers it.
+        m_seen.remove(path);
+        if (moveAside(path, n))
+            m_setAside.append(m_movedAside.takeLast());
+        return true;
+    }
     if (RemoveNoteFile(path))
         return true;
     m_unremoved.insert(n, path);   // the shutdown save tries again, and says so
     return false;
 }
 
+int NoteStore::ownedNumber(int slot) const
+{
+    const int n = NoteNumberOf(m_owned.value(slot));
+    return n ? n : slot;
+}
+
 void NoteStore::deleteAndRenumber(int n, int lastNumber)
 {
     if (m_readOnly)
         return;
+    bool numbered = true;
+    for (auto it = m_owned.cbegin(); it != m_owned.cend() && numbered; ++it)
+        numbered = ownedNumber(it.key()) == it.key();
+    if (!numbered) {
+        // Files numbered by another machine's save: the note's file goes, the others stay
+        // where they are until the shutdown save numbers them all.
+        if (m_owned.contains(n))
+            removeOwned(n);
+        QMap<int, QString> shifted;
+        for (auto it = m_owned.cbegin(); it != m_owned.cend(); ++it)
+            shifted.insert(it.key() > n ? it.key() - 1 : it.key(), it.value());
+        m_owned = shifted;
+        return;
+    }
     if (m_owned.contains(n))
         removeOwned(n);
     clearForeign(n);
@@ -193,11 +311,19 @@ void NoteStore::deleteAndRenumber(int n, int lastNumber)
         if (!m_owned.contains(i + 1))
             continue;   // a note without a file: nothing to move
         const QString from = m_owned.take(i + 1);
+        if (changedSinceSeen(from)) {
+            m_seen.remove(from);
+            if (moveAside(from, i + 1))
+                m_setAside.append(m_movedAside.takeLast());
+            continue;
+        }
         if (!clearForeign(i))
             continue;   // the file stays where it is and is no longer taken for this note's
         MakeOwnerWritable(from);
         const QString to = canonicalPath(i);
         if (RenameReplacing(from, to)) {
+            if (m_seen.contains(from))
+                see(to, m_seen.take(from).print);
             m_owned.insert(i, to);
             if (m_unremoved.value(i) == to)
                 m_unremoved.remove(i);
@@ -286,7 +412,8 @@ bool NoteStore::writeNote(NoteTable &table, int slot)
     const int number = m_written + 1;
 
     if (!m_readOnly) {
-        Staged staged{number, stagingPath(number), slot, QString(), QString()};
+        const QByteArray bytes = FormatNoteFile(note);
+        Staged staged{number, stagingPath(number), slot, QString(), QString(), FingerprintOf(bytes, number)};
         const QString target = linkedTarget(m_owned.value(slot));
         if (!target.isEmpty()) {
             const QFileInfo t(target);
@@ -295,7 +422,7 @@ bool NoteStore::writeNote(NoteTable &table, int slot)
             staged.tempPath = t.absolutePath() + QStringLiteral("/.") + t.fileName()
                 + QStringLiteral(".jotpad-saving.tmp");
         }
-        if (!WriteNewFile(staged.tempPath, FormatNoteFile(note), accessFor(slot), false)) {
+        if (!WriteNewFile(staged.tempPath, bytes, accessFor(slot), false)) {
             m_saveFailed = true;
             m_failedSlot = slot;
             return false;
@@ -332,26 +459,31 @@ bool NoteStore::commitSave()
     // What goes to numbers 1, 2, ...: the staged files, and after a failure the
     // previous files of the notes that were not written, in slot order. A linked
     // note's new text replaces what the link points to; the link takes the number.
-    struct Source { QString path; int oldNumber; QString temp; QString target; };
+    setAsideChanged();
+    struct Source { QString path; int oldNumber; QString temp; QString target; std::optional<JournalFileRef> print; };
     QList<Source> plan;
-    QMap<int, QString> obsolete = m_owned;
+    // By the number of each file: after taking in another machine's renumbering, a
+    // note's file need not carry its slot's number.
+    QMap<int, QString> obsolete;
+    for (auto it = m_owned.cbegin(); it != m_owned.cend(); ++it)
+        obsolete.insert(ownedNumber(it.key()), it.value());
     for (auto it = m_unremoved.cbegin(); it != m_unremoved.cend(); ++it)
         if (!obsolete.contains(it.key()))
             obsolete.insert(it.key(), it.value());
     m_unremoved.clear();
     for (const Staged &s : std::as_const(m_staged)) {
         if (s.target.isEmpty()) {
-            plan.append({s.tempPath, 0, QString(), QString()});
+            plan.append({s.tempPath, 0, QString(), QString(), s.print});
         } else {
-            plan.append({s.link, s.fromSlot, s.tempPath, s.target});
-            obsolete.remove(s.fromSlot);
+            plan.append({s.link, ownedNumber(s.fromSlot), s.tempPath, s.target, s.print});
+            obsolete.remove(ownedNumber(s.fromSlot));
         }
     }
     if (m_saveFailed) {
         for (auto it = m_owned.cbegin(); it != m_owned.cend(); ++it) {
             if (it.key() >= m_failedSlot) {
-                plan.append({it.value(), it.key(), QString(), QString()});
-                obsolete.remove(it.key());
+                plan.append({it.value(), ownedNumber(it.key()), QString(), QString(), std::nullopt});
+                obsolete.remove(ownedNumber(it.key()));
             }
         }
     }
@@ -373,8 +505,13 @@ bool NoteStore::commitSave()
             src.temp.clear();
             flushed = SyncDirectory(QFileInfo(src.target).absolutePath()) && flushed;
         }
+        const std::optional<JournalFileRef> print =
+            src.print ? src.print
+                      : (m_seen.contains(src.path) ? std::optional(m_seen.value(src.path).print) : std::nullopt);
         if (src.oldNumber == j) {
             placed.insert(j, src.path);
+            if (print)
+                see(src.path, *print);
             continue;
         }
         const QString target = canonicalPath(j);
@@ -389,6 +526,8 @@ bool NoteStore::commitSave()
         }
         obsolete.remove(j);
         placed.insert(j, target);
+        if (print)
+            see(target, *print);
         if (!previous.isEmpty() && previous != target && !RemoveNoteFile(previous)) {
             ok = false;
             obsolete.insert(j, previous);   // still there, under another spelling
@@ -414,6 +553,7 @@ bool NoteStore::commitSave()
         for (auto it = obsolete.cbegin(); it != obsolete.cend(); ++it)
             if (it.key() > plan.size())
                 m_owned.insert(it.key(), it.value());
+        numberChangedAfter(int(plan.size()));
     } else {
         // Old files stand wherever nothing replaced them; new ones not placed are kept aside.
         for (qsizetype i = done; i < plan.size(); ++i) {
@@ -425,6 +565,9 @@ bool NoteStore::commitSave()
         for (auto it = placed.cbegin(); it != placed.cend(); ++it)
             m_owned.insert(it.key(), it.value());
     }
+    for (const QString &kept : std::as_const(m_setAside))
+        m_movedAside.append(kept);
+    m_setAside.clear();
     flushed = SyncDirectory(m_dir) && flushed;
     m_staged.clear();
     return ok && flushed && !m_saveFailed;

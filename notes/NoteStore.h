@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <utility>
+#include <optional>
 
 namespace orvane {
 
@@ -60,9 +61,23 @@ public:
     // Files moved aside so far (full paths), for tests and messages.
     QStringList movedAside() const { return m_movedAside; }
 
+    // What each note file of this run held when the program last read or wrote it.
+    // In a directory that others write too (a synchroniser), a file that no longer
+    // holds that was changed elsewhere: the save keeps it as a note of its own under
+    // the next free number instead of overwriting or removing it.
+    // Slot -> the file that holds its note.
+    QMap<int, QString> ownedFiles() const { return m_owned; }
+    std::optional<JournalFileRef> seenFile(const QString &path) const;
+    // After the running program took in the directory as it stands now: by slot, the
+    // files that hold its notes (their numbers may differ from the slots), and what
+    // each held when read.
+    void adopt(const QMap<int, QString> &owned, const QHash<QString, JournalFileRef> &seen);
+    // Files changed elsewhere that the last save kept under new numbers (full paths).
+    QStringList keptChanged() const { return m_keptChanged; }
+
 private:
     // link and target are set for a note kept elsewhere through a link.
-    struct Staged { int number; QString tempPath; int fromSlot; QString link; QString target; };
+    struct Staged { int number; QString tempPath; int fromSlot; QString link; QString target; JournalFileRef print; };
 
     QString canonicalPath(int n) const;
     QString stagingPath(int n) const;
@@ -74,6 +89,12 @@ private:
     QString linkedTarget(const QString &path) const;
     FileAccess accessFor(int slot) const;
     void dropStaged();
+    bool changedSinceSeen(const QString &path) const;
+    // The number of the file that holds the note of a slot.
+    int ownedNumber(int slot) const;
+    // Moves the changed files out of the store's files before a save replaces them.
+    void setAsideChanged();
+    void numberChangedAfter(int last);
 
     QString m_dir;
     bool m_readOnly;
@@ -84,6 +105,13 @@ private:
     // Files of deleted notes whose removal failed: removed by the shutdown save.
     QMap<int, QString> m_unremoved;
     QStringList m_movedAside;
+    // By path: the bytes last read or written, and the file's identity then, so that a
+    // file nobody touched is known without reading it again.
+    struct Seen { JournalFileRef print; qint64 size = -1; qint64 mtimeNs = 0; quint64 inode = 0; };
+    void see(const QString &path, const JournalFileRef &print);
+    QHash<QString, Seen> m_seen;
+    QStringList m_setAside;     // changed elsewhere, held under a kept name during a save
+    QStringList m_keptChanged;
     QList<Staged> m_staged;
     bool m_saving = false;
     bool m_saveFailed = false;

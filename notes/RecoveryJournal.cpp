@@ -342,6 +342,7 @@ JournalReading ParseJournal(const QByteArray &content, const QString &programDir
             f.number = number;
             state.notes.remove(id);
             state.files.insert(id, f);
+            state.named.insert(id, f);
             break;
         }
         case Order: {
@@ -433,6 +434,9 @@ bool JournalFile::start(const QString &programDir, const JournalState &snapshot)
             bytes += EncodeFileRecord(id, *file);
             continue;
         }
+        // A changed note still names the file it was loaded from, before its text replaces it.
+        if (const auto named = snapshot.named.constFind(id); named != snapshot.named.constEnd())
+            bytes += EncodeFileRecord(id, *named);
         const QByteArray note = EncodeNoteRecord(snapshot.notes.value(id));
         if (note.isEmpty())
             return false;

@@ -64,6 +64,8 @@ struct JournalState
     QList<quint64> order;              // ids in slot order
     QHash<quint64, JournalNote> notes;
     QHash<quint64, JournalFileRef> files;   // notes unchanged since loaded from these files
+    // Every note file the journalled run named, changed since or not: what it knew of the disk.
+    QHash<quint64, JournalFileRef> named;
 
     QList<JournalNote> notesInOrder() const;
 };

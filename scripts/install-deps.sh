@@ -5,6 +5,7 @@ PACKAGES="cmake g++ ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl
   clang libclang-rt-dev
   xvfb xauth openbox xdotool wmctrl x11-utils x11-xserver-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi orca
   cups cups-client cups-bsd poppler-utils dunst libnotify-bin desktop-file-utils trayer
+  syncthing
   mtools dosfstools fusefat fuseiso fuse3 genisoimage file binutils
   fonts-dejavu-core fonts-liberation locales
   qt6-l10n-tools qt6-translations-l10n

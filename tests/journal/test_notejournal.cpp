@@ -1,5 +1,6 @@
 #include "app/Primer.h"
 #include "shared/ProgramState.h"
+#include "notes/DirectorySync.h"
 #include "notes/JournalRecorder.h"
 #include "notes/Note.h"
 #include "notes/NoteFile.h"
@@ -102,6 +103,8 @@ private slots:
     void plantedLinkNeverWrittenThrough();
     void sameJournalNotKeptTwice();
     void rewrittenUnchangedNoteStillRecovered();
+    void changesFromElsewhereAfterACrashKept_data();
+    void changesFromElsewhereAfterACrashKept();
 };
 
 void TestNoteJournal::crashAfterEditsRecoversThem()
@@ -432,6 +435,52 @@ void TestNoteJournal::rewrittenUnchangedNoteStillRecovered()
     QCOMPARE(again.text(2), QStringLiteral("Caf\u00e9 list"));
     QCOMPARE(again.prompter.messages.size(), 1);
     QVERIFY(again.prompter.messages.first().text.contains(QStringLiteral("recovered")));
+}
+
+void TestNoteJournal::changesFromElsewhereAfterACrashKept_data()
+{
+    // Alpha, Bravo, Charlie; this run changes Alpha and crashes; then another machine's
+    // save changes the files before the next start here.
+    QTest::addColumn<QStringList>("elsewhere");   // "N text": note file N now holds text
+    QTest::addColumn<QStringList>("recovered");
+    const QString other = OtherMachineMark();
+    QTest::newRow("nothing") << QStringList{} << QStringList{"Alpha, here", "Bravo", "Charlie"};
+    QTest::newRow("a note unchanged here") << QStringList{"2 Bravo, there"}
+                                           << QStringList{"Alpha, here", "Bravo, there", "Charlie"};
+    QTest::newRow("the note changed here") << QStringList{"1 Alpha, there"}
+        << QStringList{"Alpha, here", "Bravo", "Charlie", other + "Alpha, there"};
+    QTest::newRow("a new note") << QStringList{"4 Delta"} << QStringList{"Alpha, here", "Bravo", "Charlie", "Delta"};
+}
+
+void TestNoteJournal::changesFromElsewhereAfterACrashKept()
+{
+    QFETCH(QStringList, elsewhere);
+    QFETCH(QStringList, recovered);
+    QTemporaryDir tmp;
+    const QString dir = tmp.path() + u'/';
+    writeNote(dir, 1, QStringLiteral("Alpha"));
+    writeNote(dir, 2, QStringLiteral("Bravo"));
+    writeNote(dir, 3, QStringLiteral("Charlie"));
+    {
+        Run run(dir);
+        QVERIFY(run.start());
+        run.main->noteWindow(1)->txtNote->setPlainText(QStringLiteral("Alpha, here"));
+        run.crash();
+    }
+    for (const QString &change : elsewhere)
+        writeNote(dir, change.section(' ', 0, 0).toInt(), change.section(' ', 1));
+    Run again(dir);
+    QVERIFY(again.start());
+    QStringList texts;
+    for (int s = 1; s <= again.state->table.count; ++s)
+        texts << again.text(s);
+    QCOMPARE(texts, recovered);
+    QCOMPARE(again.main->findChild<NoteList *>("lstOnFile")->itemCount(), recovered.size());
+    // Put in their files at once.
+    QStringList saved;
+    for (int n = 1; QFile::exists(dir + NoteFileName(n)); ++n)
+        saved << ParseNoteFile(readFile(dir + NoteFileName(n)), DateTime()).note.text;
+    QCOMPARE(saved, recovered);
 }
 
 QTEST_MAIN(TestNoteJournal)

@@ -130,6 +130,8 @@ private slots:
     void linkWithinTheProgramDirectoryIsReplaced();
     void leftoversOfASaveRemovedAtStart();
     void sameBytesKeptAsideOnce();
+    void changedElsewhereKeptAsANote_data();
+    void changedElsewhereKeptAsANote();
 };
 
 void TestNoteStore::counting_data()
@@ -570,6 +572,45 @@ void TestNoteStore::sameBytesKeptAsideOnce()
     QCOMPARE(run.entries(), (QStringList{"1.JTN", "2-kept-2.JTN", "2-kept.JTN", "2.JTN"}));
     QCOMPARE(Get(run.dir + "2-kept.JTN"), NoteBytes("stranger"));
     QCOMPARE(Get(run.dir + "2-kept-2.JTN"), NoteBytes("another stranger"));
+}
+
+void TestNoteStore::changedElsewhereKeptAsANote_data()
+{
+    // Three notes loaded; then another writer changes one file; then this run
+    // (maybe) edits or deletes, and saves.
+    QTest::addColumn<int>("changedFile");
+    QTest::addColumn<QString>("localAction");   // "", "edit N", "delete N", "empty N"
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("overwritten in place") << 2 << "" << QStringList{"one", "two", "three", "two elsewhere"};
+    QTest::newRow("edited here and there") << 2 << "edit 2" << QStringList{"one", "two here", "three", "two elsewhere"};
+    QTest::newRow("removed by the renumbering") << 3 << "delete 2" << QStringList{"one", "three", "three elsewhere"};
+    QTest::newRow("removed as an empty note's") << 3 << "empty 3" << QStringList{"one", "two", "three elsewhere"};
+    QTest::newRow("the last file, deleted here") << 3 << "delete 3" << QStringList{"one", "two", "three elsewhere"};
+}
+
+void TestNoteStore::changedElsewhereKeptAsANote()
+{
+    QFETCH(int, changedFile);
+    QFETCH(QString, localAction);
+    QFETCH(QStringList, after);
+    const QStringList names{"one", "two", "three"};
+    Run run;
+    for (int n = 1; n <= 3; ++n)
+        QVERIFY(Put(run.dir + NoteFileName(n), NoteBytes(names.at(n - 1))));
+    run.start();
+    QCOMPARE(run.table.count, 3);
+    const QString elsewhere = names.at(changedFile - 1) + " elsewhere";
+    QVERIFY(Put(run.dir + NoteFileName(changedFile), NoteBytes(elsewhere)));
+    const QStringList action = localAction.split(' ');
+    if (action.first() == "edit")
+        run.setText(action.at(1).toInt(), names.at(action.at(1).toInt() - 1) + " here");
+    else if (action.first() == "empty")
+        run.setText(action.at(1).toInt(), QString());
+    else if (action.first() == "delete")
+        run.removeNote(action.at(1).toInt());
+    QVERIFY(run.save());
+    QCOMPARE(run.loadAll(), after);
+    ;
 }
 
 QTEST_GUILESS_MAIN(TestNoteStore)

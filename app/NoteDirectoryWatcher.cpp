@@ -1,0 +1,325 @@
+#include "app/NoteDirectoryWatcher.h"
+
+#include "notes/DirectorySync.h"
+#include "notes/JournalRecorder.h"
+#include "notes/Note.h"
+#include "notes/NoteCommands.h"
+#include "notes/NoteStore.h"
+#include "notes/NoteWindows.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "platform/Prompter.h"
+#include "shared/ProgramState.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+namespace orvane {
+
+NoteDirectoryWatcher::NoteDirectoryWatcher(ProgramState &state, NoteWindows &windows,
+                                           NoteStore &store, NoteCommands &commands, QObject *parent)
+    : QObject(parent), m_state(state), m_windows(windows), m_store(store), m_commands(commands)
+{
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(SettleMs);
+    connect(&m_settle, &QTimer::timeout, this, [this] { takeIn(false); });
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &NoteDirectoryWatcher::schedule);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &NoteDirectoryWatcher::schedule);
+}
+
+QString NoteDirectoryWatcher::conflictMark()
+{
+    return OtherMachineMark();
+}
+
+QString NoteDirectoryWatcher::copyMark()
+{
+    return ConflictCopyMark();
+}
+
+void NoteDirectoryWatcher::start()
+{
+    if (m_state.readOnlyMedium)
+        return;
+    if (!EnsureSyncIgnores(m_state.notesDir))
+        qCWarning(lcNotes, "cannot write the synchroniser's ignore file in %s", qUtf8Printable(m_state.notesDir));
+    const NoteTable &t = m_state.table;
+    for (int s = 1; s <= t.count; ++s)
+        if (TfrmNote *w = t.inUse(s) ? m_windows.window(s) : nullptr)
+            remember(*w, s);
+    QSet<QString> owned;
+    for (const QString &path : m_store.ownedFiles())
+        owned.insert(QFileInfo(path).fileName());
+    const QStringList names = QDir(m_state.notesDir).entryList(QDir::Files);
+    for (const QString &name : names) {
+        JournalFileRef print;
+        if (ClassifyDirectoryEntry(name).kind == DirectoryEntryKind::NoteFile && !owned.contains(name)
+            && FingerprintFile(m_state.notesDir + name, 0, &print))
+            m_notLoaded.insert(name, print);
+    }
+    rewatch();
+    // Conflict copies left while the program was not running come in at once.
+    schedule();
+}
+
+void NoteDirectoryWatcher::takeInNow()
+{
+    if (m_state.readOnlyMedium)
+        return;
+    m_settle.stop();
+    takeIn(true);
+    m_stopped = true;
+    m_watcher.disconnect(this);
+}
+
+void NoteDirectoryWatcher::schedule()
+{
+    if (!m_stopped)
+        m_settle.start();
+}
+
+void NoteDirectoryWatcher::rewatch()
+{
+    if (!m_watcher.files().isEmpty())
+        m_watcher.removePaths(m_watcher.files());
+    if (m_watcher.directories().isEmpty())
+        m_watcher.addPath(m_state.notesDir);
+    QStringList files;
+    for (const QString &name : QDir(m_state.notesDir).entryList(QDir::Files))
+        if (ClassifyDirectoryEntry(name).kind == DirectoryEntryKind::NoteFile)
+            files.append(m_state.notesDir + name);
+    if (!files.isEmpty())
+        m_watcher.addPaths(files);
+}
+
+int NoteDirectoryWatcher::slotOf(quint64 id) const
+{
+    const NoteTable &t = m_state.table;
+    for (int s = 1; s <= t.count; ++s)
+        if (TfrmNote *w = t.inUse(s) ? m_windows.window(s) : nullptr)
+            if (w->journalId() == id)
+                return s;
+    return 0;
+}
+
+bool NoteDirectoryWatcher::changedHere(int slot) const
+{
+    const TfrmNote *w = m_windows.window(slot);
+    const auto it = m_baseline.constFind(w->journalId());
+    if (it == m_baseline.constEnd())
+        return true;
+    const NoteSlot &s = m_state.table.slot(slot);
+    return w->noteText() != it->text || !(s.alarm == it->alarm) || s.repeat != it->repeat;
+}
+
+void NoteDirectoryWatcher::remember(TfrmNote &note, int slot)
+{
+    const NoteSlot &s = m_state.table.slot(slot);
+    m_baseline.insert(note.journalId(), Baseline{note.noteText(), s.alarm, s.repeat});
+}
+
+void NoteDirectoryWatcher::showRecord(TfrmNote &note, int slot, const NoteRecord &record)
+{
+    NoteSlot &s = m_state.table.slot(slot);
+    s.updated = record.updated;
+    s.alarm = record.alarm;
+    s.repeat = record.repeat;
+    if (note.noteText() != record.text)
+        note.txtNote->setPlainText(record.text);
+    else
+        note.txtNoteChange();
+    note.setOuterBounds(record.bounds);
+    note.setStateDigit(record.state);
+    note.setUpdateLabel(record.updated);
+    note.hintAndAlarmRefresh();
+}
+
+TfrmNote *NoteDirectoryWatcher::addNote(const NoteRecord &record, bool visible)
+{
+    NoteTable &t = m_state.table;
+    if (t.count >= MaxNotes)
+        return nullptr;
+    const int s = t.count + 1;
+    TfrmNote *w = m_windows.create(s);
+    t.count = s;
+    m_windows.applyViewSettings(s, s);
+    showRecord(*w, s, record);
+    if (visible)
+        w->showInState();
+    return w;
+}
+
+void NoteDirectoryWatcher::takeIn(bool quiet)
+{
+    NoteTable &t = m_state.table;
+    if (m_stopped || t.saving)
+        return;
+
+    // The recovery journal and the settings change the directory too: a reading is
+    // taken only when a note file or conflict copy is not as at the last one.
+    const QFileInfoList entries = QDir(m_state.notesDir).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    QStringList signature;
+    for (const QFileInfo &e : entries)
+        if (ClassifyDirectoryEntry(e.fileName()).kind != DirectoryEntryKind::Other)
+            signature << QStringLiteral("%1 %2 %3 %4").arg(e.fileName()).arg(e.size())
+                             .arg(e.lastModified().toMSecsSinceEpoch()).arg(e.metadataChangeTime().toMSecsSinceEpoch());
+    if (!quiet && m_readOnce && signature == m_lastSignature)
+        return;
+
+    QList<FoundFile> files;
+    QHash<QString, QByteArray> bytes;
+    QStringList names;
+    for (const QFileInfo &e : entries)
+        names << e.fileName();
+    for (const QString &name : names) {
+        const DirectoryEntry entry = ClassifyDirectoryEntry(name);
+        if (entry.kind == DirectoryEntryKind::Other)
+            continue;
+        QFile f(m_state.notesDir + name);
+        if (!f.open(QIODevice::ReadOnly)) {
+            if (!f.exists())
+                continue;   // gone since the listing
+            // A file that cannot be read is not a note deleted: nothing is decided now.
+            qCWarning(lcNotes, "cannot read %s", qUtf8Printable(f.fileName()));
+            return;
+        }
+        const QByteArray b = f.readAll();
+        if (f.error() != QFileDevice::NoError)
+            return;
+        const JournalFileRef print = FingerprintOf(b, entry.number);
+        const auto skipped = m_notLoaded.constFind(name);
+        if (skipped != m_notLoaded.constEnd() && skipped->size == print.size && skipped->crc == print.crc)
+            continue;
+        files.append({name, entry, print});
+        bytes.insert(name, b);
+    }
+
+    const QMap<int, QString> owned = m_store.ownedFiles();
+    QList<SyncedNote> notes;
+    for (int s = 1; s <= t.count; ++s) {
+        TfrmNote *w = t.inUse(s) ? m_windows.window(s) : nullptr;
+        if (!w)
+            continue;
+        SyncedNote n;
+        n.id = w->journalId();
+        const QString path = owned.value(s);
+        if (!path.isEmpty()) {
+            n.number = ClassifyDirectoryEntry(QFileInfo(path).fileName()).number;
+            n.seen = m_store.seenFile(path);
+        }
+        n.changedHere = changedHere(s);
+        notes.append(n);
+    }
+    SyncPlan plan = PlanDirectorySync(notes, files);
+
+    const bool wasLoading = t.loading;
+    t.loading = true;   // a text taken in keeps its file's update time
+    const DateTime now = m_state.clock.now();
+    QList<quint64> gone;
+    QStringList copiesTakenIn;
+    int conflicts = 0;
+    bool added = false;
+    for (const SyncAction &a : std::as_const(plan.actions)) {
+        if (a.step == SyncStep::Gone) {
+            gone.append(a.id);
+            continue;
+        }
+        const QString path = m_state.notesDir + a.name;
+        if (a.step == SyncStep::Discard) {
+            if (!QFile::remove(path))
+                qCWarning(lcNotes, "cannot remove the conflict copy %s", qUtf8Printable(path));
+            continue;
+        }
+        const NoteParse parsed = ParseNoteFile(bytes.value(a.name), now);
+        if (!parsed.ok) {
+            // Half written, perhaps: read again at the next change.
+            plan.files.remove(a.id);
+            continue;
+        }
+        if (a.step == SyncStep::Update) {
+            const int s = slotOf(a.id);
+            showRecord(*m_windows.window(s), s, parsed.note);
+            remember(*m_windows.window(s), s);
+            continue;
+        }
+        NoteRecord record = parsed.note;
+        const bool copy = ClassifyDirectoryEntry(a.name).kind == DirectoryEntryKind::ConflictCopy;
+        if (a.step == SyncStep::Conflict || copy)
+            record.text = WithOriginMark(record.text, a.step == SyncStep::Conflict ? conflictMark() : copyMark());
+        TfrmNote *w = addNote(record, !quiet);
+        if (!w) {
+            // No room: the file stays, and the save keeps it rather than overwrite it.
+            plan.files.remove(a.id);
+            continue;
+        }
+        added = true;
+        if (a.step == SyncStep::Conflict) {
+            ++conflicts;
+        } else if (copy) {
+            copiesTakenIn.append(path);
+        } else {
+            plan.files.insert(w->journalId(), a.name);
+            remember(*w, t.count);
+        }
+    }
+    // Highest slot first, so the slots still to close keep their numbers.
+    std::vector<int> closing;
+    for (quint64 id : std::as_const(gone))
+        if (const int s = slotOf(id))
+            closing.push_back(s);
+    std::sort(closing.rbegin(), closing.rend());
+    for (int s : closing) {
+        m_baseline.remove(m_windows.window(s)->journalId());
+        m_commands.removeNote(s, NoteCommands::Removal::Elsewhere);
+    }
+    t.loading = wasLoading;
+
+    QMap<int, QString> bound;
+    QHash<QString, JournalFileRef> seen;
+    QHash<QString, JournalFileRef> prints;
+    for (const FoundFile &f : std::as_const(files))
+        prints.insert(f.name, f.print);
+    for (auto it = plan.files.cbegin(); it != plan.files.cend(); ++it) {
+        if (const int s = slotOf(it.key())) {
+            bound.insert(s, m_state.notesDir + it.value());
+            seen.insert(m_state.notesDir + it.value(), prints.value(it.value()));
+        }
+    }
+    m_store.adopt(bound, seen);
+
+    if (added || !closing.empty())
+        m_windows.announceListChange();
+    if (!copiesTakenIn.isEmpty()) {
+        // Removed only once the journal holds the notes made from them.
+        if (m_state.journal)
+            m_state.journal->flush();
+        for (const QString &path : std::as_const(copiesTakenIn))
+            if (!QFile::remove(path))
+                qCWarning(lcNotes, "cannot remove the conflict copy %s", qUtf8Printable(path));
+    }
+    if (conflicts > 0 && !quiet && !m_told) {
+        m_told = true;
+        // After this reading is done: the message waits for the user.
+        QTimer::singleShot(0, this, [this] {
+            m_state.prompter.message(
+                MessageKind::Information,
+                QCoreApplication::translate("orvane::NoteDirectoryWatcher",
+                    "A note was changed on this machine and on another one at the same time. "
+                    "Both are kept: the other machine's text is a new note beginning with \"%1\".")
+                    .arg(conflictMark().trimmed()));
+        });
+    }
+    m_readOnce = true;
+    m_lastSignature = signature;
+    if (!m_stopped)
+        rewatch();
+    emit takenIn();
+}
+
+} // namespace orvane

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "notes/NoteFile.h"
+#include "notes/RecoveryJournal.h"
+
+#include <QFileSystemWatcher>
+#include <QHash>
+#include <QObject>
+#include <QTimer>
+
+namespace orvane {
+
+struct ProgramState;
+class NoteCommands;
+class NoteStore;
+class NoteWindows;
+class TfrmNote;
+
+// Follows the notes directory while the program runs, for a directory that other
+// machines change through a synchroniser: a note file changed elsewhere updates its
+// note when the note is unchanged here, and comes in as a new note beside it when
+// it is not; new files and conflict copies come in as notes; a note deleted
+// elsewhere is closed as a Delete here would close it.
+class NoteDirectoryWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    // Quiet time after the last change seen before the directory is read.
+    static constexpr int SettleMs = 250;
+
+    NoteDirectoryWatcher(ProgramState &state, NoteWindows &windows, NoteStore &store,
+                         NoteCommands &commands, QObject *parent = nullptr);
+
+    // After the notes are loaded and recovered.
+    void start();
+    // Before the shutdown save: takes in what is on the disk now and stops watching.
+    void takeInNow();
+
+    static QString conflictMark();
+    static QString copyMark();
+
+signals:
+    // A reading of the directory has been taken in.
+    void takenIn();
+
+private:
+    struct Baseline
+    {
+        QString text;
+        DateTime alarm;
+        QString repeat;
+    };
+    void schedule();
+    void takeIn(bool quiet);
+    void rewatch();
+    int slotOf(quint64 id) const;
+    bool changedHere(int slot) const;
+    void remember(TfrmNote &note, int slot);
+    void showRecord(TfrmNote &note, int slot, const NoteRecord &record);
+    TfrmNote *addNote(const NoteRecord &record, bool visible);
+
+    ProgramState &m_state;
+    NoteWindows &m_windows;
+    NoteStore &m_store;
+    NoteCommands &m_commands;
+    QFileSystemWatcher m_watcher;
+    QTimer m_settle;
+    // What each note held when it last matched its file, by journal id.
+    QHash<quint64, Baseline> m_baseline;
+    // Note files the loader did not read (beyond a gap): left alone while unchanged.
+    QHash<QString, JournalFileRef> m_notLoaded;
+    QStringList m_lastSignature;
+    bool m_readOnce = false;
+    bool m_told = false;
+    bool m_stopped = false;
+};
+
+} // namespace orvane

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "notes/RecoveryJournal.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+namespace orvane {
+
+// A notes directory that a synchroniser keeps in step with other machines: what its
+// entries are, and how the files found there now map onto the notes of this run.
+// Notes are known by their content, not their number, since another machine's save
+// renumbers the files.
+
+enum class DirectoryEntryKind {
+    NoteFile,       // "n.JTN"
+    ConflictCopy,   // a synchroniser's copy of a note file changed in two places at once
+    Other,          // settings, journal, a synchroniser's temporary file, anything else
+};
+
+struct DirectoryEntry
+{
+    DirectoryEntryKind kind = DirectoryEntryKind::Other;
+    int number = 0;     // of the note file, or of the file a conflict copy was made from
+};
+
+// Names without regard to case: "3.JTN"; "3.sync-conflict-20261222-100249-WJS6BIW.JTN"
+// (Syncthing) and "3 (conflicted copy 2026-12-22 100249).JTN" (Nextcloud).
+DirectoryEntry ClassifyDirectoryEntry(const QString &name);
+
+// A note of this run.
+struct SyncedNote
+{
+    quint64 id = 0;
+    int number = 0;                        // the file that holds it; 0 for none
+    std::optional<JournalFileRef> seen;    // what that file held when last read or written
+    bool changedHere = false;              // its text or alarm changed since then
+};
+
+// A note file or conflict copy as it is on the disk now.
+struct FoundFile
+{
+    QString name;
+    DirectoryEntry entry;
+    JournalFileRef print;
+};
+
+enum class SyncStep {
+    Update,     // the note's file changed elsewhere; the note shows the new content
+    Conflict,   // changed here and elsewhere: the other content comes in as a new note
+    Gone,       // its content is in no file any more: deleted elsewhere
+    New,        // a file that holds no note of this run: a new note
+    Discard,    // a conflict copy holding what a note already shows
+};
+
+struct SyncAction
+{
+    SyncStep step = SyncStep::New;
+    quint64 id = 0;     // the note, for Update, Conflict and Gone
+    QString name;       // the file, for all but Gone
+    bool operator==(const SyncAction &) const = default;
+};
+
+struct SyncPlan
+{
+    QList<SyncAction> actions;
+    // The notes of this run that files hold after the plan: id -> file name. A note
+    // changed here whose file changed too keeps that file (its content came in as
+    // the conflict's new note); a new note takes the file it came from.
+    QMap<quint64, QString> files;
+};
+
+// Content first: a file holding what a note's file held is that note, wherever it is
+// numbered now (the nearest number when several hold the same). A note whose
+// content is nowhere takes a changed file left at its own number; else it is gone,
+// unless it was changed here, which keeps it. Conflict copies always come in.
+SyncPlan PlanDirectorySync(const QList<SyncedNote> &notes, const QList<FoundFile> &files);
+
+// Syncthing's ignore patterns that keep this machine's own files (the recovery
+// journal, journals kept aside, a save in progress) out of the synchronised folder.
+QStringList SyncIgnorePatterns();
+// In a folder that Syncthing shares (it holds ".stfolder"), makes sure ".stignore" has
+// those patterns: missing lines are added, what the user wrote stays. False when the
+// file could not be written.
+bool EnsureSyncIgnores(const QString &dir);
+
+// What begins the text of a note that came in beside one changed here ("(other machine) "),
+// and of one made from a synchroniser's conflict copy ("(conflict copy) ").
+QString OtherMachineMark();
+QString ConflictCopyMark();
+
+// The text with `mark` put before its first non-empty line, so that the note's caption
+// says where it came from and still shows how it begins.
+QString WithOriginMark(const QString &text, const QString &mark);
+
+} // namespace orvane

@@ -1,0 +1,184 @@
+#include "app/NoteDirectoryWatcher.h"
+#include "notes/NoteList.h"
+#include "notes/NoteWindows.h"
+#include "tests/support/ProgramRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+// Another machine's change arrives as a synchroniser writes it: a temporary file
+// renamed into place.
+bool Arrive(const ProgramRun &run, const QString &name, const QString &text, QRect bounds = {40, 50, 300, 200})
+{
+    NoteRecord r;
+    r.text = text;
+    r.bounds = bounds;
+    r.state = 0;
+    r.updated = *DateTime::encode(2024, 5, 6, 11, 0);
+    const QString temp = run.path() + ".syncthing." + name + ".tmp";
+    QFile f(temp);
+    if (!f.open(QIODevice::WriteOnly) || f.write(FormatNoteFile(r)) < 0)
+        return false;
+    f.close();
+    QFile::remove(run.path() + name);
+    return QFile::rename(temp, run.path() + name);
+}
+
+QStringList Texts(const ProgramRun &run)
+{
+    QStringList texts;
+    for (int s = 1; s <= run.state->table.count; ++s)
+        texts << run.note(s)->noteText();
+    return texts;
+}
+
+// What a fresh start would load.
+QStringList Saved(const ProgramRun &run)
+{
+    QStringList texts;
+    for (int n = 1; QFile::exists(run.path() + NoteFileName(n)); ++n)
+        texts << ParseNoteFile(run.file(n), DateTime()).note.text;
+    return texts;
+}
+
+} // namespace
+
+class TestSyncDirectory : public QObject
+{
+    Q_OBJECT
+private slots:
+    void changesMadeElsewhere_data();
+    void changesMadeElsewhere();
+    void editedElsewhereTakesBoundsAndAlarm();
+    void saveRightAfterAnOutsideWrite_data();
+    void saveRightAfterAnOutsideWrite();
+};
+
+void TestSyncDirectory::changesMadeElsewhere_data()
+{
+    // Notes one, two, three loaded; "edit N" here first; then the files change.
+    QTest::addColumn<QString>("here");
+    QTest::addColumn<QStringList>("elsewhere");   // "write NAME TEXT", "remove NAME", "move FROM TO"
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("saved");
+    QTest::addColumn<int>("told");
+    const QString other = NoteDirectoryWatcher::conflictMark();
+    const QString copy = NoteDirectoryWatcher::copyMark();
+    QTest::newRow("edited elsewhere") << "" << QStringList{"write 2.JTN two elsewhere"}
+                                      << QStringList{"one", "two elsewhere", "three"}
+                                      << QStringList{"one", "two elsewhere", "three"} << 0;
+    QTest::newRow("edited in both places") << "edit 2" << QStringList{"write 2.JTN two elsewhere"}
+        << QStringList{"one", "two here", "three", other + "two elsewhere"}
+        << QStringList{"one", "two here", "three", other + "two elsewhere"} << 1;
+    QTest::newRow("middle deleted, files moved down")
+        << "" << QStringList{"remove 2.JTN", "move 3.JTN 2.JTN"}
+        << QStringList{"one", "three"} << QStringList{"one", "three"} << 0;
+    QTest::newRow("deleted elsewhere, edited here")
+        << "edit 2" << QStringList{"remove 2.JTN", "move 3.JTN 2.JTN"}
+        << QStringList{"one", "two here", "three"} << QStringList{"one", "two here", "three"} << 0;
+    QTest::newRow("new elsewhere") << "" << QStringList{"write 4.JTN four"}
+                                   << QStringList{"one", "two", "three", "four"}
+                                   << QStringList{"one", "two", "three", "four"} << 0;
+    QTest::newRow("conflict copy")
+        << "" << QStringList{"write 2.sync-conflict-20241222-100249-WJS6BIW.JTN two older"}
+        << QStringList{"one", "two", "three", copy + "two older"}
+        << QStringList{"one", "two", "three", copy + "two older"} << 0;
+    QTest::newRow("temporary file") << "" << QStringList{"write ~syncthing~2.JTN.tmp nothing"}
+                                    << QStringList{"one", "two", "three"}
+                                    << QStringList{"one", "two", "three"} << 0;
+}
+
+void TestSyncDirectory::changesMadeElsewhere()
+{
+    QFETCH(QString, here);
+    QFETCH(QStringList, elsewhere);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, saved);
+    QFETCH(int, told);
+    ProgramRun run;
+    QVERIFY(run.writeNote(1, "one") && run.writeNote(2, "two") && run.writeNote(3, "three"));
+    QVERIFY(run.start());
+    if (!here.isEmpty())
+        run.note(here.split(' ').at(1).toInt())->txtNote->setPlainText("two here");
+    QSignalSpy takenIn(run.main->directoryWatcher(), &NoteDirectoryWatcher::takenIn);
+    QVERIFY(takenIn.wait(2000));   // the reading at start
+    takenIn.clear();
+    for (const QString &step : elsewhere) {
+        const QStringList f = step.split(' ');
+        if (f.at(0) == "write")
+            QVERIFY(Arrive(run, f.at(1), f.mid(2).join(' ')));
+        else if (f.at(0) == "remove")
+            QVERIFY(QFile::remove(run.path() + f.at(1)));
+        else
+            QVERIFY(QFile::rename(run.path() + f.at(1), run.path() + f.at(2)));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(Texts(run), shown, 2000);
+    QCOMPARE(run.main->noteWindows().list().itemCount(), shown.size());
+    QVERIFY(!QFile::exists(run.path() + "2.sync-conflict-20241222-100249-WJS6BIW.JTN"));
+    QTest::qWait(50);
+    int messages = 0;
+    for (const auto &m : run.prompter.messages)
+        messages += m.text.contains(NoteDirectoryWatcher::conflictMark().trimmed());
+    QCOMPARE(messages, told);
+    run.main->FormCloseQuery();
+    QCOMPARE(Saved(run), saved);
+}
+
+void TestSyncDirectory::editedElsewhereTakesBoundsAndAlarm()
+{
+    ProgramRun run;
+    QVERIFY(run.writeNote(1, "one"));
+    QVERIFY(run.start());
+    NoteRecord r;
+    r.text = "one\nmore";
+    r.bounds = QRect(120, 130, 320, 240);
+    r.state = 0;
+    r.updated = *DateTime::encode(2024, 5, 6, 11, 0);
+    r.alarm = *DateTime::encode(2024, 5, 7, 9, 30);
+    r.repeat = "10100000";
+    const QString temp = run.path() + ".syncthing.1.JTN.tmp";
+    {
+        QFile f(temp);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(FormatNoteFile(r)) > 0);
+    }
+    QVERIFY(QFile::remove(run.path() + "1.JTN") && QFile::rename(temp, run.path() + "1.JTN"));
+    QTRY_COMPARE_WITH_TIMEOUT(run.note(1)->noteText(), QString("one\nmore"), 2000);
+    QCOMPARE(run.note(1)->restoredBounds(), r.bounds);
+    const NoteSlot &slot = run.state->table.slot(1);
+    QCOMPARE(slot.alarm.minuteStamp(), QString("202405070930"));
+    QCOMPARE(slot.repeat, QString("10100000"));
+    QCOMPARE(slot.updated.minuteStamp(), QString("202405061100"));
+}
+
+void TestSyncDirectory::saveRightAfterAnOutsideWrite_data()
+{
+    QTest::addColumn<bool>("editedHere");
+    QTest::addColumn<QStringList>("saved");
+    QTest::newRow("unchanged here") << false << QStringList{"one", "two elsewhere"};
+    QTest::newRow("changed here") << true
+                                  << QStringList{"one", "two here", NoteDirectoryWatcher::conflictMark() + "two elsewhere"};
+}
+
+void TestSyncDirectory::saveRightAfterAnOutsideWrite()
+{
+    // Written in place under the running program, and the program ends before it looked.
+    QFETCH(bool, editedHere);
+    QFETCH(QStringList, saved);
+    ProgramRun run;
+    QVERIFY(run.writeNote(1, "one") && run.writeNote(2, "two"));
+    QVERIFY(run.start());
+    if (editedHere)
+        run.note(2)->txtNote->setPlainText("two here");
+    QVERIFY(run.writeNote(2, "two elsewhere"));
+    run.main->FormCloseQuery();
+    QCOMPARE(Saved(run), saved);
+}
+
+QTEST_MAIN(TestSyncDirectory)
+#include "test_syncdirectory.moc"
