@@ -300,6 +300,17 @@ Es wurde keine Notiz gelöscht.</translation>
     </message>
 </context>
 <context>
+    <name>orvane::DirectorySync</name>
+    <message>
+        <source>(other machine) </source>
+        <translation>(anderer Rechner) </translation>
+    </message>
+    <message>
+        <source>(conflict copy) </source>
+        <translation>(Konfliktkopie) </translation>
+    </message>
+</context>
+<context>
     <name>orvane::FindReplaceController</name>
     <message>
         <source>Could not find &quot;</source>
@@ -564,6 +575,13 @@ existiert bereits. Bitte geben Sie einen neuen Verzeichnisnamen ein.</translatio
     <message>
         <source>Are you sure you want to delete all Notes?</source>
         <translation>Möchten Sie wirklich alle Notizen löschen?</translation>
+    </message>
+</context>
+<context>
+    <name>orvane::NoteDirectoryWatcher</name>
+    <message>
+        <source>A note was changed on this machine and on another one at the same time. Both are kept: the other machine&apos;s text is a new note beginning with &quot;%1&quot;.</source>
+        <translation>Eine Notiz wurde auf diesem und auf einem anderen Rechner zugleich geändert. Beide bleiben erhalten: Der Text des anderen Rechners ist eine neue Notiz, die mit &quot;%1&quot; beginnt.</translation>
     </message>
 </context>
 <context>
