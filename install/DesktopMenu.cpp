@@ -42,16 +42,7 @@ bool WriteDesktopFile(const QString &path, const QString &content)
         return false;
     // Every write and the flush checked (a commit can report success after a failed
     // flush), then put in place in one step: a full disk keeps the previous entry.
-    const QFileInfo info(path);
-    const QString temp = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".new");
-    const FileAccess access = AccessOf(path).value_or(DefaultAccess());
-    if (!WriteNewFile(temp, content.toUtf8(), access, true))
-        return false;
-    if (!RenameReplacing(temp, path)) {
-        RemoveEntry(temp);
-        return false;
-    }
-    return true;
+    return ReplaceFile(path, content.toUtf8());
 }
 
 namespace {

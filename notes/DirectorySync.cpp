@@ -1,10 +1,11 @@
 #include "notes/DirectorySync.h"
 
+#include "platform/SafeFile.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <climits>
 #include <cstdlib>
@@ -110,8 +111,9 @@ SyncPlan PlanDirectorySync(const QList<SyncedNote> &notes, const QList<FoundFile
 
 QStringList SyncIgnorePatterns()
 {
+    // Each machine keeps its own safety nets: deleted notes and daily backups.
     return {QStringLiteral("(?i)JOTPAD.JRN"), QStringLiteral("(?i)JOTPAD-*.JRN"),
-            QStringLiteral(".jotpad-saving-*.tmp")};
+            QStringLiteral(".jotpad-saving-*.tmp"), QStringLiteral("/Deleted"), QStringLiteral("/Backups")};
 }
 
 bool EnsureSyncIgnores(const QString &dir)
@@ -139,10 +141,8 @@ bool EnsureSyncIgnores(const QString &dir)
     if (!bytes.isEmpty() && !bytes.endsWith('\n'))
         bytes += '\n';
     if (!bytes.contains("// Orvane Notes"))
-        bytes += "// Orvane Notes: this machine's recovery journal and a save in progress\n";
-    QSaveFile out(path);
-    return out.open(QIODevice::WriteOnly) && out.write(bytes + added) == bytes.size() + added.size()
-        && out.commit();
+        bytes += "// Orvane Notes: this machine's recovery journal, a save in progress, deleted notes, backups\n";
+    return ReplaceFile(path, bytes + added);
 }
 
 QString OtherMachineMark()

@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -145,6 +146,20 @@ bool IsLink(const QString &path)
 {
     struct stat st{};
     return ::lstat(Native(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool ReplaceFile(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    const QString temp = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".new");
+    const FileAccess access = AccessOf(path).value_or(DefaultAccess());
+    if (!WriteNewFile(temp, bytes, access, true))
+        return false;
+    if (!RenameReplacing(temp, path)) {
+        RemoveEntry(temp);
+        return false;
+    }
+    return true;
 }
 
 bool SameBytes(const QString &a, const QString &b)

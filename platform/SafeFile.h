@@ -28,6 +28,11 @@ FileAccess DefaultAccess();
 // group's permissions are dropped. On failure nothing is left at path.
 bool WriteNewFile(const QString &path, const QByteArray &bytes, const FileAccess &access, bool sync);
 
+// Replaces the file at path with bytes in one step, through a new file beside it that
+// is on the disk before the rename; the old file's access is kept. On failure the old
+// file stays as it was.
+bool ReplaceFile(const QString &path, const QByteArray &bytes);
+
 // Writes all of data to fd, going on after short writes and interruptions.
 bool WriteAll(int fd, const char *data, qsizetype size);
 

@@ -72,16 +72,17 @@ void TestDirectorySync::ignoreFile_data()
     QTest::addColumn<bool>("shared");           // holds .stfolder
     QTest::addColumn<QByteArray>("before");     // "-" for no .stignore
     QTest::addColumn<QByteArray>("after");      // "-" for none
-    const QByteArray ours = "// Orvane Notes: this machine's recovery journal and a save in progress\n"
-                            "(?i)JOTPAD.JRN\n(?i)JOTPAD-*.JRN\n.jotpad-saving-*.tmp\n";
+    const QByteArray ours = "// Orvane Notes: this machine's recovery journal, a save in progress, deleted notes, backups\n"
+                            "(?i)JOTPAD.JRN\n(?i)JOTPAD-*.JRN\n.jotpad-saving-*.tmp\n/Deleted\n/Backups\n";
     QTest::newRow("not shared") << false << QByteArray("-") << QByteArray("-");
     QTest::newRow("shared, no ignore file") << true << QByteArray("-") << ours;
     QTest::newRow("the user's lines stay") << true << QByteArray("*.bak") << QByteArray("*.bak\n") + ours;
     QTest::newRow("already there") << true << ours << ours;
     QTest::newRow("one missing")
-        << true << QByteArray("(?i)JOTPAD.JRN\n.jotpad-saving-*.tmp\n")
-        << QByteArray("(?i)JOTPAD.JRN\n.jotpad-saving-*.tmp\n"
-                      "// Orvane Notes: this machine's recovery journal and a save in progress\n(?i)JOTPAD-*.JRN\n");
+        << true << QByteArray("(?i)JOTPAD.JRN\n.jotpad-saving-*.tmp\n/Deleted\n/Backups\n")
+        << QByteArray("(?i)JOTPAD.JRN\n.jotpad-saving-*.tmp\n/Deleted\n/Backups\n"
+                      "// Orvane Notes: this machine's recovery journal, a save in progress, deleted notes, backups\n"
+                      "(?i)JOTPAD-*.JRN\n");
 }
 
 void TestDirectorySync::ignoreFile()
