@@ -68,30 +68,31 @@ void TestSyncDirectory::changesMadeElsewhere_data()
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QStringList>("saved");
     QTest::addColumn<int>("told");
+    QTest::addColumn<QStringList>("kept");       // in Deleted, as a delete here keeps them
     const QString other = NoteDirectoryWatcher::conflictMark();
     const QString copy = NoteDirectoryWatcher::copyMark();
     QTest::newRow("edited elsewhere") << "" << QStringList{"write 2.JTN two elsewhere"}
                                       << QStringList{"one", "two elsewhere", "three"}
-                                      << QStringList{"one", "two elsewhere", "three"} << 0;
+                                      << QStringList{"one", "two elsewhere", "three"} << 0 << QStringList{};
     QTest::newRow("edited in both places") << "edit 2" << QStringList{"write 2.JTN two elsewhere"}
         << QStringList{"one", "two here", "three", other + "two elsewhere"}
-        << QStringList{"one", "two here", "three", other + "two elsewhere"} << 1;
+        << QStringList{"one", "two here", "three", other + "two elsewhere"} << 1 << QStringList{};
     QTest::newRow("middle deleted, files moved down")
         << "" << QStringList{"remove 2.JTN", "move 3.JTN 2.JTN"}
-        << QStringList{"one", "three"} << QStringList{"one", "three"} << 0;
+        << QStringList{"one", "three"} << QStringList{"one", "three"} << 0 << QStringList{"two"};
     QTest::newRow("deleted elsewhere, edited here")
         << "edit 2" << QStringList{"remove 2.JTN", "move 3.JTN 2.JTN"}
-        << QStringList{"one", "two here", "three"} << QStringList{"one", "two here", "three"} << 0;
+        << QStringList{"one", "two here", "three"} << QStringList{"one", "two here", "three"} << 0 << QStringList{};
     QTest::newRow("new elsewhere") << "" << QStringList{"write 4.JTN four"}
                                    << QStringList{"one", "two", "three", "four"}
-                                   << QStringList{"one", "two", "three", "four"} << 0;
+                                   << QStringList{"one", "two", "three", "four"} << 0 << QStringList{};
     QTest::newRow("conflict copy")
         << "" << QStringList{"write 2.sync-conflict-20241222-100249-WJS6BIW.JTN two older"}
         << QStringList{"one", "two", "three", copy + "two older"}
-        << QStringList{"one", "two", "three", copy + "two older"} << 0;
+        << QStringList{"one", "two", "three", copy + "two older"} << 0 << QStringList{};
     QTest::newRow("temporary file") << "" << QStringList{"write ~syncthing~2.JTN.tmp nothing"}
                                     << QStringList{"one", "two", "three"}
-                                    << QStringList{"one", "two", "three"} << 0;
+                                    << QStringList{"one", "two", "three"} << 0 << QStringList{};
 }
 
 void TestSyncDirectory::changesMadeElsewhere()
@@ -101,6 +102,7 @@ void TestSyncDirectory::changesMadeElsewhere()
     QFETCH(QStringList, shown);
     QFETCH(QStringList, saved);
     QFETCH(int, told);
+    QFETCH(QStringList, kept);
     ProgramRun run;
     QVERIFY(run.writeNote(1, "one") && run.writeNote(2, "two") && run.writeNote(3, "three"));
     QVERIFY(run.start());
@@ -126,6 +128,10 @@ void TestSyncDirectory::changesMadeElsewhere()
     for (const auto &m : run.prompter.messages)
         messages += m.text.contains(NoteDirectoryWatcher::conflictMark().trimmed());
     QCOMPARE(messages, told);
+    QStringList inDeleted;
+    for (const QString &name : QDir(run.path() + "Deleted").entryList(QDir::Files, QDir::Name))
+        inDeleted << name.section(u' ', 1).section(u'.', 0, 0);
+    QCOMPARE(inDeleted, kept);
     run.main->FormCloseQuery();
     QCOMPARE(Saved(run), saved);
 }
