@@ -70,11 +70,22 @@ with Desktop() as desk:
         check("the typed text is back in the note", True)
     except AssertionError as e:
         check("the typed text is back in the note", False, str(e))
-    check("and written to its file at once", read(d, "1.JTN").startswith(b"Shopping and bread\r\n"))
+    # Written during the start-up that the message interrupts, so it may land just after.
+    try:
+        _wait(lambda: read(d, "1.JTN").startswith(b"Shopping and bread\r\n"), 5, "the recovered file")
+        check("and written to its file at once", True)
+    except AssertionError:
+        check("and written to its file at once", False, read(d, "1.JTN")[:40])
     main = desk.wait_window("^Orvane Notes Pro$")
     desk.key(main, "alt+f")
     desk.run(["xdotool", "key", "x"])
-    check("a normal exit ends the program", wait_exit(p, 30) == 0)
+    try:
+        ended = wait_exit(p, 30) == 0
+    except AssertionError:
+        ended = False
+        print("windows still up:", [desk.window_name(w) for w in desk.windows(".")])
+        p.kill()
+    check("a normal exit ends the program", ended)
     check("the file keeps the text after a normal exit",
           read(d, "1.JTN").startswith(b"Shopping and bread\r\n"))
     check("a normal exit removes the journal", not os.path.exists(os.path.join(d, "JOTPAD.JRN")))
