@@ -11,6 +11,7 @@
 #include "platform/Prompter.h"
 #include "shared/ProgramState.h"
 
+#include <QCryptographicHash>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -42,6 +43,17 @@ QString NoteDirectoryWatcher::copyMark()
 {
     return ConflictCopyMark();
 }
+
+namespace {
+
+QByteArray TextDigest(const QString &text)
+{
+    return QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char *>(text.constData()),
+                                                   text.size() * qsizetype(sizeof(QChar))),
+                                    QCryptographicHash::Sha1);
+}
+
+} // namespace
 
 void NoteDirectoryWatcher::start()
 {
@@ -115,13 +127,13 @@ bool NoteDirectoryWatcher::changedHere(int slot) const
     if (it == m_baseline.constEnd())
         return true;
     const NoteSlot &s = m_state.table.slot(slot);
-    return w->noteText() != it->text || !(s.alarm == it->alarm) || s.repeat != it->repeat;
+    return TextDigest(w->noteText()) != it->textDigest || !(s.alarm == it->alarm) || s.repeat != it->repeat;
 }
 
 void NoteDirectoryWatcher::remember(TfrmNote &note, int slot)
 {
     const NoteSlot &s = m_state.table.slot(slot);
-    m_baseline.insert(note.journalId(), Baseline{note.noteText(), s.alarm, s.repeat});
+    m_baseline.insert(note.journalId(), Baseline{TextDigest(note.noteText()), s.alarm, s.repeat});
 }
 
 void NoteDirectoryWatcher::showRecord(TfrmNote &note, int slot, const NoteRecord &record)

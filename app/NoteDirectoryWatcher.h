@@ -44,9 +44,11 @@ signals:
     void takenIn();
 
 private:
+    // What a note held when it last matched its file: its text as a digest, since a copy
+    // of every note's text would cost as much memory as the notes themselves.
     struct Baseline
     {
-        QString text;
+        QByteArray textDigest;
         DateTime alarm;
         QString repeat;
     };
