@@ -177,7 +177,14 @@ def wait_in_step(a, b, da, db, timeout=40):
             return False
         time.sleep(0.2)
         return in_step(a, b, da, db)
-    _wait(steady, timeout, "the two folders in step")
+    try:
+        _wait(steady, timeout, "the two folders in step")
+    except AssertionError:
+        for name, st in (("A", a), ("B", b)):
+            print("syncthing %s: %r" % (name, st.try_api("/rest/db/status?folder=" + FOLDER)))
+        ta, tb = tree(da), tree(db)
+        print("differing files:", {n: (ta.get(n), tb.get(n)) for n in set(ta) | set(tb) if ta.get(n) != tb.get(n)})
+        raise
 
 
 def program_windows(desk, proc, regex):
