@@ -432,6 +432,15 @@ NoteStore::LiveWrite NoteStore::writeLive(const NoteTable &table, int slot)
         number = NoteNumberOf(path);
     }
 
+    // Syncthing is bringing in another machine's version: that comes in first.
+    const QString name = QFileInfo(path).fileName();
+    const auto incoming = [&] {
+        return EntryExists(m_dir + QStringLiteral(".syncthing.") + name + QStringLiteral(".tmp"))
+            || EntryExists(m_dir + QStringLiteral("~syncthing~") + name + QStringLiteral(".tmp"));
+    };
+    if (incoming())
+        return LiveWrite::ChangedElsewhere;
+
     const QByteArray bytes = FormatNoteFile(note);
     const JournalFileRef print = FingerprintOf(bytes, number);
     if (const auto seen = m_seen.constFind(path);
@@ -442,9 +451,9 @@ NoteStore::LiveWrite NoteStore::writeLive(const NoteTable &table, int slot)
     if (!WriteNewFile(temp, bytes, accessFor(slot), true))
         return LiveWrite::Failed;
     // Looked at again just before the rename: the write took a moment.
-    if (m_owned.contains(slot) ? (!EntryExists(path) || changedSinceSeen(path)) : EntryExists(path)) {
+    if (incoming() || (m_owned.contains(slot) ? (!EntryExists(path) || changedSinceSeen(path)) : EntryExists(path))) {
         RemoveEntry(temp);
-        return m_owned.contains(slot) ? LiveWrite::ChangedElsewhere : LiveWrite::Skipped;
+        return LiveWrite::ChangedElsewhere;
     }
     if (!RenameReplacing(temp, path)) {
         RemoveEntry(temp);

@@ -259,6 +259,8 @@ void TestSyncDirectory::liveWriteLeavesAChangeElsewhere_data()
     QTest::newRow("rewritten") << "write"
                                << QStringList{"one", "two here", NoteDirectoryWatcher::conflictMark() + "two elsewhere"};
     QTest::newRow("removed") << "remove" << QStringList{"one", "two here"};
+    // Syncthing has begun to bring in another version, and then gives up.
+    QTest::newRow("arriving") << "arrive" << QStringList{"one", "two here"};
 }
 
 void TestSyncDirectory::liveWriteLeavesAChangeElsewhere()
@@ -272,14 +274,21 @@ void TestSyncDirectory::liveWriteLeavesAChangeElsewhere()
     run.note(2)->txtNote->setPlainText("two here");
     if (elsewhere == "write")
         QVERIFY(Arrive(run, "2.JTN", "two elsewhere"));
-    else
+    else if (elsewhere == "remove")
         QVERIFY(QFile::remove(run.path() + "2.JTN"));
+    else
+        QVERIFY(QFile(run.path() + ".syncthing.2.JTN.tmp").open(QIODevice::WriteOnly));
     // Before the program has looked at the directory again.
     QCOMPARE(run.main->store().writeLive(run.state->table, 2), NoteStore::LiveWrite::ChangedElsewhere);
     if (elsewhere == "write")
         QCOMPARE(ParseNoteFile(run.file(2), DateTime()).note.text, QString("two elsewhere"));
-    else
+    else if (elsewhere == "remove")
         QVERIFY(!QFile::exists(run.path() + "2.JTN"));
+    if (elsewhere == "arrive") {
+        QTest::qWait(LiveNoteWriter::QuietMs + 500);
+        QCOMPARE(ParseNoteFile(run.file(2), DateTime()).note.text, QString("two"));
+        QVERIFY(QFile::remove(run.path() + ".syncthing.2.JTN.tmp"));
+    }
     // Once taken in, both texts reach the files while the program runs.
     QTRY_COMPARE_WITH_TIMEOUT(Saved(run), files, 4000);
     QCOMPARE(Texts(run), files);
