@@ -125,9 +125,11 @@ bool EnsureSyncIgnores(const QString &dir)
     QByteArray bytes;
     {
         QFile f(path);
-        if (f.exists() && !f.open(QIODevice::ReadOnly))
-            return false;
-        bytes = f.readAll();
+        if (f.exists()) {
+            if (!f.open(QIODevice::ReadOnly))
+                return false;
+            bytes = f.readAll();
+        }
     }
     QStringList present;
     for (const QByteArray &line : bytes.split('\n'))
