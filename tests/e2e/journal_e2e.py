@@ -2,6 +2,7 @@
 journal brings the changes back at the next start, and a run that changed
 nothing leaves every file as it was."""
 import os
+import subprocess
 import shutil
 import signal
 import sys
@@ -84,6 +85,10 @@ with Desktop() as desk:
     except AssertionError:
         ended = False
         print("windows still up:", [desk.window_name(w) for w in desk.windows(".")])
+        if shutil.which("gdb"):
+            trace = subprocess.run(["gdb", "-p", str(p.pid), "-batch", "-ex", "thread apply all bt 25"],
+                                   capture_output=True, text=True, timeout=60)
+            print("where it waits:\n" + trace.stdout[-6000:])
         p.kill()
     check("a normal exit ends the program", ended)
     check("the file keeps the text after a normal exit",
