@@ -131,8 +131,10 @@ NoteParse NoteStore::load(int n, DateTime now)
     result = ParseNoteFile(bytes, now);
     if (result.ok) {
         m_owned.insert(n, path);
-        m_loadedPrints.insert(n, FingerprintOf(bytes, n));
-        see(path, FingerprintOf(bytes, n));
+        // One checksum of the file serves the journal and the watch on the directory.
+        const JournalFileRef print = FingerprintOf(bytes, n);
+        m_loadedPrints.insert(n, print);
+        see(path, print);
     }
     return result;
 }
