@@ -52,7 +52,8 @@ int NoteLoader::load()
         w->setUpdateLabel(rec.updated);
         w->hintAndAlarmRefresh();
         m_windows.applyViewSettings(s, s);
-        // The text last: wrap mode and font set after it would lay it all out again.
+        // The text last: wrap mode, font and size set after it would lay it all out again.
+        w->placeBeforeShown();
         w->txtNote->setPlainText(rec.text);
         t.count = s;
     }

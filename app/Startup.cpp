@@ -82,6 +82,9 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     }
     // The main window comes up first, so it is never waiting behind the notes.
     show();
+    // The notes' frame is the main window's: with it they get their final size before
+    // their texts. Waiting for it is bounded, a window manager may be slow or missing.
+    FrameBounds::learnFrom(this, 500);
     loadNotes();
     m_journal = std::make_unique<NoteJournal>(m_state, *m_notes, *m_store);
     m_journal->startAfterLoad();
@@ -106,6 +109,8 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     QApplication::restoreOverrideCursor();
     m_started = true;
     wireTray();
+    // Start-up's buffers are freed by the time the notes are painted and the notes
+    // directory first read; their pages go back then.
     return true;
 }
 

@@ -85,6 +85,23 @@ NoteMemo::NoteMemo(QWidget *parent) : QPlainTextEdit(parent)
     setPalette(p);
 }
 
+void NoteMemo::takeSizeBeforeShown()
+{
+    if (isVisible())
+        return;
+    ensurePolished();
+    // As the toolkit sends them when the widget is shown; the flag keeps them from coming
+    // twice. The memo's resize places the viewport, and the viewport's resize reaches the
+    // memo's own handler too.
+    for (QWidget *w : {static_cast<QWidget *>(this), viewport()}) {
+        if (!w->testAttribute(Qt::WA_PendingResizeEvent))
+            continue;
+        QResizeEvent resize(w->size(), QSize());
+        QCoreApplication::sendEvent(w, &resize);
+        w->setAttribute(Qt::WA_PendingResizeEvent, false);
+    }
+}
+
 int NoteMemo::room() const
 {
     const int length = document()->characterCount() - 1;
@@ -369,6 +386,15 @@ void TfrmNote::FormResize()
     m_hints = !isMinimized() && m_state.settings.showHints;
     if (!m_state.table.layout || width() == 0 || isMinimized())
         return;
+    placeControls();
+    const QRect outer = restoredBounds();
+    m_state.table.newNoteBounds = QRect(outer.x() + m_state.cascadeStep, outer.y() + m_state.cascadeStep,
+                                        outer.width(), outer.height());
+    update();
+}
+
+void TfrmNote::placeControls()
+{
     const MemoMargins &mm = m_state.memoMargins;
     const int w = width();
     const int h = height();
@@ -377,10 +403,14 @@ void TfrmNote::FormResize()
     lblAlarm->move(lblAlarm->x(), top);
     placeLabels();
     txtNote->setGeometry(mm.left, mm.top, w - mm.left - mm.right, h - mm.top - mm.bottom);
-    const QRect outer = restoredBounds();
-    m_state.table.newNoteBounds = QRect(outer.x() + m_state.cascadeStep, outer.y() + m_state.cascadeStep,
-                                        outer.width(), outer.height());
-    update();
+}
+
+void TfrmNote::placeBeforeShown()
+{
+    if (isVisible() || width() == 0)
+        return;
+    placeControls();
+    txtNote->takeSizeBeforeShown();
 }
 
 QRect TfrmNote::screenRect() const

@@ -33,6 +33,10 @@ class NoteMemo : public QPlainTextEdit
 public:
     explicit NoteMemo(QWidget *parent = nullptr);
     int maxLength() const { return NoteTextLimit; }
+    // Gives a hidden memo the resize it would get when first shown. Set before a long
+    // text, it lays nothing out: the resize at show time makes a layout object for every
+    // line of the text, a quarter of a big note's memory, only to clear it.
+    void takeSizeBeforeShown();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -68,6 +72,10 @@ public:
     void showInState();
     // Restored when minimised, shown, in front and active.
     void showInFront();
+
+    // Gives a hidden note's controls the places and sizes its bounds call for, so that
+    // a text set next is not laid out again when the note is shown.
+    void placeBeforeShown();
 
     void hintAndAlarmRefresh();
     void setUpdateLabel(DateTime moment);
@@ -137,6 +145,7 @@ private:
     QAction *addItem(const char *name, const QString &caption, const QKeySequence &shortcut,
                      void (TfrmNote::*handler)(QAction *));
     QRect screenRect() const;
+    void placeControls();
     void placeLabels();
     NoteCommand commandOf(const QAction *item) const;
 

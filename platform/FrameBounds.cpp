@@ -1,6 +1,8 @@
 #include "platform/FrameBounds.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <QGuiApplication>
@@ -57,6 +59,24 @@ FrameBounds::FrameBounds(QWidget *window, QSize minimumOuter)
 QMargins FrameBounds::learned()
 {
     return g_learned;
+}
+
+void FrameBounds::learnFrom(QWidget *shown, int maxWaitMs)
+{
+    if (!g_learned.isNull() || !shown->isVisible())
+        return;
+    if (framesLate()) {
+        // Framed before it is exposed; its frame arrives with the events before that.
+        QElapsedTimer waited;
+        waited.start();
+        QTimer wake;   // so that each wait for events ends in time
+        wake.start(10);
+        const QWindow *window = shown->windowHandle();
+        while (window && !window->isExposed() && waited.elapsed() < maxWaitMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+    }
+    g_learned = frameOf(shown);
 }
 
 bool FrameBounds::inNormalState() const

@@ -30,6 +30,10 @@ public:
 
     // Frame of the windows framed so far, for windows not yet framed.
     static QMargins learned();
+    // Waits, at most the time given, until the window manager has framed a window just
+    // shown, and takes its frame as the guess for windows not framed yet: a window given
+    // its final size before it is shown does not have to lay out its contents again.
+    static void learnFrom(QWidget *shown, int maxWaitMs);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
