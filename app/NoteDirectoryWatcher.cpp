@@ -32,6 +32,10 @@ NoteDirectoryWatcher::NoteDirectoryWatcher(ProgramState &state, NoteWindows &win
     connect(&m_settle, &QTimer::timeout, this, [this] { takeIn(false); });
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &NoteDirectoryWatcher::schedule);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &NoteDirectoryWatcher::schedule);
+    connect(&windows, &NoteWindows::noteChanged, this, [this](quint64 id) {
+        if (const auto it = m_baseline.find(id); it != m_baseline.end())
+            it->touched = true;
+    });
 }
 
 QString NoteDirectoryWatcher::conflictMark()
@@ -126,6 +130,8 @@ bool NoteDirectoryWatcher::changedHere(int slot) const
     const auto it = m_baseline.constFind(w->journalId());
     if (it == m_baseline.constEnd())
         return true;
+    if (!it->touched)
+        return false;
     const NoteSlot &s = m_state.table.slot(slot);
     return TextDigest(w->noteText()) != it->textDigest || !(s.alarm == it->alarm) || s.repeat != it->repeat;
 }

@@ -51,6 +51,9 @@ private:
         QByteArray textDigest;
         DateTime alarm;
         QString repeat;
+        // Told of a change since: only then is the text compared, which takes a copy
+        // and a digest of it.
+        bool touched = false;
     };
     void schedule();
     void takeIn(bool quiet);

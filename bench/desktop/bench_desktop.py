@@ -127,7 +127,13 @@ def run_one(desk, name, argv, env, cwd, note_window, quit_how, main_window=None)
             _wait(lambda: shown() and main_at[0] is not None, 120, name + "'s main window")
         rss = settled_rss(proc.pid)
         quit_how(proc)
-        wait_exit(proc, 60)
+        try:
+            wait_exit(proc, 60)
+        except Exception:
+            # A peer that hangs on its way out is killed; jotpad must end by itself.
+            if name.startswith("jotpad"):
+                raise
+            sys.stderr.write("%s did not end within 60 s of being asked; killed\n" % name)
         return elapsed, rss, max(elapsed, main_at[0] or elapsed), main_at[0] or elapsed
     finally:
         if proc.poll() is None:

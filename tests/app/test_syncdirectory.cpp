@@ -77,6 +77,16 @@ void TestSyncDirectory::changesMadeElsewhere_data()
     QTest::newRow("edited in both places") << "edit 2" << QStringList{"write 2.JTN two elsewhere"}
         << QStringList{"one", "two here", "three", other + "two elsewhere"}
         << QStringList{"one", "two here", "three", other + "two elsewhere"} << 1 << QStringList{};
+    // Only what the note holds counts: a window moved, or a text typed and typed back, is unchanged.
+    QTest::newRow("moved here, edited elsewhere") << "move 2" << QStringList{"write 2.JTN two elsewhere"}
+                                      << QStringList{"one", "two elsewhere", "three"}
+                                      << QStringList{"one", "two elsewhere", "three"} << 0 << QStringList{};
+    QTest::newRow("typed back here, edited elsewhere") << "revert 2" << QStringList{"write 2.JTN two elsewhere"}
+                                      << QStringList{"one", "two elsewhere", "three"}
+                                      << QStringList{"one", "two elsewhere", "three"} << 0 << QStringList{};
+    QTest::newRow("alarm set here, edited elsewhere") << "alarm 2" << QStringList{"write 2.JTN two elsewhere"}
+        << QStringList{"one", "two", "three", other + "two elsewhere"}
+        << QStringList{"one", "two", "three", other + "two elsewhere"} << 1 << QStringList{};
     QTest::newRow("middle deleted, files moved down")
         << "" << QStringList{"remove 2.JTN", "move 3.JTN 2.JTN"}
         << QStringList{"one", "three"} << QStringList{"one", "three"} << 0 << QStringList{"two"};
@@ -106,8 +116,22 @@ void TestSyncDirectory::changesMadeElsewhere()
     ProgramRun run;
     QVERIFY(run.writeNote(1, "one") && run.writeNote(2, "two") && run.writeNote(3, "three"));
     QVERIFY(run.start());
-    if (!here.isEmpty())
-        run.note(here.split(' ').at(1).toInt())->txtNote->setPlainText("two here");
+    if (!here.isEmpty()) {
+        const QString what = here.section(u' ', 0, 0);
+        TfrmNote *w = run.note(here.section(u' ', 1).toInt());
+        if (what == "edit") {
+            w->txtNote->setPlainText("two here");
+        } else if (what == "revert") {
+            w->txtNote->setPlainText("two here");
+            w->txtNote->setPlainText("two");
+        } else if (what == "move") {
+            w->setOuterBounds(w->restoredBounds().translated(40, 30));
+            QApplication::processEvents();
+        } else {
+            run.state->table.slot(w->slotNumber()).alarm = *DateTime::encode(2031, 1, 2, 9, 0);
+            w->hintAndAlarmRefresh();
+        }
+    }
     QSignalSpy takenIn(run.main->directoryWatcher(), &NoteDirectoryWatcher::takenIn);
     QVERIFY(takenIn.wait(2000));   // the reading at start
     takenIn.clear();
