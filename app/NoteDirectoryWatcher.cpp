@@ -11,7 +11,6 @@
 #include "platform/Prompter.h"
 #include "shared/ProgramState.h"
 
-#include <QCryptographicHash>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -32,10 +31,6 @@ NoteDirectoryWatcher::NoteDirectoryWatcher(ProgramState &state, NoteWindows &win
     connect(&m_settle, &QTimer::timeout, this, [this] { takeIn(false); });
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &NoteDirectoryWatcher::schedule);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &NoteDirectoryWatcher::schedule);
-    connect(&windows, &NoteWindows::noteChanged, this, [this](quint64 id) {
-        if (const auto it = m_baseline.find(id); it != m_baseline.end())
-            it->touched = true;
-    });
 }
 
 QString NoteDirectoryWatcher::conflictMark()
@@ -50,11 +45,10 @@ QString NoteDirectoryWatcher::copyMark()
 
 namespace {
 
-QByteArray TextDigest(const QString &text)
+// Tells a text from the one it was; no protection against a text made to match.
+size_t TextDigest(const QString &text)
 {
-    return QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char *>(text.constData()),
-                                                   text.size() * qsizetype(sizeof(QChar))),
-                                    QCryptographicHash::Sha1);
+    return qHash(QStringView(text), size_t(0x9e3779b97f4a7c15ULL));
 }
 
 } // namespace
@@ -130,16 +124,17 @@ bool NoteDirectoryWatcher::changedHere(int slot) const
     const auto it = m_baseline.constFind(w->journalId());
     if (it == m_baseline.constEnd())
         return true;
-    if (!it->touched)
-        return false;
     const NoteSlot &s = m_state.table.slot(slot);
-    return TextDigest(w->noteText()) != it->textDigest || !(s.alarm == it->alarm) || s.repeat != it->repeat;
+    if (!(s.alarm == it->alarm) || s.repeat != it->repeat)
+        return true;
+    // A text changed and changed back is the same.
+    return w->textChanges() != it->textChanges && TextDigest(w->noteText()) != it->textDigest;
 }
 
 void NoteDirectoryWatcher::remember(TfrmNote &note, int slot)
 {
     const NoteSlot &s = m_state.table.slot(slot);
-    m_baseline.insert(note.journalId(), Baseline{TextDigest(note.noteText()), s.alarm, s.repeat});
+    m_baseline.insert(note.journalId(), Baseline{TextDigest(note.noteText()), note.textChanges(), s.alarm, s.repeat});
 }
 
 void NoteDirectoryWatcher::showRecord(TfrmNote &note, int slot, const NoteRecord &record)

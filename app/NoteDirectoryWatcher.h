@@ -48,12 +48,12 @@ private:
     // of every note's text would cost as much memory as the notes themselves.
     struct Baseline
     {
-        QByteArray textDigest;
+        size_t textDigest = 0;
+        // The note's count of text changes then: while it stands, the text is not
+        // copied and digested again.
+        quint64 textChanges = 0;
         DateTime alarm;
         QString repeat;
-        // Told of a change since: only then is the text compared, which takes a copy
-        // and a digest of it.
-        bool touched = false;
     };
     void schedule();
     void takeIn(bool quiet);

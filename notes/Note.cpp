@@ -333,6 +333,7 @@ void TfrmNote::hintAndAlarmRefresh()
 
 void TfrmNote::txtNoteChange()
 {
+    ++m_textChanges;
     const QString caption = NoteCaption(*txtNote->document());
     if (caption != windowTitle()) {
         SetWindowCaption(this, caption);

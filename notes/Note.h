@@ -82,6 +82,8 @@ public:
     void applyColours(const LookValues &look, const QColor &text, const QColor &note);
 
     void txtNoteChange();
+    // Counts every change of the memo's text, typed or set.
+    quint64 textChanges() const { return m_textChanges; }
     void FormResize();
     void FormActivate();
     bool FormKeyDown(int key, Qt::KeyboardModifiers mods);
@@ -152,6 +154,7 @@ private:
     ProgramState &m_state;
     QPointer<NotePopup> m_popup;
     int m_slot = 0;
+    quint64 m_textChanges = 0;
     quint64 m_journalId = 0;
     int m_stateDigit = 0;
     bool m_hints = true;
