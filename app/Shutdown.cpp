@@ -1,6 +1,7 @@
 #include "app/Primer.h"
 
 #include "app/NoteDirectoryWatcher.h"
+#include "app/LiveNoteWriter.h"
 
 #include "notes/Note.h"
 #include "notes/NoteJournal.h"
@@ -55,6 +56,8 @@ void TfrmMain::FormCloseQuery()
 
     if (!m_state.readOnlyMedium) {
         makeDailyBackup();
+        if (m_liveWriter)
+            m_liveWriter->stop();
         // What other machines changed since the last reading comes in before it is saved over.
         if (m_directory)
             m_directory->takeInNow();

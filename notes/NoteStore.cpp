@@ -390,6 +390,82 @@ FileAccess NoteStore::accessFor(int slot) const
     return DefaultAccess();
 }
 
+NoteRecord NoteStore::recordOf(const NoteSlot &s)
+{
+    NoteRecord note;
+    note.text = s.window->noteText();
+    note.bounds = s.window->restoredBounds();
+    note.state = s.window->windowStateDigit();
+    note.updated = s.updated;
+    note.alarm = s.alarm;
+    note.repeat = s.repeat;
+    return note;
+}
+
+NoteStore::LiveWrite NoteStore::writeLive(const NoteTable &table, int slot)
+{
+    if (m_readOnly || m_saving || !table.inUse(slot))
+        return LiveWrite::Skipped;
+    const NoteSlot &s = table.slot(slot);
+    if (!s.window)
+        return LiveWrite::Skipped;
+    const NoteRecord note = recordOf(s);
+    // The shutdown save drops an empty note; until then its file stays as it was.
+    if (note.text.isEmpty())
+        return LiveWrite::Skipped;
+
+    QString path = m_owned.value(slot);
+    int number = 0;
+    if (path.isEmpty()) {
+        // After the last file, so that a start-up that stops at a gap still finds it.
+        number = countNoteFiles();
+        for (const QString &owned : std::as_const(m_owned))
+            number = std::max(number, NoteNumberOf(owned));
+        ++number;
+        if (number > MaxNotes || ExistsCaseBlind(m_dir, NoteFileName(number)))
+            return LiveWrite::Skipped;
+        path = canonicalPath(number);
+    } else {
+        // A note kept elsewhere through a link is written by the shutdown save.
+        if (IsLink(path))
+            return LiveWrite::Skipped;
+        if (!EntryExists(path) || changedSinceSeen(path))
+            return LiveWrite::ChangedElsewhere;
+        number = NoteNumberOf(path);
+    }
+
+    // Syncthing is bringing in another machine's version: that comes in first.
+    const QString name = QFileInfo(path).fileName();
+    const auto incoming = [&] {
+        return EntryExists(m_dir + QStringLiteral(".syncthing.") + name + QStringLiteral(".tmp"))
+            || EntryExists(m_dir + QStringLiteral("~syncthing~") + name + QStringLiteral(".tmp"));
+    };
+    if (incoming())
+        return LiveWrite::ChangedElsewhere;
+
+    const QByteArray bytes = FormatNoteFile(note);
+    const JournalFileRef print = FingerprintOf(bytes, number);
+    if (const auto seen = m_seen.constFind(path);
+        seen != m_seen.constEnd() && seen->print.size == print.size && seen->print.crc == print.crc)
+        return LiveWrite::Unchanged;
+
+    const QString temp = stagingPath(number);
+    if (!WriteNewFile(temp, bytes, accessFor(slot), true))
+        return LiveWrite::Failed;
+    // Looked at again just before the rename: the write took a moment.
+    if (incoming() || (m_owned.contains(slot) ? (!EntryExists(path) || changedSinceSeen(path)) : EntryExists(path))) {
+        RemoveEntry(temp);
+        return LiveWrite::ChangedElsewhere;
+    }
+    if (!RenameReplacing(temp, path)) {
+        RemoveEntry(temp);
+        return LiveWrite::Failed;
+    }
+    m_owned.insert(slot, path);
+    see(path, print);
+    return SyncDirectory(m_dir) ? LiveWrite::Written : LiveWrite::Failed;
+}
+
 bool NoteStore::writeNote(NoteTable &table, int slot)
 {
     if (!m_saving)
@@ -402,15 +478,9 @@ bool NoteStore::writeNote(NoteTable &table, int slot)
         m_failedSlot = slot;
         return false;
     }
-    NoteRecord note;
-    note.text = s.window->noteText();
+    const NoteRecord note = recordOf(s);
     if (note.text.isEmpty())
         return true;
-    note.bounds = s.window->restoredBounds();
-    note.state = s.window->windowStateDigit();
-    note.updated = s.updated;
-    note.alarm = s.alarm;
-    note.repeat = s.repeat;
     const int number = m_written + 1;
 
     if (!m_readOnly) {

@@ -58,6 +58,20 @@ public:
     // was not saved, or an old file could not be removed.
     bool commitSave();
 
+    // While the program runs, in a directory that others write too: puts the note of a
+    // slot in its file now, in the bytes the shutdown save would write, so that other
+    // machines see it before this one quits. A new note takes the next free number.
+    // The file is replaced in one step and is on the disk before it is taken as seen;
+    // a file changed or removed elsewhere since it was last read is left alone.
+    enum class LiveWrite {
+        Written,
+        Unchanged,          // the file holds these bytes already
+        ChangedElsewhere,   // to be taken in first; nothing was written
+        Skipped,            // nothing to write now: empty, no room, a save, a link, read-only
+        Failed,
+    };
+    LiveWrite writeLive(const NoteTable &table, int slot);
+
     // Files moved aside so far (full paths), for tests and messages.
     QStringList movedAside() const { return m_movedAside; }
 
@@ -88,6 +102,7 @@ private:
     bool removeOwned(int n);
     QString linkedTarget(const QString &path) const;
     FileAccess accessFor(int slot) const;
+    static NoteRecord recordOf(const NoteSlot &slot);
     void dropStaged();
     bool changedSinceSeen(const QString &path) const;
     // The number of the file that holds the note of a slot.

@@ -1,4 +1,6 @@
+#include "app/LiveNoteWriter.h"
 #include "app/NoteDirectoryWatcher.h"
+#include "notes/NoteStore.h"
 #include "notes/NoteList.h"
 #include "notes/NoteWindows.h"
 #include "tests/support/ProgramRun.h"
@@ -58,6 +60,10 @@ private slots:
     void editedElsewhereTakesBoundsAndAlarm();
     void saveRightAfterAnOutsideWrite_data();
     void saveRightAfterAnOutsideWrite();
+    void typedNoteReachesItsFile_data();
+    void typedNoteReachesItsFile();
+    void liveWriteLeavesAChangeElsewhere_data();
+    void liveWriteLeavesAChangeElsewhere();
 };
 
 void TestSyncDirectory::changesMadeElsewhere_data()
@@ -184,6 +190,110 @@ void TestSyncDirectory::saveRightAfterAnOutsideWrite()
     QVERIFY(run.writeNote(2, "two elsewhere"));
     run.main->FormCloseQuery();
     QCOMPARE(Saved(run), saved);
+}
+
+void TestSyncDirectory::typedNoteReachesItsFile_data()
+{
+    QTest::addColumn<bool>("synchronised");   // the directory holds Syncthing's marker
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("newNote");        // typed in a note made by New Note, else in note 2
+    QTest::newRow("synchronised") << true << false << false;
+    QTest::newRow("synchronised, new note") << true << false << true;
+    QTest::newRow("alone") << false << false << false;
+    QTest::newRow("alone, new note") << false << false << true;
+    QTest::newRow("synchronised, read-only medium") << true << true << false;
+}
+
+void TestSyncDirectory::typedNoteReachesItsFile()
+{
+    QFETCH(bool, synchronised);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, newNote);
+    ProgramRun run;
+    if (synchronised)
+        QVERIFY(QDir(run.path()).mkdir(".stfolder"));
+    QVERIFY(run.writeNote(1, "one") && run.writeNote(2, "two"));
+    const QByteArray one = run.file(1);
+    const QByteArray two = run.file(2);
+    QVERIFY(run.start(readOnly));
+    int slot = 2;
+    if (newNote) {
+        run.main->btnNewClick();
+        slot = run.state->table.count;
+        QCOMPARE(slot, 3);
+    }
+    run.note(slot)->txtNote->setPlainText("typed here");
+    const bool live = synchronised && !readOnly;
+    QByteArray written;
+    if (live) {
+        QTRY_VERIFY_WITH_TIMEOUT(ParseNoteFile(run.file(slot), DateTime()).note.text == "typed here", 2000);
+        written = run.file(slot);
+        // Our own write is not taken for another machine's.
+        QTest::qWait(NoteDirectoryWatcher::SettleMs + 400);
+    } else {
+        QTest::qWait(LiveNoteWriter::QuietMs + 800);
+    }
+    QStringList shown{"one", "typed here"};
+    if (newNote)
+        shown = QStringList{"one", "two", "typed here"};
+    QCOMPARE(Texts(run), shown);
+    QCOMPARE(run.main->noteWindows().list().itemCount(), shown.size());
+    for (const auto &m : run.prompter.messages)
+        QVERIFY2(!m.text.contains(NoteDirectoryWatcher::conflictMark().trimmed()), qPrintable(m.text));
+    // Only the note typed in is written while the program runs.
+    QCOMPARE(run.file(1), one);
+    QCOMPARE(run.file(2), live && !newNote ? written : two);
+    if (newNote && !live)
+        QVERIFY(!QFile::exists(run.path() + NoteFileName(3)));
+    run.main->FormCloseQuery();
+    if (live)
+        QCOMPARE(run.file(slot), written);   // the bytes the shutdown writes
+    const QStringList loaded{"one", "two"};
+    QCOMPARE(Saved(run), readOnly ? loaded : shown);
+}
+
+void TestSyncDirectory::liveWriteLeavesAChangeElsewhere_data()
+{
+    QTest::addColumn<QString>("elsewhere");   // what happens to 2.JTN while note 2 is being typed in
+    QTest::addColumn<QStringList>("files");   // the notes in the files while the program still runs
+    QTest::newRow("rewritten") << "write"
+                               << QStringList{"one", "two here", NoteDirectoryWatcher::conflictMark() + "two elsewhere"};
+    QTest::newRow("removed") << "remove" << QStringList{"one", "two here"};
+    // Syncthing has begun to bring in another version, and then gives up.
+    QTest::newRow("arriving") << "arrive" << QStringList{"one", "two here"};
+}
+
+void TestSyncDirectory::liveWriteLeavesAChangeElsewhere()
+{
+    QFETCH(QString, elsewhere);
+    QFETCH(QStringList, files);
+    ProgramRun run;
+    QVERIFY(QDir(run.path()).mkdir(".stfolder"));
+    QVERIFY(run.writeNote(1, "one") && run.writeNote(2, "two"));
+    QVERIFY(run.start());
+    run.note(2)->txtNote->setPlainText("two here");
+    if (elsewhere == "write")
+        QVERIFY(Arrive(run, "2.JTN", "two elsewhere"));
+    else if (elsewhere == "remove")
+        QVERIFY(QFile::remove(run.path() + "2.JTN"));
+    else
+        QVERIFY(QFile(run.path() + ".syncthing.2.JTN.tmp").open(QIODevice::WriteOnly));
+    // Before the program has looked at the directory again.
+    QCOMPARE(run.main->store().writeLive(run.state->table, 2), NoteStore::LiveWrite::ChangedElsewhere);
+    if (elsewhere == "write")
+        QCOMPARE(ParseNoteFile(run.file(2), DateTime()).note.text, QString("two elsewhere"));
+    else if (elsewhere == "remove")
+        QVERIFY(!QFile::exists(run.path() + "2.JTN"));
+    if (elsewhere == "arrive") {
+        QTest::qWait(LiveNoteWriter::QuietMs + 500);
+        QCOMPARE(ParseNoteFile(run.file(2), DateTime()).note.text, QString("two"));
+        QVERIFY(QFile::remove(run.path() + ".syncthing.2.JTN.tmp"));
+    }
+    // Once taken in, both texts reach the files while the program runs.
+    QTRY_COMPARE_WITH_TIMEOUT(Saved(run), files, 4000);
+    QCOMPARE(Texts(run), files);
+    run.main->FormCloseQuery();
+    QCOMPARE(Saved(run), files);
 }
 
 QTEST_MAIN(TestSyncDirectory)
