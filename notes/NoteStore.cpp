@@ -185,15 +185,27 @@ bool NoteStore::clearForeign(int n)
     return true;
 }
 
+std::optional<NoteStore::Seen> NoteStore::identityOf(const QString &file)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return std::nullopt;
+    Seen seen;
+    seen.size = st.st_size;
+    seen.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    seen.inode = st.st_ino;
+    return seen;
+}
+
 void NoteStore::see(const QString &path, const JournalFileRef &print)
 {
-    Seen seen{print};
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-        seen.size = st.st_size;
-        seen.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        seen.inode = st.st_ino;
-    }
+    see(path, print, identityOf(path));
+}
+
+void NoteStore::see(const QString &path, const JournalFileRef &print, const std::optional<Seen> &before)
+{
+    Seen seen = before.value_or(Seen{});
+    seen.print = print;
     m_seen.insert(path, seen);
 }
 
@@ -214,19 +226,30 @@ void NoteStore::adopt(const QMap<int, QString> &owned, const QHash<QString, Jour
 
 bool NoteStore::changedSinceSeen(const QString &path) const
 {
-    const auto seen = m_seen.constFind(path);
+    return differsFromSeen(path, path);
+}
+
+bool NoteStore::differsFromSeen(const QString &file, const QString &seenAs) const
+{
+    const auto seen = m_seen.constFind(seenAs);
     if (seen == m_seen.constEnd())
         return false;
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
         return false;   // gone: nothing of someone else's to keep
     if (st.st_size == seen->size && st.st_ino == seen->inode
         && qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == seen->mtimeNs)
         return false;
     JournalFileRef now;
-    if (!FingerprintFile(path, 0, &now))
+    if (!FingerprintFile(file, 0, &now))
         return true;    // touched and unreadable: kept, not overwritten
     return now.size != seen->print.size || now.crc != seen->print.crc;
+}
+
+void NoteStore::keepDisplaced(const QString &at, int n)
+{
+    if (moveAside(at, n))
+        m_setAside.append(m_movedAside.takeLast());
 }
 
 void NoteStore::setAsideChanged()
@@ -452,18 +475,110 @@ NoteStore::LiveWrite NoteStore::writeLive(const NoteTable &table, int slot)
     const QString temp = stagingPath(number);
     if (!WriteNewFile(temp, bytes, accessFor(slot), true))
         return LiveWrite::Failed;
+    const bool owned = m_owned.contains(slot);
     // Looked at again just before the rename: the write took a moment.
-    if (incoming() || (m_owned.contains(slot) ? (!EntryExists(path) || changedSinceSeen(path)) : EntryExists(path))) {
+    if (incoming() || (owned ? (!EntryExists(path) || changedSinceSeen(path)) : EntryExists(path))) {
         RemoveEntry(temp);
         return LiveWrite::ChangedElsewhere;
     }
-    if (!RenameReplacing(temp, path)) {
+    const std::optional<Seen> written = identityOf(temp);
+    if (m_beforeReplace)
+        m_beforeReplace(path);
+    // Syncthing may still have renamed another machine's version into place since the
+    // look: what our rename displaces is looked at before it is let go.
+    switch (RenameKeepingPrevious(temp, path)) {
+    case Displaced::Failed:
         RemoveEntry(temp);
         return LiveWrite::Failed;
+    case Displaced::AtFrom:
+        if (owned && !differsFromSeen(temp, path)) {
+            RemoveEntry(temp);
+            break;
+        }
+        // Theirs goes back in place as if ours had never been there, with Syncthing's
+        // record of it still true; the watcher takes it in first.
+        switch (RenameKeepingPrevious(temp, path)) {
+        case Displaced::AtFrom: {
+            const std::optional<Seen> back = identityOf(temp);
+            if (back && written && back->inode == written->inode)
+                RemoveEntry(temp);
+            else
+                moveAside(temp, number);   // yet another version came in meanwhile
+            break;
+        }
+        case Displaced::Failed:
+            moveAside(temp, number);
+            break;
+        case Displaced::Nothing:
+        case Displaced::Unknown:
+            break;
+        }
+        return LiveWrite::ChangedElsewhere;
+    case Displaced::Nothing:
+    case Displaced::Unknown:
+        break;
     }
     m_owned.insert(slot, path);
-    see(path, print);
+    see(path, print, written);
     return SyncDirectory(m_dir) ? LiveWrite::Written : LiveWrite::Failed;
+}
+
+int NoteStore::rewriteRetimed()
+{
+    if (m_readOnly || m_saving)
+        return 0;
+    int rewritten = 0;
+    int last = 0;
+    for (const QString &path : std::as_const(m_owned))
+        last = std::max(last, NoteNumberOf(path));
+    for (const QString &path : std::as_const(m_owned)) {
+        const auto seen = m_seen.constFind(path);
+        if (seen == m_seen.constEnd() || IsLink(path))
+            continue;
+        const Seen was = *seen;
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        // Another file in its place is a change from elsewhere, and the watcher's.
+        if (st.st_ino != was.inode || qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == was.mtimeNs)
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        file.close();
+        const JournalFileRef now = FingerprintOf(bytes, 0);
+        if (now.size != was.print.size || now.crc != was.print.crc)
+            continue;
+        const int number = NoteNumberOf(path);
+        const QString temp = stagingPath(number);
+        if (!WriteNewFile(temp, bytes, AccessOf(path).value_or(DefaultAccess()), true))
+            continue;
+        const std::optional<Seen> placing = identityOf(temp);
+        if (m_beforeReplace)
+            m_beforeReplace(path);
+        switch (RenameKeepingPrevious(temp, path)) {
+        case Displaced::Failed:
+            RemoveEntry(temp);
+            continue;
+        case Displaced::AtFrom:
+            if (differsFromSeen(temp, path))
+                keepDisplaced(temp, number);
+            else
+                RemoveEntry(temp);
+            break;
+        case Displaced::Nothing:
+        case Displaced::Unknown:
+            break;
+        }
+        see(path, was.print, placing);
+        ++rewritten;
+    }
+    if (!m_setAside.isEmpty())
+        numberChangedAfter(last);
+    if (rewritten)
+        SyncDirectory(m_dir);
+    return rewritten;
 }
 
 bool NoteStore::writeNote(NoteTable &table, int slot)
@@ -592,14 +707,26 @@ bool NoteStore::commitSave()
             ok = false;
             break;
         }
-        if (!RenameReplacing(src.path, target)) {
+        const std::optional<Seen> placing = identityOf(src.path);
+        if (m_beforeReplace)
+            m_beforeReplace(target);
+        const Displaced displaced = RenameKeepingPrevious(src.path, target);
+        if (displaced == Displaced::Failed) {
             ok = false;
             break;
+        }
+        if (displaced == Displaced::AtFrom) {
+            // The old file of this number, or another machine's version that Syncthing
+            // renamed into place since the look: that one is kept as a note of its own.
+            if (target == previous && !differsFromSeen(src.path, previous))
+                RemoveNoteFile(src.path);
+            else
+                keepDisplaced(src.path, j);
         }
         obsolete.remove(j);
         placed.insert(j, target);
         if (print)
-            see(target, *print);
+            see(target, *print, placing);
         if (!previous.isEmpty() && previous != target && !RemoveNoteFile(previous)) {
             ok = false;
             obsolete.insert(j, previous);   // still there, under another spelling

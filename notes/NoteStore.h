@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 #include <optional>
 
@@ -72,6 +73,20 @@ public:
     };
     LiveWrite writeLive(const NoteTable &table, int slot);
 
+    // After a save or live write in a folder that Syncthing shares, a moment later.
+    // Syncthing sets the time of a file it brought in just after renaming it into
+    // place: when a rename of ours came in between, the file holds our bytes with the
+    // other version's time, and Syncthing, which knows files by size and time, takes
+    // it for the other version for good. Such a file is written again, in the same
+    // bytes, so that its time is new and Syncthing sends it. Returns how many were.
+    int rewriteRetimed();
+    // How long after its writes the program waits before looking.
+    static constexpr int RetimeWaitMs = 300;
+
+    // Called just before a file of ours replaces a note file, with its path: lets a
+    // test put another machine's file there at the worst moment.
+    void setBeforeReplace(std::function<void(const QString &path)> hook) { m_beforeReplace = std::move(hook); }
+
     // Files moved aside so far (full paths), for tests and messages.
     QStringList movedAside() const { return m_movedAside; }
 
@@ -105,6 +120,11 @@ private:
     static NoteRecord recordOf(const NoteSlot &slot);
     void dropStaged();
     bool changedSinceSeen(const QString &path) const;
+    // Whether the file at `file` holds other bytes than `seenAs` held when last seen.
+    bool differsFromSeen(const QString &file, const QString &seenAs) const;
+    // A file that our rename displaced, now at `at`, and not ours: under a kept name,
+    // numbered by the save like a file changed elsewhere.
+    void keepDisplaced(const QString &at, int n);
     // The number of the file that holds the note of a slot.
     int ownedNumber(int slot) const;
     // Moves the changed files out of the store's files before a save replaces them.
@@ -124,10 +144,15 @@ private:
     // file nobody touched is known without reading it again.
     struct Seen { JournalFileRef print; qint64 size = -1; qint64 mtimeNs = 0; quint64 inode = 0; };
     void see(const QString &path, const JournalFileRef &print);
+    // The identity our file had before it was renamed to path: whoever sets its time
+    // in the instant after the rename must not be taken for us.
+    void see(const QString &path, const JournalFileRef &print, const std::optional<Seen> &before);
+    static std::optional<Seen> identityOf(const QString &file);
     QHash<QString, Seen> m_seen;
     QStringList m_setAside;     // changed elsewhere, held under a kept name during a save
     QStringList m_keptChanged;
     QList<Staged> m_staged;
+    std::function<void(const QString &)> m_beforeReplace;
     bool m_saving = false;
     bool m_saveFailed = false;
     int m_failedSlot = 0;

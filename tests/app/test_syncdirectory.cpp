@@ -9,6 +9,12 @@
 #include <QFile>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace orvane;
 using namespace orvane::testing;
 
@@ -30,6 +36,43 @@ bool Arrive(const ProgramRun &run, const QString &name, const QString &text, QRe
     f.close();
     QFile::remove(run.path() + name);
     return QFile::rename(temp, run.path() + name);
+}
+
+// The time Syncthing gives a file it brought in: the other machine's, long past.
+constexpr time_t OtherMachineTime = 1715000000;
+
+// Syncthing's replace step: the other version renamed over the file in one step.
+bool RenameInto(const ProgramRun &run, const QString &name, const QString &text)
+{
+    NoteRecord r;
+    r.text = text;
+    r.bounds = {40, 50, 300, 200};
+    r.updated = *DateTime::encode(2024, 5, 6, 11, 0);
+    const QString temp = run.path() + ".syncthing." + name + ".tmp";
+    QFile f(temp);
+    if (!f.open(QIODevice::WriteOnly) || f.write(FormatNoteFile(r)) < 0)
+        return false;
+    f.close();
+    return ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(run.path() + name).constData()) == 0;
+}
+
+// ... and then the time set, on whatever stands at the path by then.
+bool Retime(const QString &path)
+{
+    const timespec times[2] = {{OtherMachineTime, 0}, {OtherMachineTime, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+time_t ModifiedAt(const QString &path)
+{
+    struct stat st{};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mtime : 0;
+}
+
+ino_t InodeOf(const QString &path)
+{
+    struct stat st{};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 QStringList Texts(const ProgramRun &run)
@@ -64,6 +107,9 @@ private slots:
     void typedNoteReachesItsFile();
     void liveWriteLeavesAChangeElsewhere_data();
     void liveWriteLeavesAChangeElsewhere();
+    void liveWriteRacesSyncthingsRename();
+    void shutdownSaveRacesSyncthingsRename_data();
+    void shutdownSaveRacesSyncthingsRename();
 };
 
 void TestSyncDirectory::changesMadeElsewhere_data()
@@ -294,6 +340,80 @@ void TestSyncDirectory::liveWriteLeavesAChangeElsewhere()
     QCOMPARE(Texts(run), files);
     run.main->FormCloseQuery();
     QCOMPARE(Saved(run), files);
+}
+
+void TestSyncDirectory::liveWriteRacesSyncthingsRename()
+{
+    ProgramRun run;
+    QVERIFY(QDir(run.path()).mkdir(".stfolder"));
+    QVERIFY(run.writeNote(1, "one") && run.writeNote(2, "two"));
+    QVERIFY(run.start());
+    // The same size both ways, as an edit of the same note on two machines often is.
+    run.note(2)->txtNote->setPlainText("two here");
+    const QString path = run.path() + "2.JTN";
+    bool arrived = false;
+    // After the program's last look, just before its rename.
+    run.main->store().setBeforeReplace([&](const QString &target) {
+        if (target == path && !arrived)
+            arrived = RenameInto(run, "2.JTN", "two away");
+    });
+    const NoteStore::LiveWrite result = run.main->store().writeLive(run.state->table, 2);
+    QVERIFY(arrived);
+    QVERIFY(Retime(path));
+    QCOMPARE(result, NoteStore::LiveWrite::ChangedElsewhere);
+    // The other version stands as Syncthing put it, and has its record right.
+    QCOMPARE(ParseNoteFile(run.file(2), DateTime()).note.text, QString("two away"));
+    const QStringList both{"one", "two here", NoteDirectoryWatcher::conflictMark() + "two away"};
+    QTRY_COMPARE_WITH_TIMEOUT(Saved(run), both, 4000);
+    QCOMPARE(Texts(run), both);
+    run.main->FormCloseQuery();
+    QCOMPARE(Saved(run), both);
+    QVERIFY(QDir(run.path()).entryList({".jotpad-saving-*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void TestSyncDirectory::shutdownSaveRacesSyncthingsRename_data()
+{
+    QTest::addColumn<bool>("arrives");   // another version renamed in just before ours, or only the time set
+    QTest::newRow("another version arrives") << true;
+    QTest::newRow("only the time is set") << false;
+}
+
+void TestSyncDirectory::shutdownSaveRacesSyncthingsRename()
+{
+    QFETCH(bool, arrives);
+    ProgramRun run;
+    QVERIFY(QDir(run.path()).mkdir(".stfolder"));
+    QVERIFY(run.writeNote(1, "one") && run.writeNote(2, "two"));
+    QVERIFY(run.start());
+    run.note(2)->txtNote->setPlainText("two here");
+    const QString path = run.path() + "2.JTN";
+    // Syncthing sets the time as soon as its rename is done; by then ours has landed.
+    std::atomic<bool> retimed{false};
+    std::thread syncthing;
+    run.main->store().setBeforeReplace([&](const QString &target) {
+        if (target != path || syncthing.joinable())
+            return;
+        if (arrives)
+            QVERIFY(RenameInto(run, "2.JTN", "two away"));
+        syncthing = std::thread([&, before = InodeOf(path)] {
+            QDeadlineTimer deadline(2000);
+            while (InodeOf(path) == before && !deadline.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            retimed = Retime(path);
+        });
+    });
+    run.main->FormCloseQuery();
+    QVERIFY(syncthing.joinable());
+    syncthing.join();
+    QVERIFY(retimed);
+    QStringList saved{"one", "two here"};
+    if (arrives)
+        saved << "two away";
+    QCOMPARE(Saved(run), saved);
+    // Written again, so that Syncthing sees it is not the version it brought in.
+    QVERIFY(ModifiedAt(path) != OtherMachineTime);
+    QCOMPARE(ParseNoteFile(run.file(2), DateTime()).note.text, QString("two here"));
+    QVERIFY(QDir(run.path()).entryList({".jotpad-saving-*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 QTEST_MAIN(TestSyncDirectory)
