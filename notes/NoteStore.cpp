@@ -246,6 +246,13 @@ bool NoteStore::differsFromSeen(const QString &file, const QString &seenAs) cons
     return now.size != seen->print.size || now.crc != seen->print.crc;
 }
 
+bool NoteStore::holdsSeen(const QString &path, const JournalFileRef &print) const
+{
+    const auto seen = m_seen.constFind(path);
+    return seen != m_seen.constEnd() && seen->print.size == print.size && seen->print.crc == print.crc
+        && !IsLink(path) && !changedSinceSeen(path);
+}
+
 void NoteStore::keepDisplaced(const QString &at, int n)
 {
     if (moveAside(at, n))
@@ -382,6 +389,7 @@ void NoteStore::beginSave()
 {
     dropStaged();
     m_saving = true;
+    m_unchangedStay = IsSynchronisedDirectory(m_dir);
     m_saveFailed = false;
     m_failedSlot = 0;
     m_written = 0;
@@ -703,6 +711,15 @@ bool NoteStore::commitSave()
         }
         const QString target = canonicalPath(j);
         const QString previous = obsolete.value(j);
+        if (m_unchangedStay && src.oldNumber == 0 && src.print && target == previous && holdsSeen(previous, *src.print)) {
+            // Already these bytes: left as it is. Written anew, its new time alone would
+            // reach the other machines, and Syncthing sets that time on a file there
+            // without looking at it, over an edit it has not read yet.
+            RemoveEntry(src.path);
+            obsolete.remove(j);
+            placed.insert(j, target);
+            continue;
+        }
         if (EntryExists(target) && target != previous && !moveAside(target, j)) {
             ok = false;
             break;

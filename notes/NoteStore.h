@@ -120,6 +120,8 @@ private:
     static NoteRecord recordOf(const NoteSlot &slot);
     void dropStaged();
     bool changedSinceSeen(const QString &path) const;
+    // Whether the file at path holds, untouched, the bytes of print, as last seen.
+    bool holdsSeen(const QString &path, const JournalFileRef &print) const;
     // Whether the file at `file` holds other bytes than `seenAs` held when last seen.
     bool differsFromSeen(const QString &file, const QString &seenAs) const;
     // A file that our rename displaced, now at `at`, and not ours: under a kept name,
@@ -154,6 +156,8 @@ private:
     QList<Staged> m_staged;
     std::function<void(const QString &)> m_beforeReplace;
     bool m_saving = false;
+    // In a folder a synchroniser shares, the save leaves a file that holds its bytes already.
+    bool m_unchangedStay = false;
     bool m_saveFailed = false;
     int m_failedSlot = 0;
     int m_written = 0;

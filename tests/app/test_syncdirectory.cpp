@@ -291,9 +291,23 @@ void TestSyncDirectory::typedNoteReachesItsFile()
     QCOMPARE(run.file(2), live && !newNote ? written : two);
     if (newNote && !live)
         QVERIFY(!QFile::exists(run.path() + NoteFileName(3)));
+    const auto identity = [&](int n) {
+        struct stat st{};
+        ::stat(QFile::encodeName(run.path() + NoteFileName(n)).constData(), &st);
+        return std::pair(st.st_ino, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+    };
+    const int files = newNote && live ? 3 : 2;
+    QList<std::pair<ino_t, qint64>> before;
+    for (int n = 1; n <= files; ++n)
+        before << identity(n);
     run.main->FormCloseQuery();
-    if (live)
+    if (live) {
         QCOMPARE(run.file(slot), written);   // the bytes the shutdown writes
+        // Files that hold their bytes already are not written again: a new time alone
+        // would go to the other machines.
+        for (int n = 1; n <= files; ++n)
+            QVERIFY2(identity(n) == before.at(n - 1), qPrintable(NoteFileName(n)));
+    }
     const QStringList loaded{"one", "two"};
     QCOMPARE(Saved(run), readOnly ? loaded : shown);
 }
