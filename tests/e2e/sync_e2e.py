@@ -12,6 +12,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 import urllib.request
 import xml.etree.ElementTree as ET
 
@@ -183,7 +184,18 @@ def wait_in_step(a, b, da, db, timeout=40):
         for name, st in (("A", a), ("B", b)):
             print("syncthing %s: %r" % (name, st.try_api("/rest/db/status?folder=" + FOLDER)))
         ta, tb = tree(da), tree(db)
-        print("differing files:", {n: (ta.get(n), tb.get(n)) for n in set(ta) | set(tb) if ta.get(n) != tb.get(n)})
+        differing = sorted(n for n in set(ta) | set(tb) if ta.get(n) != tb.get(n))
+        print("differing files:", {n: (ta.get(n), tb.get(n)) for n in differing})
+        # What each side has on disk beside what its Syncthing has on record.
+        for n in differing:
+            for name, st, d in (("A", a, da), ("B", b, db)):
+                path = os.path.join(d, n)
+                disk = os.stat(path) if os.path.exists(path) else None
+                rec = st.try_api("/rest/db/file?folder=%s&file=%s" % (FOLDER, urllib.parse.quote(n)))
+                local = (rec or {}).get("local") or {}
+                print("%s %s: disk size %s mtime %s; on record size %s modified %s" % (
+                    name, n, disk and disk.st_size, disk and disk.st_mtime_ns,
+                    local.get("size"), local.get("modified")))
         raise
 
 
