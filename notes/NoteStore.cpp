@@ -389,6 +389,7 @@ void NoteStore::beginSave()
 {
     dropStaged();
     m_saving = true;
+    m_renamedNow.clear();
     m_unchangedStay = IsSynchronisedDirectory(m_dir);
     m_saveFailed = false;
     m_failedSlot = 0;
@@ -539,9 +540,11 @@ int NoteStore::rewriteRetimed()
     int last = 0;
     for (const QString &path : std::as_const(m_owned))
         last = std::max(last, NoteNumberOf(path));
+    // Only what the last save renamed into place: a file left as it was has no time of ours.
+    const QStringList renamed = std::exchange(m_renamedNow, {});
     for (const QString &path : std::as_const(m_owned)) {
         const auto seen = m_seen.constFind(path);
-        if (seen == m_seen.constEnd() || IsLink(path))
+        if (!renamed.contains(path) || seen == m_seen.constEnd() || IsLink(path))
             continue;
         const Seen was = *seen;
         struct stat st;
@@ -742,6 +745,7 @@ bool NoteStore::commitSave()
         }
         obsolete.remove(j);
         placed.insert(j, target);
+        m_renamedNow.append(target);
         if (print)
             see(target, *print, placing);
         if (!previous.isEmpty() && previous != target && !RemoveNoteFile(previous)) {

@@ -73,12 +73,13 @@ public:
     };
     LiveWrite writeLive(const NoteTable &table, int slot);
 
-    // After a save or live write in a folder that Syncthing shares, a moment later.
+    // After the shutdown save in a folder that Syncthing shares, a moment later.
     // Syncthing sets the time of a file it brought in just after renaming it into
     // place: when a rename of ours came in between, the file holds our bytes with the
     // other version's time, and Syncthing, which knows files by size and time, takes
     // it for the other version for good. Such a file is written again, in the same
-    // bytes, so that its time is new and Syncthing sends it. Returns how many were.
+    // bytes, so that its time is new and Syncthing sends it. Looks at the files the last
+    // save renamed into place. Returns how many were written.
     int rewriteRetimed();
     // How long after its writes the program waits before looking.
     static constexpr int RetimeWaitMs = 300;
@@ -158,6 +159,7 @@ private:
     bool m_saving = false;
     // In a folder a synchroniser shares, the save leaves a file that holds its bytes already.
     bool m_unchangedStay = false;
+    QStringList m_renamedNow;   // by the last save
     bool m_saveFailed = false;
     int m_failedSlot = 0;
     int m_written = 0;
