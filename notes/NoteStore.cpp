@@ -390,7 +390,7 @@ void NoteStore::beginSave()
     dropStaged();
     m_saving = true;
     m_renamedNow.clear();
-    m_unchangedStay = IsSynchronisedDirectory(m_dir);
+    m_synchronised = IsSynchronisedDirectory(m_dir);
     m_saveFailed = false;
     m_failedSlot = 0;
     m_written = 0;
@@ -690,6 +690,7 @@ bool NoteStore::commitSave()
     // files that follow it; old files are removed only once all are in place.
     QMap<int, QString> placed;
     bool ok = true;
+    bool leftOver = false;
     bool flushed = true;
     qsizetype done = 0;
     for (; done < plan.size(); ++done) {
@@ -714,7 +715,7 @@ bool NoteStore::commitSave()
         }
         const QString target = canonicalPath(j);
         const QString previous = obsolete.value(j);
-        if (m_unchangedStay && src.oldNumber == 0 && src.print && target == previous && holdsSeen(previous, *src.print)) {
+        if (m_synchronised && src.oldNumber == 0 && src.print && target == previous && holdsSeen(previous, *src.print)) {
             // Already these bytes: left as it is. Written anew, its new time alone would
             // reach the other machines, and Syncthing sets that time on a file there
             // without looking at it, over an edit it has not read yet.
@@ -730,7 +731,9 @@ bool NoteStore::commitSave()
         const std::optional<Seen> placing = identityOf(src.path);
         if (m_beforeReplace)
             m_beforeReplace(target);
-        const Displaced displaced = RenameKeepingPrevious(src.path, target);
+        // Elsewhere nothing else writes the directory during the save: a plain rename.
+        const Displaced displaced = m_synchronised ? RenameKeepingPrevious(src.path, target)
+                                   : RenameReplacing(src.path, target) ? Displaced::Unknown : Displaced::Failed;
         if (displaced == Displaced::Failed) {
             ok = false;
             break;
@@ -738,10 +741,10 @@ bool NoteStore::commitSave()
         if (displaced == Displaced::AtFrom) {
             // The old file of this number, or another machine's version that Syncthing
             // renamed into place since the look: that one is kept as a note of its own.
-            if (target == previous && !differsFromSeen(src.path, previous))
-                RemoveNoteFile(src.path);
-            else
+            if (target != previous || differsFromSeen(src.path, previous))
                 keepDisplaced(src.path, j);
+            else if (!RemoveNoteFile(src.path))
+                leftOver = true;   // the old text under a temporary name, removed at the next start
         }
         obsolete.remove(j);
         placed.insert(j, target);
@@ -790,7 +793,7 @@ bool NoteStore::commitSave()
     m_setAside.clear();
     flushed = SyncDirectory(m_dir) && flushed;
     m_staged.clear();
-    return ok && flushed && !m_saveFailed;
+    return ok && flushed && !leftOver && !m_saveFailed;
 }
 
 } // namespace orvane

@@ -157,8 +157,9 @@ private:
     QList<Staged> m_staged;
     std::function<void(const QString &)> m_beforeReplace;
     bool m_saving = false;
-    // In a folder a synchroniser shares, the save leaves a file that holds its bytes already.
-    bool m_unchangedStay = false;
+    // In a folder a synchroniser shares: the save leaves a file that holds its bytes
+    // already, and looks at what each of its renames displaces.
+    bool m_synchronised = false;
     QStringList m_renamedNow;   // by the last save
     bool m_saveFailed = false;
     int m_failedSlot = 0;
