@@ -88,6 +88,12 @@ void NoteDirectoryWatcher::takeInNow()
     m_watcher.disconnect(this);
 }
 
+void NoteDirectoryWatcher::noteWritten(int slot)
+{
+    if (TfrmNote *w = m_state.table.inUse(slot) ? m_windows.window(slot) : nullptr)
+        remember(*w, slot);
+}
+
 void NoteDirectoryWatcher::schedule()
 {
     if (!m_stopped)

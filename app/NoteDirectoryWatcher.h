@@ -36,6 +36,10 @@ public:
     // Before the shutdown save: takes in what is on the disk now and stops watching.
     void takeInNow();
 
+    // The note of a slot was just written to its file by this program: what it holds
+    // now is what that file holds.
+    void noteWritten(int slot);
+
     static QString conflictMark();
     static QString copyMark();
 

@@ -11,6 +11,7 @@
 #include "app/LostNotes.h"
 #include "app/MenuAccessibility.h"
 #include "app/NoteDirectoryWatcher.h"
+#include "app/LiveNoteWriter.h"
 #include "shared/Pictures.h"
 #include "shared/ProgramState.h"
 #include "app/ViewSettings.h"

@@ -24,6 +24,7 @@ enum class NoteCommand;
 class NoteCommands;
 class NoteJournal;
 class NoteDirectoryWatcher;
+class LiveNoteWriter;
 class AlarmScanner;
 class AlarmTimer;
 class WindowAlarmRinger;
@@ -228,6 +229,7 @@ private:
     std::unique_ptr<NoteJournal> m_journal;
     std::unique_ptr<LostNotes> m_lostNotes;
     std::unique_ptr<NoteDirectoryWatcher> m_directory;
+    std::unique_ptr<LiveNoteWriter> m_liveWriter;
     std::unique_ptr<DesktopNotifier> m_notifier;
     std::unique_ptr<WindowAlarmRinger> m_ringer;
     std::unique_ptr<AlarmScanner> m_scanner;

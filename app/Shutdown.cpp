@@ -1,7 +1,9 @@
 #include "app/Primer.h"
 
 #include "app/NoteDirectoryWatcher.h"
+#include "app/LiveNoteWriter.h"
 
+#include "notes/DirectorySync.h"
 #include "notes/Note.h"
 #include "notes/NoteJournal.h"
 #include "notes/NoteList.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QThread>
 
 namespace orvane {
 
@@ -55,6 +58,8 @@ void TfrmMain::FormCloseQuery()
 
     if (!m_state.readOnlyMedium) {
         makeDailyBackup();
+        if (m_liveWriter)
+            m_liveWriter->stop();
         // What other machines changed since the last reading comes in before it is saved over.
         if (m_directory)
             m_directory->takeInNow();
@@ -86,6 +91,11 @@ void TfrmMain::FormCloseQuery()
             m_state.prompter.message(MessageKind::Error,
                                      tr("Error writing to disk. Remaining Notes can not be saved."));
             return;
+        }
+        // Once for all files, and only where Syncthing may be bringing a file in.
+        if (IsSynchronisedDirectory(m_state.notesDir)) {
+            QThread::msleep(NoteStore::RetimeWaitMs);
+            m_store->rewriteRetimed();
         }
         if (m_journal)
             m_journal->finish();

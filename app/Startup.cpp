@@ -2,6 +2,7 @@
 
 #include "app/NoteLoader.h"
 #include "app/NoteDirectoryWatcher.h"
+#include "app/LiveNoteWriter.h"
 #include "alarm/AlarmTimer.h"
 #include "app/About.h"
 #include "app/DeletedNotesCommands.h"
@@ -96,6 +97,11 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     // Changes that other machines make to the notes directory come in while the program runs.
     m_directory = std::make_unique<NoteDirectoryWatcher>(m_state, *m_notes, *m_store, *m_commands);
     m_directory->start();
+    // Where the other machines are looking, a changed note goes to its file at once.
+    if (!m_state.readOnlyMedium && LiveNoteWriter::wanted(m_state.notesDir)) {
+        m_liveWriter = std::make_unique<LiveNoteWriter>(m_state, *m_notes, *m_store);
+        connect(m_liveWriter.get(), &LiveNoteWriter::written, m_directory.get(), &NoteDirectoryWatcher::noteWritten);
+    }
 
     // Splash away.
     QApplication::processEvents();

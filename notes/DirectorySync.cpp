@@ -116,6 +116,13 @@ QStringList SyncIgnorePatterns()
             QStringLiteral(".jotpad-saving-*.tmp"), QStringLiteral("/Deleted"), QStringLiteral("/Backups")};
 }
 
+bool IsSynchronisedDirectory(const QString &dir)
+{
+    const QString base = dir.endsWith(u'/') ? dir : dir + u'/';
+    // A directory in Syncthing since 0.14, a file before.
+    return QFileInfo::exists(base + QStringLiteral(".stfolder"));
+}
+
 bool EnsureSyncIgnores(const QString &dir)
 {
     const QString base = dir.endsWith(u'/') ? dir : dir + u'/';

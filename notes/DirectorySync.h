@@ -79,6 +79,10 @@ struct SyncPlan
 // unless it was changed here, which keeps it. Conflict copies always come in.
 SyncPlan PlanDirectorySync(const QList<SyncedNote> &notes, const QList<FoundFile> &files);
 
+// Whether a synchroniser shares the folder: Syncthing marks the root of each folder it
+// shares with ".stfolder".
+bool IsSynchronisedDirectory(const QString &dir);
+
 // Syncthing's ignore patterns that keep this machine's own files (the recovery
 // journal, journals kept aside, a save in progress) out of the synchronised folder.
 QStringList SyncIgnorePatterns();

@@ -185,15 +185,27 @@ bool NoteStore::clearForeign(int n)
     return true;
 }
 
+std::optional<NoteStore::Seen> NoteStore::identityOf(const QString &file)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
+        return std::nullopt;
+    Seen seen;
+    seen.size = st.st_size;
+    seen.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    seen.inode = st.st_ino;
+    return seen;
+}
+
 void NoteStore::see(const QString &path, const JournalFileRef &print)
 {
-    Seen seen{print};
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-        seen.size = st.st_size;
-        seen.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        seen.inode = st.st_ino;
-    }
+    see(path, print, identityOf(path));
+}
+
+void NoteStore::see(const QString &path, const JournalFileRef &print, const std::optional<Seen> &before)
+{
+    Seen seen = before.value_or(Seen{});
+    seen.print = print;
     m_seen.insert(path, seen);
 }
 
@@ -214,19 +226,37 @@ void NoteStore::adopt(const QMap<int, QString> &owned, const QHash<QString, Jour
 
 bool NoteStore::changedSinceSeen(const QString &path) const
 {
-    const auto seen = m_seen.constFind(path);
+    return differsFromSeen(path, path);
+}
+
+bool NoteStore::differsFromSeen(const QString &file, const QString &seenAs) const
+{
+    const auto seen = m_seen.constFind(seenAs);
     if (seen == m_seen.constEnd())
         return false;
     struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0)
         return false;   // gone: nothing of someone else's to keep
     if (st.st_size == seen->size && st.st_ino == seen->inode
         && qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == seen->mtimeNs)
         return false;
     JournalFileRef now;
-    if (!FingerprintFile(path, 0, &now))
+    if (!FingerprintFile(file, 0, &now))
         return true;    // touched and unreadable: kept, not overwritten
     return now.size != seen->print.size || now.crc != seen->print.crc;
+}
+
+bool NoteStore::holdsSeen(const QString &path, const JournalFileRef &print) const
+{
+    const auto seen = m_seen.constFind(path);
+    return seen != m_seen.constEnd() && seen->print.size == print.size && seen->print.crc == print.crc
+        && !IsLink(path) && !changedSinceSeen(path);
+}
+
+void NoteStore::keepDisplaced(const QString &at, int n)
+{
+    if (moveAside(at, n))
+        m_setAside.append(m_movedAside.takeLast());
 }
 
 void NoteStore::setAsideChanged()
@@ -359,6 +389,8 @@ void NoteStore::beginSave()
 {
     dropStaged();
     m_saving = true;
+    m_renamedNow.clear();
+    m_synchronised = IsSynchronisedDirectory(m_dir);
     m_saveFailed = false;
     m_failedSlot = 0;
     m_written = 0;
@@ -390,6 +422,176 @@ FileAccess NoteStore::accessFor(int slot) const
     return DefaultAccess();
 }
 
+NoteRecord NoteStore::recordOf(const NoteSlot &s)
+{
+    NoteRecord note;
+    note.text = s.window->noteText();
+    note.bounds = s.window->restoredBounds();
+    note.state = s.window->windowStateDigit();
+    note.updated = s.updated;
+    note.alarm = s.alarm;
+    note.repeat = s.repeat;
+    return note;
+}
+
+NoteStore::LiveWrite NoteStore::writeLive(const NoteTable &table, int slot)
+{
+    if (m_readOnly || m_saving || !table.inUse(slot))
+        return LiveWrite::Skipped;
+    const NoteSlot &s = table.slot(slot);
+    if (!s.window)
+        return LiveWrite::Skipped;
+    const NoteRecord note = recordOf(s);
+    // The shutdown save drops an empty note; until then its file stays as it was.
+    if (note.text.isEmpty())
+        return LiveWrite::Skipped;
+
+    QString path = m_owned.value(slot);
+    int number = 0;
+    if (path.isEmpty()) {
+        // After the last file, so that a start-up that stops at a gap still finds it.
+        number = countNoteFiles();
+        for (const QString &owned : std::as_const(m_owned))
+            number = std::max(number, NoteNumberOf(owned));
+        ++number;
+        if (number > MaxNotes || ExistsCaseBlind(m_dir, NoteFileName(number)))
+            return LiveWrite::Skipped;
+        path = canonicalPath(number);
+    } else {
+        // A note kept elsewhere through a link is written by the shutdown save.
+        if (IsLink(path))
+            return LiveWrite::Skipped;
+        if (!EntryExists(path) || changedSinceSeen(path))
+            return LiveWrite::ChangedElsewhere;
+        number = NoteNumberOf(path);
+    }
+
+    // Syncthing is bringing in another machine's version: that comes in first.
+    const QString name = QFileInfo(path).fileName();
+    const auto incoming = [&] {
+        return EntryExists(m_dir + QStringLiteral(".syncthing.") + name + QStringLiteral(".tmp"))
+            || EntryExists(m_dir + QStringLiteral("~syncthing~") + name + QStringLiteral(".tmp"));
+    };
+    if (incoming())
+        return LiveWrite::ChangedElsewhere;
+
+    const QByteArray bytes = FormatNoteFile(note);
+    const JournalFileRef print = FingerprintOf(bytes, number);
+    if (const auto seen = m_seen.constFind(path);
+        seen != m_seen.constEnd() && seen->print.size == print.size && seen->print.crc == print.crc)
+        return LiveWrite::Unchanged;
+
+    const QString temp = stagingPath(number);
+    if (!WriteNewFile(temp, bytes, accessFor(slot), true))
+        return LiveWrite::Failed;
+    const bool owned = m_owned.contains(slot);
+    // Looked at again just before the rename: the write took a moment.
+    if (incoming() || (owned ? (!EntryExists(path) || changedSinceSeen(path)) : EntryExists(path))) {
+        RemoveEntry(temp);
+        return LiveWrite::ChangedElsewhere;
+    }
+    const std::optional<Seen> written = identityOf(temp);
+    if (m_beforeReplace)
+        m_beforeReplace(path);
+    // Syncthing may still have renamed another machine's version into place since the
+    // look: what our rename displaces is looked at before it is let go.
+    switch (RenameKeepingPrevious(temp, path)) {
+    case Displaced::Failed:
+        RemoveEntry(temp);
+        return LiveWrite::Failed;
+    case Displaced::AtFrom:
+        if (owned && !differsFromSeen(temp, path)) {
+            RemoveEntry(temp);
+            break;
+        }
+        // Theirs goes back in place as if ours had never been there, with Syncthing's
+        // record of it still true; the watcher takes it in first.
+        switch (RenameKeepingPrevious(temp, path)) {
+        case Displaced::AtFrom: {
+            const std::optional<Seen> back = identityOf(temp);
+            if (back && written && back->inode == written->inode)
+                RemoveEntry(temp);
+            else
+                moveAside(temp, number);   // yet another version came in meanwhile
+            break;
+        }
+        case Displaced::Failed:
+            moveAside(temp, number);
+            break;
+        case Displaced::Nothing:
+        case Displaced::Unknown:
+            break;
+        }
+        return LiveWrite::ChangedElsewhere;
+    case Displaced::Nothing:
+    case Displaced::Unknown:
+        break;
+    }
+    m_owned.insert(slot, path);
+    see(path, print, written);
+    return SyncDirectory(m_dir) ? LiveWrite::Written : LiveWrite::Failed;
+}
+
+int NoteStore::rewriteRetimed()
+{
+    if (m_readOnly || m_saving)
+        return 0;
+    int rewritten = 0;
+    int last = 0;
+    for (const QString &path : std::as_const(m_owned))
+        last = std::max(last, NoteNumberOf(path));
+    // Only what the last save renamed into place: a file left as it was has no time of ours.
+    const QStringList renamed = std::exchange(m_renamedNow, {});
+    for (const QString &path : std::as_const(m_owned)) {
+        const auto seen = m_seen.constFind(path);
+        if (!renamed.contains(path) || seen == m_seen.constEnd() || IsLink(path))
+            continue;
+        const Seen was = *seen;
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        // Another file in its place is a change from elsewhere, and the watcher's.
+        if (st.st_ino != was.inode || qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == was.mtimeNs)
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        file.close();
+        const JournalFileRef now = FingerprintOf(bytes, 0);
+        if (now.size != was.print.size || now.crc != was.print.crc)
+            continue;
+        const int number = NoteNumberOf(path);
+        const QString temp = stagingPath(number);
+        if (!WriteNewFile(temp, bytes, AccessOf(path).value_or(DefaultAccess()), true))
+            continue;
+        const std::optional<Seen> placing = identityOf(temp);
+        if (m_beforeReplace)
+            m_beforeReplace(path);
+        switch (RenameKeepingPrevious(temp, path)) {
+        case Displaced::Failed:
+            RemoveEntry(temp);
+            continue;
+        case Displaced::AtFrom:
+            if (differsFromSeen(temp, path))
+                keepDisplaced(temp, number);
+            else
+                RemoveEntry(temp);
+            break;
+        case Displaced::Nothing:
+        case Displaced::Unknown:
+            break;
+        }
+        see(path, was.print, placing);
+        ++rewritten;
+    }
+    if (!m_setAside.isEmpty())
+        numberChangedAfter(last);
+    if (rewritten)
+        SyncDirectory(m_dir);
+    return rewritten;
+}
+
 bool NoteStore::writeNote(NoteTable &table, int slot)
 {
     if (!m_saving)
@@ -402,15 +604,9 @@ bool NoteStore::writeNote(NoteTable &table, int slot)
         m_failedSlot = slot;
         return false;
     }
-    NoteRecord note;
-    note.text = s.window->noteText();
+    const NoteRecord note = recordOf(s);
     if (note.text.isEmpty())
         return true;
-    note.bounds = s.window->restoredBounds();
-    note.state = s.window->windowStateDigit();
-    note.updated = s.updated;
-    note.alarm = s.alarm;
-    note.repeat = s.repeat;
     const int number = m_written + 1;
 
     if (!m_readOnly) {
@@ -494,6 +690,7 @@ bool NoteStore::commitSave()
     // files that follow it; old files are removed only once all are in place.
     QMap<int, QString> placed;
     bool ok = true;
+    bool leftOver = false;
     bool flushed = true;
     qsizetype done = 0;
     for (; done < plan.size(); ++done) {
@@ -518,18 +715,42 @@ bool NoteStore::commitSave()
         }
         const QString target = canonicalPath(j);
         const QString previous = obsolete.value(j);
+        if (m_synchronised && src.oldNumber == 0 && src.print && target == previous && holdsSeen(previous, *src.print)) {
+            // Already these bytes: left as it is. Written anew, its new time alone would
+            // reach the other machines, and Syncthing sets that time on a file there
+            // without looking at it, over an edit it has not read yet.
+            RemoveEntry(src.path);
+            obsolete.remove(j);
+            placed.insert(j, target);
+            continue;
+        }
         if (EntryExists(target) && target != previous && !moveAside(target, j)) {
             ok = false;
             break;
         }
-        if (!RenameReplacing(src.path, target)) {
+        const std::optional<Seen> placing = identityOf(src.path);
+        if (m_beforeReplace)
+            m_beforeReplace(target);
+        // Elsewhere nothing else writes the directory during the save: a plain rename.
+        const Displaced displaced = m_synchronised ? RenameKeepingPrevious(src.path, target)
+                                   : RenameReplacing(src.path, target) ? Displaced::Unknown : Displaced::Failed;
+        if (displaced == Displaced::Failed) {
             ok = false;
             break;
         }
+        if (displaced == Displaced::AtFrom) {
+            // The old file of this number, or another machine's version that Syncthing
+            // renamed into place since the look: that one is kept as a note of its own.
+            if (target != previous || differsFromSeen(src.path, previous))
+                keepDisplaced(src.path, j);
+            else if (!RemoveNoteFile(src.path))
+                leftOver = true;   // the old text under a temporary name, removed at the next start
+        }
         obsolete.remove(j);
         placed.insert(j, target);
+        m_renamedNow.append(target);
         if (print)
-            see(target, *print);
+            see(target, *print, placing);
         if (!previous.isEmpty() && previous != target && !RemoveNoteFile(previous)) {
             ok = false;
             obsolete.insert(j, previous);   // still there, under another spelling
@@ -572,7 +793,7 @@ bool NoteStore::commitSave()
     m_setAside.clear();
     flushed = SyncDirectory(m_dir) && flushed;
     m_staged.clear();
-    return ok && flushed && !m_saveFailed;
+    return ok && flushed && !leftOver && !m_saveFailed;
 }
 
 } // namespace orvane

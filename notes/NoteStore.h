@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 #include <optional>
 
@@ -58,6 +59,35 @@ public:
     // was not saved, or an old file could not be removed.
     bool commitSave();
 
+    // While the program runs, in a directory that others write too: puts the note of a
+    // slot in its file now, in the bytes the shutdown save would write, so that other
+    // machines see it before this one quits. A new note takes the next free number.
+    // The file is replaced in one step and is on the disk before it is taken as seen;
+    // a file changed or removed elsewhere since it was last read is left alone.
+    enum class LiveWrite {
+        Written,
+        Unchanged,          // the file holds these bytes already
+        ChangedElsewhere,   // to be taken in first; nothing was written
+        Skipped,            // nothing to write now: empty, no room, a save, a link, read-only
+        Failed,
+    };
+    LiveWrite writeLive(const NoteTable &table, int slot);
+
+    // After the shutdown save in a folder that Syncthing shares, a moment later.
+    // Syncthing sets the time of a file it brought in just after renaming it into
+    // place: when a rename of ours came in between, the file holds our bytes with the
+    // other version's time, and Syncthing, which knows files by size and time, takes
+    // it for the other version for good. Such a file is written again, in the same
+    // bytes, so that its time is new and Syncthing sends it. Looks at the files the last
+    // save renamed into place. Returns how many were written.
+    int rewriteRetimed();
+    // How long after its writes the program waits before looking.
+    static constexpr int RetimeWaitMs = 300;
+
+    // Called just before a file of ours replaces a note file, with its path: lets a
+    // test put another machine's file there at the worst moment.
+    void setBeforeReplace(std::function<void(const QString &path)> hook) { m_beforeReplace = std::move(hook); }
+
     // Files moved aside so far (full paths), for tests and messages.
     QStringList movedAside() const { return m_movedAside; }
 
@@ -88,8 +118,16 @@ private:
     bool removeOwned(int n);
     QString linkedTarget(const QString &path) const;
     FileAccess accessFor(int slot) const;
+    static NoteRecord recordOf(const NoteSlot &slot);
     void dropStaged();
     bool changedSinceSeen(const QString &path) const;
+    // Whether the file at path holds, untouched, the bytes of print, as last seen.
+    bool holdsSeen(const QString &path, const JournalFileRef &print) const;
+    // Whether the file at `file` holds other bytes than `seenAs` held when last seen.
+    bool differsFromSeen(const QString &file, const QString &seenAs) const;
+    // A file that our rename displaced, now at `at`, and not ours: under a kept name,
+    // numbered by the save like a file changed elsewhere.
+    void keepDisplaced(const QString &at, int n);
     // The number of the file that holds the note of a slot.
     int ownedNumber(int slot) const;
     // Moves the changed files out of the store's files before a save replaces them.
@@ -109,11 +147,20 @@ private:
     // file nobody touched is known without reading it again.
     struct Seen { JournalFileRef print; qint64 size = -1; qint64 mtimeNs = 0; quint64 inode = 0; };
     void see(const QString &path, const JournalFileRef &print);
+    // The identity our file had before it was renamed to path: whoever sets its time
+    // in the instant after the rename must not be taken for us.
+    void see(const QString &path, const JournalFileRef &print, const std::optional<Seen> &before);
+    static std::optional<Seen> identityOf(const QString &file);
     QHash<QString, Seen> m_seen;
     QStringList m_setAside;     // changed elsewhere, held under a kept name during a save
     QStringList m_keptChanged;
     QList<Staged> m_staged;
+    std::function<void(const QString &)> m_beforeReplace;
     bool m_saving = false;
+    // In a folder a synchroniser shares: the save leaves a file that holds its bytes
+    // already, and looks at what each of its renames displaces.
+    bool m_synchronised = false;
+    QStringList m_renamedNow;   // by the last save
     bool m_saveFailed = false;
     int m_failedSlot = 0;
     int m_written = 0;

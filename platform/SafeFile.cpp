@@ -132,6 +132,30 @@ bool RenameReplacing(const QString &from, const QString &to)
     return false;
 }
 
+Displaced RenameKeepingPrevious(const QString &from, const QString &to)
+{
+    const QByteArray f = Native(from), t = Native(to);
+    // Another program may create or remove `to` between the two tries: a few rounds.
+    for (int round = 0; round < 4; ++round) {
+        if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+            return Displaced::Nothing;
+        if (errno == EEXIST) {
+            if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_EXCHANGE) == 0)
+                return Displaced::AtFrom;
+            if (errno == ENOENT && QFileInfo::exists(from))
+                continue;   // `to` went away meanwhile
+        }
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            break;
+        // A file system without these renames (some network and FUSE ones).
+        return RenameReplacing(from, to) ? Displaced::Unknown : Displaced::Failed;
+    }
+    const int error = errno;
+    qCWarning(lcNotes, "cannot rename %s to %s: %s", qUtf8Printable(from), qUtf8Printable(to), std::strerror(error));
+    errno = error;
+    return Displaced::Failed;
+}
+
 bool RemoveEntry(const QString &path)
 {
     if (::unlink(Native(path).constData()) == 0 || errno == ENOENT)

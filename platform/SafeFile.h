@@ -42,6 +42,17 @@ bool SyncFile(const QString &path);
 bool SyncDirectory(const QString &dir);
 // rename(2): replaces `to` in one step.
 bool RenameReplacing(const QString &from, const QString &to);
+// What stood at `to` before RenameKeepingPrevious put `from` there.
+enum class Displaced {
+    Nothing,     // `to` was free
+    AtFrom,      // the entry that stood at `to` is now at `from`
+    Unknown,     // the file system cannot say: replaced as rename(2) does
+    Failed,      // nothing moved
+};
+// Puts `from` at `to` in one step, like RenameReplacing, but an entry that stood at
+// `to` is not destroyed: it changes places with `from`, so the caller can look at
+// what it replaced even when another program put it there an instant before.
+Displaced RenameKeepingPrevious(const QString &from, const QString &to);
 // Removes the entry itself (a link, not what it points to). Missing counts as removed.
 bool RemoveEntry(const QString &path);
 // Whether path is a symbolic link.

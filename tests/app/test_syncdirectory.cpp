@@ -1,4 +1,6 @@
+#include "app/LiveNoteWriter.h"
 #include "app/NoteDirectoryWatcher.h"
+#include "notes/NoteStore.h"
 #include "notes/NoteList.h"
 #include "notes/NoteWindows.h"
 #include "tests/support/ProgramRun.h"
@@ -6,6 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -28,6 +36,43 @@ bool Arrive(const ProgramRun &run, const QString &name, const QString &text, QRe
     f.close();
     QFile::remove(run.path() + name);
     return QFile::rename(temp, run.path() + name);
+}
+
+// The time Syncthing gives a file it brought in: the other machine's, long past.
+constexpr time_t OtherMachineTime = 1715000000;
+
+// Syncthing's replace step: the other version renamed over the file in one step.
+bool RenameInto(const ProgramRun &run, const QString &name, const QString &text)
+{
+    NoteRecord r;
+    r.text = text;
+    r.bounds = {40, 50, 300, 200};
+    r.updated = *DateTime::encode(2024, 5, 6, 11, 0);
+    const QString temp = run.path() + ".syncthing." + name + ".tmp";
+    QFile f(temp);
+    if (!f.open(QIODevice::WriteOnly) || f.write(FormatNoteFile(r)) < 0)
+        return false;
+    f.close();
+    return ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(run.path() + name).constData()) == 0;
+}
+
+// ... and then the time set, on whatever stands at the path by then.
+bool Retime(const QString &path)
+{
+    const timespec times[2] = {{OtherMachineTime, 0}, {OtherMachineTime, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+time_t ModifiedAt(const QString &path)
+{
+    struct stat st{};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mtime : 0;
+}
+
+ino_t InodeOf(const QString &path)
+{
+    struct stat st{};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 QStringList Texts(const ProgramRun &run)
@@ -58,6 +103,13 @@ private slots:
     void editedElsewhereTakesBoundsAndAlarm();
     void saveRightAfterAnOutsideWrite_data();
     void saveRightAfterAnOutsideWrite();
+    void typedNoteReachesItsFile_data();
+    void typedNoteReachesItsFile();
+    void liveWriteLeavesAChangeElsewhere_data();
+    void liveWriteLeavesAChangeElsewhere();
+    void liveWriteRacesSyncthingsRename();
+    void shutdownSaveRacesSyncthingsRename_data();
+    void shutdownSaveRacesSyncthingsRename();
 };
 
 void TestSyncDirectory::changesMadeElsewhere_data()
@@ -208,6 +260,198 @@ void TestSyncDirectory::saveRightAfterAnOutsideWrite()
     QVERIFY(run.writeNote(2, "two elsewhere"));
     run.main->FormCloseQuery();
     QCOMPARE(Saved(run), saved);
+}
+
+void TestSyncDirectory::typedNoteReachesItsFile_data()
+{
+    QTest::addColumn<bool>("synchronised");   // the directory holds Syncthing's marker
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("newNote");        // typed in a note made by New Note, else in note 2
+    QTest::newRow("synchronised") << true << false << false;
+    QTest::newRow("synchronised, new note") << true << false << true;
+    QTest::newRow("alone") << false << false << false;
+    QTest::newRow("alone, new note") << false << false << true;
+    QTest::newRow("synchronised, read-only medium") << true << true << false;
+}
+
+void TestSyncDirectory::typedNoteReachesItsFile()
+{
+    QFETCH(bool, synchronised);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, newNote);
+    ProgramRun run;
+    if (synchronised)
+        QVERIFY(QDir(run.path()).mkdir(".stfolder"));
+    QVERIFY(run.writeNote(1, "one") && run.writeNote(2, "two"));
+    const QByteArray one = run.file(1);
+    const QByteArray two = run.file(2);
+    QVERIFY(run.start(readOnly));
+    int slot = 2;
+    if (newNote) {
+        run.main->btnNewClick();
+        slot = run.state->table.count;
+        QCOMPARE(slot, 3);
+    }
+    run.note(slot)->txtNote->setPlainText("typed here");
+    const bool live = synchronised && !readOnly;
+    QByteArray written;
+    if (live) {
+        QTRY_VERIFY_WITH_TIMEOUT(ParseNoteFile(run.file(slot), DateTime()).note.text == "typed here", 2000);
+        written = run.file(slot);
+        // Our own write is not taken for another machine's.
+        QTest::qWait(NoteDirectoryWatcher::SettleMs + 400);
+    } else {
+        QTest::qWait(LiveNoteWriter::QuietMs + 800);
+    }
+    QStringList shown{"one", "typed here"};
+    if (newNote)
+        shown = QStringList{"one", "two", "typed here"};
+    QCOMPARE(Texts(run), shown);
+    QCOMPARE(run.main->noteWindows().list().itemCount(), shown.size());
+    for (const auto &m : run.prompter.messages)
+        QVERIFY2(!m.text.contains(NoteDirectoryWatcher::conflictMark().trimmed()), qPrintable(m.text));
+    // Only the note typed in is written while the program runs.
+    QCOMPARE(run.file(1), one);
+    QCOMPARE(run.file(2), live && !newNote ? written : two);
+    if (newNote && !live)
+        QVERIFY(!QFile::exists(run.path() + NoteFileName(3)));
+    const auto identity = [&](int n) {
+        struct stat st{};
+        ::stat(QFile::encodeName(run.path() + NoteFileName(n)).constData(), &st);
+        return std::pair(st.st_ino, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec);
+    };
+    const int files = newNote && live ? 3 : 2;
+    QList<std::pair<ino_t, qint64>> before;
+    for (int n = 1; n <= files; ++n)
+        before << identity(n);
+    run.main->FormCloseQuery();
+    if (live) {
+        QCOMPARE(run.file(slot), written);   // the bytes the shutdown writes
+        // Files that hold their bytes already are not written again: a new time alone
+        // would go to the other machines.
+        for (int n = 1; n <= files; ++n)
+            QVERIFY2(identity(n) == before.at(n - 1), qPrintable(NoteFileName(n)));
+    }
+    const QStringList loaded{"one", "two"};
+    QCOMPARE(Saved(run), readOnly ? loaded : shown);
+}
+
+void TestSyncDirectory::liveWriteLeavesAChangeElsewhere_data()
+{
+    QTest::addColumn<QString>("elsewhere");   // what happens to 2.JTN while note 2 is being typed in
+    QTest::addColumn<QStringList>("files");   // the notes in the files while the program still runs
+    QTest::newRow("rewritten") << "write"
+                               << QStringList{"one", "two here", NoteDirectoryWatcher::conflictMark() + "two elsewhere"};
+    QTest::newRow("removed") << "remove" << QStringList{"one", "two here"};
+    // Syncthing has begun to bring in another version, and then gives up.
+    QTest::newRow("arriving") << "arrive" << QStringList{"one", "two here"};
+}
+
+void TestSyncDirectory::liveWriteLeavesAChangeElsewhere()
+{
+    QFETCH(QString, elsewhere);
+    QFETCH(QStringList, files);
+    ProgramRun run;
+    QVERIFY(QDir(run.path()).mkdir(".stfolder"));
+    QVERIFY(run.writeNote(1, "one") && run.writeNote(2, "two"));
+    QVERIFY(run.start());
+    run.note(2)->txtNote->setPlainText("two here");
+    if (elsewhere == "write")
+        QVERIFY(Arrive(run, "2.JTN", "two elsewhere"));
+    else if (elsewhere == "remove")
+        QVERIFY(QFile::remove(run.path() + "2.JTN"));
+    else
+        QVERIFY(QFile(run.path() + ".syncthing.2.JTN.tmp").open(QIODevice::WriteOnly));
+    // Before the program has looked at the directory again.
+    QCOMPARE(run.main->store().writeLive(run.state->table, 2), NoteStore::LiveWrite::ChangedElsewhere);
+    if (elsewhere == "write")
+        QCOMPARE(ParseNoteFile(run.file(2), DateTime()).note.text, QString("two elsewhere"));
+    else if (elsewhere == "remove")
+        QVERIFY(!QFile::exists(run.path() + "2.JTN"));
+    if (elsewhere == "arrive") {
+        QTest::qWait(LiveNoteWriter::QuietMs + 500);
+        QCOMPARE(ParseNoteFile(run.file(2), DateTime()).note.text, QString("two"));
+        QVERIFY(QFile::remove(run.path() + ".syncthing.2.JTN.tmp"));
+    }
+    // Once taken in, both texts reach the files while the program runs.
+    QTRY_COMPARE_WITH_TIMEOUT(Saved(run), files, 4000);
+    QCOMPARE(Texts(run), files);
+    run.main->FormCloseQuery();
+    QCOMPARE(Saved(run), files);
+}
+
+void TestSyncDirectory::liveWriteRacesSyncthingsRename()
+{
+    ProgramRun run;
+    QVERIFY(QDir(run.path()).mkdir(".stfolder"));
+    QVERIFY(run.writeNote(1, "one") && run.writeNote(2, "two"));
+    QVERIFY(run.start());
+    // The same size both ways, as an edit of the same note on two machines often is.
+    run.note(2)->txtNote->setPlainText("two here");
+    const QString path = run.path() + "2.JTN";
+    bool arrived = false;
+    // After the program's last look, just before its rename.
+    run.main->store().setBeforeReplace([&](const QString &target) {
+        if (target == path && !arrived)
+            arrived = RenameInto(run, "2.JTN", "two away");
+    });
+    const NoteStore::LiveWrite result = run.main->store().writeLive(run.state->table, 2);
+    QVERIFY(arrived);
+    QVERIFY(Retime(path));
+    QCOMPARE(result, NoteStore::LiveWrite::ChangedElsewhere);
+    // The other version stands as Syncthing put it, and has its record right.
+    QCOMPARE(ParseNoteFile(run.file(2), DateTime()).note.text, QString("two away"));
+    const QStringList both{"one", "two here", NoteDirectoryWatcher::conflictMark() + "two away"};
+    QTRY_COMPARE_WITH_TIMEOUT(Saved(run), both, 4000);
+    QCOMPARE(Texts(run), both);
+    run.main->FormCloseQuery();
+    QCOMPARE(Saved(run), both);
+    QVERIFY(QDir(run.path()).entryList({".jotpad-saving-*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void TestSyncDirectory::shutdownSaveRacesSyncthingsRename_data()
+{
+    QTest::addColumn<bool>("arrives");   // another version renamed in just before ours, or only the time set
+    QTest::newRow("another version arrives") << true;
+    QTest::newRow("only the time is set") << false;
+}
+
+void TestSyncDirectory::shutdownSaveRacesSyncthingsRename()
+{
+    QFETCH(bool, arrives);
+    ProgramRun run;
+    QVERIFY(QDir(run.path()).mkdir(".stfolder"));
+    QVERIFY(run.writeNote(1, "one") && run.writeNote(2, "two"));
+    QVERIFY(run.start());
+    run.note(2)->txtNote->setPlainText("two here");
+    const QString path = run.path() + "2.JTN";
+    // Syncthing sets the time as soon as its rename is done; by then ours has landed.
+    std::atomic<bool> retimed{false};
+    std::thread syncthing;
+    run.main->store().setBeforeReplace([&](const QString &target) {
+        if (target != path || syncthing.joinable())
+            return;
+        if (arrives)
+            QVERIFY(RenameInto(run, "2.JTN", "two away"));
+        syncthing = std::thread([&, before = InodeOf(path)] {
+            QDeadlineTimer deadline(2000);
+            while (InodeOf(path) == before && !deadline.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            retimed = Retime(path);
+        });
+    });
+    run.main->FormCloseQuery();
+    QVERIFY(syncthing.joinable());
+    syncthing.join();
+    QVERIFY(retimed);
+    QStringList saved{"one", "two here"};
+    if (arrives)
+        saved << "two away";
+    QCOMPARE(Saved(run), saved);
+    // Written again, so that Syncthing sees it is not the version it brought in.
+    QVERIFY(ModifiedAt(path) != OtherMachineTime);
+    QCOMPARE(ParseNoteFile(run.file(2), DateTime()).note.text, QString("two here"));
+    QVERIFY(QDir(run.path()).entryList({".jotpad-saving-*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 QTEST_MAIN(TestSyncDirectory)

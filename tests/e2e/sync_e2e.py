@@ -12,6 +12,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 import urllib.request
 import xml.etree.ElementTree as ET
 
@@ -177,7 +178,25 @@ def wait_in_step(a, b, da, db, timeout=40):
             return False
         time.sleep(0.2)
         return in_step(a, b, da, db)
-    _wait(steady, timeout, "the two folders in step")
+    try:
+        _wait(steady, timeout, "the two folders in step")
+    except AssertionError:
+        for name, st in (("A", a), ("B", b)):
+            print("syncthing %s: %r" % (name, st.try_api("/rest/db/status?folder=" + FOLDER)))
+        ta, tb = tree(da), tree(db)
+        differing = sorted(n for n in set(ta) | set(tb) if ta.get(n) != tb.get(n))
+        print("differing files:", {n: (ta.get(n), tb.get(n)) for n in differing})
+        # What each side has on disk beside what its Syncthing has on record.
+        for n in differing:
+            for name, st, d in (("A", a, da), ("B", b, db)):
+                path = os.path.join(d, n)
+                disk = os.stat(path) if os.path.exists(path) else None
+                rec = st.try_api("/rest/db/file?folder=%s&file=%s" % (FOLDER, urllib.parse.quote(n)))
+                local = (rec or {}).get("local") or {}
+                print("%s %s: disk size %s mtime %s; on record size %s modified %s" % (
+                    name, n, disk and disk.st_size, disk and disk.st_mtime_ns,
+                    local.get("size"), local.get("modified")))
+        raise
 
 
 def program_windows(desk, proc, regex):
@@ -264,16 +283,23 @@ with Desktop() as desk:
         check("the program keeps its journal out of the folder",
               "(?i)JOTPAD.JRN" in open(os.path.join(da, ".stignore")).read())
 
-        # Typing on A; A ends and saves; B shows it.
+        # Typing on A; B shows it while A keeps running.
         type_at_end(desk, pa, "^Garden$", " and roses")
-        check("A ends normally", quit(pa) == 0)
+        typed = time.monotonic()
         try:
             _wait(lambda: "Garden and roses" in note_names(desk, pb), 15, "B showing the typed text")
-            check("B shows the text typed on A", True)
+            check("B shows the text typed on A while A runs", pa.poll() is None,
+                  "after %.1f s" % (time.monotonic() - typed))
         except AssertionError as e:
-            check("B shows the text typed on A", False,
+            check("B shows the text typed on A while A runs", False,
                   "%s: B shows %r, A's files %r, B's files %r" % (e, note_names(desk, pb), numbered(da), numbered(db)))
         wait_in_step(sa, sb, da, db)
+        shown = ["Garden and roses", "Letters", "Shopping"]
+        check("A's own write comes back as no note", note_names(desk, pa) == shown, repr(note_names(desk, pa)))
+        check("B holds no other note", note_names(desk, pb) == shown, repr(note_names(desk, pb)))
+        check("A ends normally", quit(pa) == 0)
+        wait_in_step(sa, sb, da, db)
+        check("B still shows the notes", note_names(desk, pb) == shown, repr(note_names(desk, pb)))
 
         # A deletes the middle note and ends; B shows the same notes.
         pa = start(desk, da)
@@ -307,7 +333,10 @@ with Desktop() as desk:
             check("and the other notes on " + name, any(t == "Letters" for t in texts), repr(texts))
 
         # A is killed during its shutdown save, then starts again.
-        before = {t for t in note_texts(da)}
+        # A text taken in from a conflict carries the mark of where it came from.
+        def unmarked(texts):
+            return [re.sub(r"^\((conflict copy|other machine)\) ", "", t) for t in texts]
+        before = set(unmarked(note_texts(da)))
         pa = start(desk, da)
         dismiss_boxes(desk, pa)
         type_at_end(desk, pa, "^Letters$", " to post")
@@ -324,8 +353,7 @@ with Desktop() as desk:
         check("A ends normally after the kill", quit(pa) == 0)
         wait_in_step(sa, sb, da, db)
         for name, d in (("A", da), ("B", db)):
-            # A text taken in from a conflict carries the mark of where it came from.
-            texts = [re.sub(r"^\((conflict copy|other machine)\) ", "", t) for t in note_texts(d)]
+            texts = unmarked(note_texts(d))
             kept = all(any(t == b or (b == "Letters" and t == "Letters to post") for t in texts)
                        for b in before)
             check("nothing lost on " + name + " after the kill", kept and "Letters to post" in texts,
