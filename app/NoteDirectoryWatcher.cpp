@@ -26,6 +26,7 @@ NoteDirectoryWatcher::NoteDirectoryWatcher(ProgramState &state, NoteWindows &win
                                            NoteStore &store, NoteCommands &commands, QObject *parent)
     : QObject(parent), m_state(state), m_windows(windows), m_store(store), m_commands(commands)
 {
+    m_sinceStart.start();
     m_settle.setSingleShot(true);
     m_settle.setInterval(SettleMs);
     connect(&m_settle, &QTimer::timeout, this, [this] { takeIn(false); });
@@ -90,8 +91,15 @@ void NoteDirectoryWatcher::takeInNow()
 
 void NoteDirectoryWatcher::noteWritten(int slot)
 {
-    if (TfrmNote *w = m_state.table.inUse(slot) ? m_windows.window(slot) : nullptr)
+    if (TfrmNote *w = m_state.table.inUse(slot) ? m_windows.window(slot) : nullptr) {
+        // Only a text typed here makes a version arriving next one made at the same time;
+        // a window moved here, or a text taken in, is not.
+        const auto before = m_baseline.constFind(w->journalId());
+        const bool typedHere = before == m_baseline.constEnd() || before->textDigest != TextDigest(w->noteText());
         remember(*w, slot);
+        if (typedHere)
+            m_baseline[w->journalId()].writtenAt = m_sinceStart.elapsed() + 1;
+    }
 }
 
 void NoteDirectoryWatcher::schedule()
@@ -135,6 +143,13 @@ bool NoteDirectoryWatcher::changedHere(int slot) const
         return true;
     // A text changed and changed back is the same.
     return w->textChanges() != it->textChanges && TextDigest(w->noteText()) != it->textDigest;
+}
+
+bool NoteDirectoryWatcher::writtenJustNow(quint64 id) const
+{
+    const auto it = m_baseline.constFind(id);
+    return it != m_baseline.constEnd() && it->writtenAt
+           && m_sinceStart.elapsed() + 1 - it->writtenAt < SameTimeMs;
 }
 
 void NoteDirectoryWatcher::remember(TfrmNote &note, int slot)
@@ -261,7 +276,11 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
             plan.files.remove(a.id);
             continue;
         }
-        if (a.step == SyncStep::Update) {
+        SyncStep step = a.step;
+        if (step == SyncStep::Update && writtenJustNow(a.id)
+            && parsed.note.text != m_windows.window(slotOf(a.id))->noteText())
+            step = SyncStep::Conflict;
+        if (step == SyncStep::Update) {
             const int s = slotOf(a.id);
             showRecord(*m_windows.window(s), s, parsed.note);
             remember(*m_windows.window(s), s);
@@ -269,8 +288,8 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
         }
         NoteRecord record = parsed.note;
         const bool copy = ClassifyDirectoryEntry(a.name).kind == DirectoryEntryKind::ConflictCopy;
-        if (a.step == SyncStep::Conflict || copy)
-            record.text = WithOriginMark(record.text, a.step == SyncStep::Conflict ? conflictMark() : copyMark());
+        if (step == SyncStep::Conflict || copy)
+            record.text = WithOriginMark(record.text, step == SyncStep::Conflict ? conflictMark() : copyMark());
         TfrmNote *w = addNote(record, !quiet);
         if (!w) {
             // No room: the file stays, and the save keeps it rather than overwrite it.
@@ -278,7 +297,7 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
             continue;
         }
         added = true;
-        if (a.step == SyncStep::Conflict) {
+        if (step == SyncStep::Conflict) {
             ++conflicts;
         } else if (copy) {
             copiesTakenIn.append(path);

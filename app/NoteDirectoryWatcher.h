@@ -4,6 +4,7 @@
 #include "notes/RecoveryJournal.h"
 
 #include <QFileSystemWatcher>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QTimer>
@@ -27,6 +28,9 @@ class NoteDirectoryWatcher : public QObject
 public:
     // Quiet time after the last change seen before the directory is read.
     static constexpr int SettleMs = 250;
+    // A version of a note arriving this soon after this program wrote the note was made
+    // at the same time: the synchroniser may have put it in place of ours unseen.
+    static constexpr int SameTimeMs = 3000;
 
     NoteDirectoryWatcher(ProgramState &state, NoteWindows &windows, NoteStore &store,
                          NoteCommands &commands, QObject *parent = nullptr);
@@ -58,12 +62,15 @@ private:
         quint64 textChanges = 0;
         DateTime alarm;
         QString repeat;
+        // When this program last wrote the note to its file (monotonic ms), or 0.
+        qint64 writtenAt = 0;
     };
     void schedule();
     void takeIn(bool quiet);
     void rewatch();
     int slotOf(quint64 id) const;
     bool changedHere(int slot) const;
+    bool writtenJustNow(quint64 id) const;
     void remember(TfrmNote &note, int slot);
     void showRecord(TfrmNote &note, int slot, const NoteRecord &record);
     TfrmNote *addNote(const NoteRecord &record, bool visible);
@@ -74,6 +81,7 @@ private:
     NoteCommands &m_commands;
     QFileSystemWatcher m_watcher;
     QTimer m_settle;
+    QElapsedTimer m_sinceStart;
     // What each note held when it last matched its file, by journal id.
     QHash<quint64, Baseline> m_baseline;
     // Note files the loader did not read (beyond a gap): left alone while unchanged.

@@ -108,6 +108,7 @@ private slots:
     void liveWriteLeavesAChangeElsewhere_data();
     void liveWriteLeavesAChangeElsewhere();
     void liveWriteRacesSyncthingsRename();
+    void otherVersionRightAfterALiveWrite();
     void shutdownSaveRacesSyncthingsRename_data();
     void shutdownSaveRacesSyncthingsRename();
 };
@@ -407,6 +408,24 @@ void TestSyncDirectory::liveWriteRacesSyncthingsRename()
     run.main->FormCloseQuery();
     QCOMPARE(Saved(run), both);
     QVERIFY(QDir(run.path()).entryList({".jotpad-saving-*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void TestSyncDirectory::otherVersionRightAfterALiveWrite()
+{
+    // Syncthing may remove our freshly written file and put the other machine's in its
+    // place without a conflict copy: a version arriving right after our write is taken
+    // as made at the same time, and both are kept.
+    ProgramRun run;
+    QVERIFY(QDir(run.path()).mkdir(".stfolder"));
+    QVERIFY(run.writeNote(1, "one") && run.writeNote(2, "two"));
+    QVERIFY(run.start());
+    run.note(2)->txtNote->setPlainText("two here");
+    QTRY_COMPARE_WITH_TIMEOUT(ParseNoteFile(run.file(2), DateTime()).note.text, QString("two here"), 4000);
+    QVERIFY(Arrive(run, "2.JTN", "two away"));
+    const QStringList both{"one", "two here", NoteDirectoryWatcher::conflictMark() + "two away"};
+    QTRY_COMPARE_WITH_TIMEOUT(Texts(run), both, 4000);
+    run.main->FormCloseQuery();
+    QCOMPARE(Saved(run), both);
 }
 
 void TestSyncDirectory::shutdownSaveRacesSyncthingsRename_data()
