@@ -42,6 +42,13 @@ bool Arrive(const ProgramRun &run, const QString &name, const QString &text, QRe
 constexpr time_t OtherMachineTime = 1715000000;
 
 // Syncthing's replace step: the other version renamed over the file in one step.
+// Notes "one" and "two" in a folder Syncthing shares, the program started on them.
+bool StartShared(ProgramRun &run)
+{
+    return QDir(run.path()).mkdir(".stfolder") && run.writeNote(1, "one") && run.writeNote(2, "two")
+           && run.start();
+}
+
 bool RenameInto(const ProgramRun &run, const QString &name, const QString &text)
 {
     NoteRecord r;
@@ -353,9 +360,7 @@ void TestSyncDirectory::liveWriteLeavesAChangeElsewhere()
     QFETCH(QString, elsewhere);
     QFETCH(QStringList, files);
     ProgramRun run;
-    QVERIFY(QDir(run.path()).mkdir(".stfolder"));
-    QVERIFY(run.writeNote(1, "one") && run.writeNote(2, "two"));
-    QVERIFY(run.start());
+    QVERIFY(StartShared(run));
     run.note(2)->txtNote->setPlainText("two here");
     if (elsewhere == "write")
         QVERIFY(Arrive(run, "2.JTN", "two elsewhere"));
@@ -384,9 +389,7 @@ void TestSyncDirectory::liveWriteLeavesAChangeElsewhere()
 void TestSyncDirectory::liveWriteRacesSyncthingsRename()
 {
     ProgramRun run;
-    QVERIFY(QDir(run.path()).mkdir(".stfolder"));
-    QVERIFY(run.writeNote(1, "one") && run.writeNote(2, "two"));
-    QVERIFY(run.start());
+    QVERIFY(StartShared(run));
     // The same size both ways, as an edit of the same note on two machines often is.
     run.note(2)->txtNote->setPlainText("two here");
     const QString path = run.path() + "2.JTN";
@@ -416,9 +419,7 @@ void TestSyncDirectory::otherVersionRightAfterALiveWrite()
     // place without a conflict copy: a version arriving right after our write is taken
     // as made at the same time, and both are kept.
     ProgramRun run;
-    QVERIFY(QDir(run.path()).mkdir(".stfolder"));
-    QVERIFY(run.writeNote(1, "one") && run.writeNote(2, "two"));
-    QVERIFY(run.start());
+    QVERIFY(StartShared(run));
     run.note(2)->txtNote->setPlainText("two here");
     QTRY_COMPARE_WITH_TIMEOUT(ParseNoteFile(run.file(2), DateTime()).note.text, QString("two here"), 4000);
     QVERIFY(Arrive(run, "2.JTN", "two away"));
@@ -439,9 +440,7 @@ void TestSyncDirectory::shutdownSaveRacesSyncthingsRename()
 {
     QFETCH(bool, arrives);
     ProgramRun run;
-    QVERIFY(QDir(run.path()).mkdir(".stfolder"));
-    QVERIFY(run.writeNote(1, "one") && run.writeNote(2, "two"));
-    QVERIFY(run.start());
+    QVERIFY(StartShared(run));
     run.note(2)->txtNote->setPlainText("two here");
     const QString path = run.path() + "2.JTN";
     // Syncthing sets the time as soon as its rename is done; by then ours has landed.
