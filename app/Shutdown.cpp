@@ -95,7 +95,7 @@ void TfrmMain::FormCloseQuery()
         // Once for all files, and only where Syncthing may be bringing a file in.
         if (IsSynchronisedDirectory(m_state.notesDir)) {
             QThread::msleep(NoteStore::RetimeWaitMs);
-            m_store->rewriteRetimed();
+            m_store->rewriteRetimed(t);
         }
         if (m_journal)
             m_journal->finish();

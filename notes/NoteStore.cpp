@@ -3,6 +3,7 @@
 #include "notes/DirectorySync.h"
 
 #include "platform/FileNames.h"
+#include "platform/Log.h"
 #include "platform/SafeFile.h"
 
 #include <QCoreApplication>
@@ -251,6 +252,31 @@ bool NoteStore::holdsSeen(const QString &path, const JournalFileRef &print) cons
     const auto seen = m_seen.constFind(path);
     return seen != m_seen.constEnd() && seen->print.size == print.size && seen->print.crc == print.crc
         && !IsLink(path) && !changedSinceSeen(path);
+}
+
+void NoteStore::keepWrittenAgain(const NoteTable &table, int slot, const QString &path,
+                                 const JournalFileRef &written)
+{
+    const NoteSlot &s = table.slot(slot);
+    if (!s.window)
+        return;
+    const QByteArray bytes = FormatNoteFile(recordOf(s));
+    const JournalFileRef print = FingerprintOf(bytes, 0);
+    if (print.size != written.size || print.crc != written.crc)
+        return;   // not the bytes the save wrote: the note changed since, the journal has it
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const JournalFileRef there = FingerprintOf(file.readAll(), 0);
+        if (there.size == print.size && there.crc == print.crc)
+            return;   // our bytes after all, in another file
+    }
+    const int number = NoteNumberOf(path);
+    const QString temp = stagingPath(number);
+    if (!WriteNewFile(temp, bytes, accessFor(slot), true)) {
+        qCWarning(lcNotes, "cannot keep the note that was in %s", qUtf8Printable(path));
+        return;
+    }
+    keepDisplaced(temp, number);
 }
 
 void NoteStore::keepDisplaced(const QString &at, int n)
@@ -532,7 +558,7 @@ NoteStore::LiveWrite NoteStore::writeLive(const NoteTable &table, int slot)
     return SyncDirectory(m_dir) ? LiveWrite::Written : LiveWrite::Failed;
 }
 
-int NoteStore::rewriteRetimed()
+int NoteStore::rewriteRetimed(const NoteTable &table)
 {
     if (m_readOnly || m_saving)
         return 0;
@@ -542,16 +568,24 @@ int NoteStore::rewriteRetimed()
         last = std::max(last, NoteNumberOf(path));
     // Only what the last save renamed into place: a file left as it was has no time of ours.
     const QStringList renamed = std::exchange(m_renamedNow, {});
-    for (const QString &path : std::as_const(m_owned)) {
+    for (auto owned = m_owned.cbegin(); owned != m_owned.cend(); ++owned) {
+        const QString &path = owned.value();
         const auto seen = m_seen.constFind(path);
         if (!renamed.contains(path) || seen == m_seen.constEnd() || IsLink(path))
             continue;
         const Seen was = *seen;
         struct stat st;
-        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        const bool present = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+        if (present && !S_ISREG(st.st_mode))
             continue;
-        // Another file in its place is a change from elsewhere, and the watcher's.
-        if (st.st_ino != was.inode || qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == was.mtimeNs)
+        if (!present || st.st_ino != was.inode) {
+            // Syncthing's look before it replaces a file and its removal of the old one
+            // are two steps: a rename of ours between them is removed with no conflict
+            // copy. Nothing of the other machine's is touched; ours is kept beside it.
+            keepWrittenAgain(table, owned.key(), path, was.print);
+            continue;
+        }
+        if (qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == was.mtimeNs)
             continue;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))

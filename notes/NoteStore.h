@@ -80,7 +80,9 @@ public:
     // it for the other version for good. Such a file is written again, in the same
     // bytes, so that its time is new and Syncthing sends it. Looks at the files the last
     // save renamed into place. Returns how many were written.
-    int rewriteRetimed();
+    // A file of ours that another one replaced since is written again beside it, under
+    // the next free number.
+    int rewriteRetimed(const NoteTable &table);
     // How long after its writes the program waits before looking.
     static constexpr int RetimeWaitMs = 300;
 
@@ -128,6 +130,8 @@ private:
     // A file that our rename displaced, now at `at`, and not ours: under a kept name,
     // numbered by the save like a file changed elsewhere.
     void keepDisplaced(const QString &at, int n);
+    // The note of a slot, as the last save wrote it to path, written again to be kept.
+    void keepWrittenAgain(const NoteTable &table, int slot, const QString &path, const JournalFileRef &written);
     // The number of the file that holds the note of a slot.
     int ownedNumber(int slot) const;
     // Moves the changed files out of the store's files before a save replaces them.

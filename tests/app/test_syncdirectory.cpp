@@ -118,6 +118,7 @@ private slots:
     void otherVersionRightAfterALiveWrite();
     void shutdownSaveRacesSyncthingsRename_data();
     void shutdownSaveRacesSyncthingsRename();
+    void shutdownSaveReplacedRightAfter();
 };
 
 void TestSyncDirectory::changesMadeElsewhere_data()
@@ -469,6 +470,34 @@ void TestSyncDirectory::shutdownSaveRacesSyncthingsRename()
     // Written again, so that Syncthing sees it is not the version it brought in.
     QVERIFY(ModifiedAt(path) != OtherMachineTime);
     QCOMPARE(ParseNoteFile(run.file(2), DateTime()).note.text, QString("two here"));
+    QVERIFY(QDir(run.path()).entryList({".jotpad-saving-*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+void TestSyncDirectory::shutdownSaveReplacedRightAfter()
+{
+    // Syncthing looked at the old file before our rename and replaces what is there
+    // after it: our version is gone from its place, and comes back beside the other.
+    ProgramRun run;
+    QVERIFY(StartShared(run));
+    run.note(2)->txtNote->setPlainText("two here");
+    const QString path = run.path() + "2.JTN";
+    std::atomic<bool> replaced{false};
+    std::thread syncthing;
+    run.main->store().setBeforeReplace([&](const QString &target) {
+        if (target != path || syncthing.joinable())
+            return;
+        syncthing = std::thread([&, before = InodeOf(path)] {
+            QDeadlineTimer deadline(2000);
+            while (InodeOf(path) == before && !deadline.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            replaced = RenameInto(run, "2.JTN", "two away");
+        });
+    });
+    run.main->FormCloseQuery();
+    QVERIFY(syncthing.joinable());
+    syncthing.join();
+    QVERIFY(replaced);
+    QCOMPARE(Saved(run), QStringList({"one", "two away", "two here"}));
     QVERIFY(QDir(run.path()).entryList({".jotpad-saving-*"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
