@@ -76,9 +76,25 @@ void NoteLoader::showLoaded()
     t.layout = true;
     for (int s = 1; s <= t.count; ++s) {
         TfrmNote *w = m_windows.window(s);
+        // The main window, up first, stays the active one: a window manager that gave each
+        // note the focus in turn would make a hundred activations of it, the slowest part of
+        // bringing a hundred notes up. Later shows of the note activate it as usual; what the
+        // activations did at start is done by takeActivations.
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
         w->showInState();
+        w->setAttribute(Qt::WA_ShowWithoutActivating, false);
         w->FormResize();
     }
+}
+
+void NoteLoader::takeActivations(ProgramState &state, NoteWindows &windows)
+{
+    // In slot order, as the notes came up: the current note, the place of the next new
+    // note and the list's selection follow the last one.
+    const NoteTable &t = state.table;
+    for (int s = 1; s <= t.count; ++s)
+        if (TfrmNote *w = t.inUse(s) ? windows.window(s) : nullptr)
+            w->FormActivate();
 }
 
 } // namespace orvane

@@ -17,6 +17,8 @@ public:
     int load();
     // Ends the loading and shows the loaded notes in their stored states.
     void showLoaded();
+    // What each note's activation does, for notes shown without taking the focus.
+    static void takeActivations(ProgramState &state, NoteWindows &windows);
 
 private:
     ProgramState &m_state;

@@ -94,6 +94,8 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     m_lostNotes = std::make_unique<LostNotes>(m_state, *m_notes);
     m_lostNotes->rescue();
     m_lostNotes->followScreens();
+    // Once the notes are where they can be seen.
+    NoteLoader::takeActivations(m_state, *m_notes);
     // Changes that other machines make to the notes directory come in while the program runs.
     m_directory = std::make_unique<NoteDirectoryWatcher>(m_state, *m_notes, *m_store, *m_commands);
     m_directory->start();
