@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <functional>
+
 #include <atomic>
 #include <thread>
 
@@ -430,6 +432,17 @@ void TestSyncDirectory::otherVersionRightAfterALiveWrite()
     QCOMPARE(Saved(run), both);
 }
 
+// Acts as Syncthing does an instant after our rename has put a new file at path.
+std::thread AfterOurRename(const QString &path, std::function<void()> act)
+{
+    return std::thread([path, act = std::move(act), before = InodeOf(path)] {
+        QDeadlineTimer deadline(2000);
+        while (InodeOf(path) == before && !deadline.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        act();
+    });
+}
+
 void TestSyncDirectory::shutdownSaveRacesSyncthingsRename_data()
 {
     QTest::addColumn<bool>("arrives");   // another version renamed in just before ours, or only the time set
@@ -452,12 +465,7 @@ void TestSyncDirectory::shutdownSaveRacesSyncthingsRename()
             return;
         if (arrives)
             QVERIFY(RenameInto(run, "2.JTN", "two away"));
-        syncthing = std::thread([&, before = InodeOf(path)] {
-            QDeadlineTimer deadline(2000);
-            while (InodeOf(path) == before && !deadline.hasExpired())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            retimed = Retime(path);
-        });
+        syncthing = AfterOurRename(path, [&] { retimed = Retime(path); });
     });
     run.main->FormCloseQuery();
     QVERIFY(syncthing.joinable());
@@ -486,12 +494,7 @@ void TestSyncDirectory::shutdownSaveReplacedRightAfter()
     run.main->store().setBeforeReplace([&](const QString &target) {
         if (target != path || syncthing.joinable())
             return;
-        syncthing = std::thread([&, before = InodeOf(path)] {
-            QDeadlineTimer deadline(2000);
-            while (InodeOf(path) == before && !deadline.hasExpired())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            replaced = RenameInto(run, "2.JTN", "two away");
-        });
+        syncthing = AfterOurRename(path, [&] { replaced = RenameInto(run, "2.JTN", "two away"); });
     });
     run.main->FormCloseQuery();
     QVERIFY(syncthing.joinable());
