@@ -57,6 +57,29 @@ QString RepeatPattern(QString found)
     return found;
 }
 
+// Ours starts with the marker and is never longer than the writer makes it (blanks
+// an editor left after it aside); a longer line that happens to start so is text.
+bool IsTrailerLine(const QString &line)
+{
+    qsizetype size = line.size();
+    while (size > 0 && line.at(size - 1) == QLatin1Char(' '))
+        --size;
+    return line.startsWith(QLatin1String("{*")) && size <= 53;
+}
+
+// The older layout's bounds line is four numbers in four columns each and nothing
+// else. Anything looser would take the last two lines of a plain text file for a
+// layout and drop them.
+bool IsOlderBoundsLine(const QString &line)
+{
+    if (line.size() != 16)
+        return false;
+    for (int column = 0; column < 16; column += 4)
+        if (!WholeNumber(QStringView(line).mid(column, 4)))
+            return false;
+    return true;
+}
+
 QString Column4(int v)
 {
     return QStringLiteral("%1").arg(qBound(-999, v, 9999), 4);
@@ -105,7 +128,7 @@ NoteParse ParseNoteFile(const QByteArray &bytes, DateTime now)
     NoteRecord &note = result.note;
     QStringList lines = ReadTextLines(bytes, EndOfTextBytes::Drop);
 
-    if (!lines.isEmpty() && lines.last().startsWith(QLatin1String("{*"))) {
+    if (!lines.isEmpty() && IsTrailerLine(lines.last())) {
         const QString trailer = lines.takeLast();
         note.bounds = BoundsAt(trailer, 3);
         const int state = Field(trailer, 19, 1, 1);
@@ -122,13 +145,13 @@ NoteParse ParseNoteFile(const QByteArray &bytes, DateTime now)
         note.alarm = *alarm;
         note.repeat = RepeatPattern(trailer.mid(43, 8));
     } else {
-        // The older layout: the window's bounds on the second-to-last line, one more
-        // line after it. A file too short for that is all text.
+        // No trailer: a file of the older layout, or plain text written by another
+        // program, which is all text.
         note.updated = now;
         note.alarm = DateTime::noAlarm();
         note.repeat = QStringLiteral("00000000");
         note.state = 0;
-        if (lines.size() >= 2) {
+        if (lines.size() >= 2 && IsOlderBoundsLine(lines.at(lines.size() - 2))) {
             note.bounds = BoundsAt(lines.at(lines.size() - 2), 1);
             lines.removeLast();
             lines.removeLast();

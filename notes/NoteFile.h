@@ -38,7 +38,8 @@ enum class EndOfTextBytes { EndText, Drop };
 QStringList ReadTextLines(const QByteArray &bytes, EndOfTextBytes rule = EndOfTextBytes::EndText);
 
 // A whole note file: its text, then the trailer (or the older two-line layout,
-// whose bounds it reads and for which it stamps `now`). A trailer naming a date or
+// whose bounds it reads and for which it stamps `now`). A file with neither, as
+// another program writes it, is all text, stamped `now`. A trailer naming a date or
 // time that does not exist fails the note.
 NoteParse ParseNoteFile(const QByteArray &bytes, DateTime now);
 

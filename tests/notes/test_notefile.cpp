@@ -31,6 +31,8 @@ private slots:
     void impossibleDateFailsTheNote();
     void olderLayout_data();
     void olderLayout();
+    void plainTextFileIsAllText_data();
+    void plainTextFileIsAllText();
     void windowValuesKeepTheirColumns_data();
     void windowValuesKeepTheirColumns();
     void damagedInputNeverCrashes_data();
@@ -231,8 +233,8 @@ void TestNoteFile::olderLayout_data()
                                               << "hello\nworld" << QRect(10, 20, 300, 400);
     QTest::newRow("empty line before layout removed") << QByteArray("hello\r\n\r\n  10  20 300 400\r\nx\r\n")
                                                       << "hello" << QRect(10, 20, 300, 400);
-    QTest::newRow("damaged bounds take defaults") << QByteArray("hi\r\n1x 2\r\n\r\n") << "hi"
-                                                  << QRect(0, 0, 500, 300);
+    QTest::newRow("negative left") << QByteArray("hi\r\n -20   0 500 300\r\n0\r\n") << "hi"
+                                   << QRect(-20, 0, 500, 300);
     QTest::newRow("exactly two lines") << QByteArray("   5   6   7   8\r\n0") << "" << QRect(5, 6, 7, 8);
     QTest::newRow("one line is all text") << QByteArray("just a line") << "just a line" << QRect(0, 0, 500, 300);
     QTest::newRow("empty file") << QByteArray() << "" << QRect(0, 0, 500, 300);
@@ -251,6 +253,43 @@ void TestNoteFile::olderLayout()
     QCOMPARE(p.note.updated, Now);
     QCOMPARE(p.note.alarm, DateTime::noAlarm());
     QCOMPARE(p.note.repeat, QStringLiteral("00000000"));
+}
+
+void TestNoteFile::plainTextFileIsAllText_data()
+{
+    // Files as editors, scripts and phones write them: no trailer, so every line is
+    // the note's, even where the last two lines could be taken for a layout.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("three lines, CR LF") << QByteArray("Groceries\r\nmilk\r\nbread\r\n") << "Groceries\nmilk\nbread";
+    QTest::newRow("two lines, no final break") << QByteArray("Call Bob\nabout the car") << "Call Bob\nabout the car";
+    QTest::newRow("lone CRs") << QByteArray("a\rb\rc") << "a\nb\nc";
+    QTest::newRow("numbers that are not a bounds line") << QByteArray("PIN\n1234 5678\n9") << "PIN\n1234 5678\n9";
+    QTest::newRow("bounds-like line with more after it") << QByteArray("x\n  10  20 300 400 cm\ny")
+                                                         << "x\n  10  20 300 400 cm\ny";
+    QTest::newRow("UTF-8 with a byte order mark") << QByteArray("\xEF\xBB\xBFTee \xE2\x98\x95\nKekse\n")
+                                                  << QString::fromUtf8("Tee \xE2\x98\x95\nKekse");
+    QTest::newRow("long line starting like a trailer")
+        << QByteArray("todo\n{* ") + QByteArray(60, 'x') + " *}" << "todo\n{* " + QString(60, 'x') + " *}";
+}
+
+void TestNoteFile::plainTextFileIsAllText()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    const NoteParse p = ParseNoteFile(bytes, Now);
+    QVERIFY(p.ok);
+    QCOMPARE(p.note.text, text);
+    QCOMPARE(p.note.bounds, QRect(0, 0, 500, 300));
+    QCOMPARE(p.note.state, 0);
+    QCOMPARE(p.note.updated, Now);
+    QCOMPARE(p.note.alarm, DateTime::noAlarm());
+    // Written back untouched, it keeps every line and gains a trailer.
+    const QByteArray written = FormatNoteFile(p.note);
+    QVERIFY(written.size() > bytes.size());
+    const NoteParse again = ParseNoteFile(written, Now);
+    QVERIFY(again.ok);
+    QCOMPARE(again.note.text, text);
 }
 
 void TestNoteFile::windowValuesKeepTheirColumns_data()
