@@ -90,7 +90,7 @@ bool DeletedNotesCommands::keep(const QList<int> &noteSlots)
         note.alarm = slot.alarm;
         note.repeat = slot.repeat;
         const FileAccess access =
-            AccessOf(ResolveCaseBlind(m_state.notesDir, NoteFileName(s))).value_or(DefaultAccess());
+            AccessOf(ResolveCaseBlind(m_state.notesDir, NoteFileName(s))).value_or(PrivateAccess());
         const QString path = m_deleted.keep(note, m_windows.list().itemText(s), m_state.clock.now(), access);
         if (path.isEmpty()) {
             // All or nothing: a Delete All that stops keeps no half of its notes.

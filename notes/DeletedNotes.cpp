@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace orvane {
 
@@ -123,7 +124,8 @@ QString DeletedNotes::keep(const NoteRecord &note, const QString &caption, DateT
 {
     const QString dir = folder();
     const bool made = !EntryExists(dir.chopped(1));
-    if (made && !QDir().mkdir(dir)) {
+    // File names carry the notes' first lines: the folder is the user's alone.
+    if (made && ::mkdir(QFile::encodeName(dir).constData(), 0700) != 0) {
         qCWarning(lcNotes, "cannot make the folder %s", qUtf8Printable(dir));
         return QString();
     }

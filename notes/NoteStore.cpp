@@ -445,7 +445,7 @@ FileAccess NoteStore::accessFor(int slot) const
     for (const QString &path : m_owned)
         if (const auto other = AccessOf(path))
             return *other;
-    return DefaultAccess();
+    return PrivateAccess();
 }
 
 NoteRecord NoteStore::recordOf(const NoteSlot &s)
@@ -597,7 +597,7 @@ int NoteStore::rewriteRetimed(const NoteTable &table)
             continue;
         const int number = NoteNumberOf(path);
         const QString temp = stagingPath(number);
-        if (!WriteNewFile(temp, bytes, AccessOf(path).value_or(DefaultAccess()), true))
+        if (!WriteNewFile(temp, bytes, AccessOf(path).value_or(PrivateAccess()), true))
             continue;
         const std::optional<Seen> placing = identityOf(temp);
         if (m_beforeReplace)

@@ -71,6 +71,11 @@ FileAccess DefaultAccess()
     return FileAccess{mode_t(0666 & ~ProcessUmask()), gid_t(-1)};
 }
 
+FileAccess PrivateAccess()
+{
+    return FileAccess{mode_t(0600), gid_t(-1)};
+}
+
 bool WriteNewFile(const QString &path, const QByteArray &bytes, const FileAccess &access, bool sync)
 {
     const QByteArray name = Native(path);

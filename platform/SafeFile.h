@@ -19,6 +19,9 @@ struct FileAccess
 std::optional<FileAccess> AccessOf(const QString &path);
 // What a file created now gets: 0666 less the process's umask, its own group.
 FileAccess DefaultAccess();
+// For a new file that holds note text and has no other file's access to follow:
+// the owner's alone, whatever the umask.
+FileAccess PrivateAccess();
 
 // Creates path as a new file and writes bytes to it, checking every write and the
 // close; with sync, the data is on the disk before it returns. Never opens an

@@ -157,6 +157,9 @@ private slots:
             const QByteArray sample = ReadAll(m_source + "/" + SampleNoteFileName(n));
             QCOMPARE(ReadAll(target + QString("/%1.JTN").arg(n)), sample);
             QCOMPARE(ReadAll(target + "/" + SampleNoteFileName(n)), sample);
+            // The user's notes from now on: theirs alone to read.
+            QCOMPARE(QFile::permissions(target + QString("/%1.JTN").arg(n)) & 0x0077,
+                     QFile::Permissions());
         }
         const DesktopMenuPaths paths{m_home + "/.local/share", m_home + "/.config"};
         QVERIFY(ReadAll(ProgramItemFile(paths)).contains("Exec=\"" + target.toUtf8() + "/jotpad\""));
