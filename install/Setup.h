@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/CommandLine.h"
-
 #include <QDialog>
 #include <QList>
 #include <QStringList>
@@ -17,7 +15,7 @@ class Prompter;
 // the program ends with. sourceDir is the directory of the running program.
 int RunInstallationMode(const QString &sourceDir);
 
-// The help file alone (see IsShowHelpMode); programDir ends with "/". Ends with 0
+// The help file alone (the command line's help mode); programDir ends with "/". Ends with 0
 // when the viewer is closed.
 int RunShowHelpMode(const QString &programDir);
 

@@ -4,6 +4,7 @@ the set's own files, the programs stripped; and the run command builds no tests.
 
     test_distassembly.py SOURCE_DIR BUILD_DIR JOTPAD SETUP STRIP
 """
+import json
 import os
 import shutil
 import signal
@@ -30,6 +31,51 @@ def assemble(out):
 def read(path):
     with open(path, "rb") as f:
         return f.read()
+
+
+def generator_of(build):
+    """The generator the build under test was configured with: the check holds for each."""
+    try:
+        for line in open(os.path.join(build, "CMakeCache.txt")):
+            if line.startswith("CMAKE_GENERATOR:INTERNAL="):
+                return line.split("=", 1)[1].strip()
+    except OSError:
+        pass
+    return None
+
+
+def dist_closure():
+    """Every target the set's target builds, as (name, source folder), from CMake's own
+    model of a fresh configuration (the file API), whatever the build tool."""
+    tree = tempfile.mkdtemp(prefix="orvane-model-")
+    try:
+        query = os.path.join(tree, ".cmake", "api", "v1", "query")
+        os.makedirs(query)
+        open(os.path.join(query, "codemodel-v2"), "w").close()
+        argv = ["cmake", "-S", source_dir, "-B", tree]
+        generator = generator_of(build_dir)
+        if generator:
+            argv += ["-G", generator]
+        r = subprocess.run(argv, capture_output=True, text=True, timeout=120)
+        if r.returncode != 0:
+            return [], r.stderr
+        reply = os.path.join(tree, ".cmake", "api", "v1", "reply")
+        index = [n for n in os.listdir(reply) if n.startswith("index-")]
+        model = json.load(open(os.path.join(reply, index[0])))
+        codemodel = next(o for o in model["objects"] if o["kind"] == "codemodel")
+        targets = json.load(open(os.path.join(reply, codemodel["jsonFile"])))["configurations"][0]["targets"]
+        details = {t["id"]: json.load(open(os.path.join(reply, t["jsonFile"]))) for t in targets}
+        start = [t["id"] for t in targets if t["name"] == "dist"]
+        seen, todo = set(), list(start)
+        while todo:
+            tid = todo.pop()
+            if tid in seen:
+                continue
+            seen.add(tid)
+            todo += [dep["id"] for dep in details[tid].get("dependencies", [])]
+        return [(details[t]["name"], details[t]["paths"]["source"]) for t in seen], None
+    finally:
+        shutil.rmtree(tree, ignore_errors=True)
 
 
 work = tempfile.mkdtemp(prefix="orvane-dist-")
@@ -108,11 +154,10 @@ try:
     check("run command runs the set's program", r.returncode == 0 and r.stdout.strip() == "ran x",
           r.stdout + r.stderr)
     check("run command builds the set only", builds == ["--build build --target dist"], calls)
-    inputs = subprocess.run(["ninja", "-C", build_dir, "-t", "inputs", "dist"], capture_output=True,
-                            text=True, timeout=60)
-    tests_in = [p for p in inputs.stdout.splitlines() if "tests/" in p or "fuzz/" in p or "bench/" in p]
-    check("the set needs no test to be built", inputs.returncode == 0 and not tests_in,
-          (inputs.stderr or "\n".join(tests_in[:10])))
+    needed, problem = dist_closure()
+    tests_in = [name for name, folder in needed if folder.split("/")[0] in ("tests", "fuzz", "bench")]
+    check("the set needs no test to be built", not problem and needed and not tests_in,
+          problem or tests_in)
 finally:
     if sleeper:
         sleeper.kill()

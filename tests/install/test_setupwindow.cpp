@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "install/Setup.h"
 #include "platform/DriveLayer.h"
 #include "platform/Prompter.h"
