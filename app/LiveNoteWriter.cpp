@@ -37,7 +37,7 @@ void LiveNoteWriter::noteChanged(quint64 id)
     if (!timer) {
         timer = new QTimer(this);
         timer->setSingleShot(true);
-        timer->setInterval(QuietMs);
+        timer->setInterval(m_state.syncTimings.quietMs);
         connect(timer, &QTimer::timeout, this, [this, id] { write(id); });
     }
     timer->start();

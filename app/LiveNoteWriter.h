@@ -19,9 +19,6 @@ class LiveNoteWriter : public QObject
 {
     Q_OBJECT
 public:
-    // Quiet time after a note's last change before it is written.
-    static constexpr int QuietMs = 1000;
-
     LiveNoteWriter(ProgramState &state, NoteWindows &windows, NoteStore &store, QObject *parent = nullptr);
 
     // Whether the directory is one a synchroniser shares.

@@ -28,7 +28,7 @@ NoteDirectoryWatcher::NoteDirectoryWatcher(ProgramState &state, NoteWindows &win
 {
     m_sinceStart.start();
     m_settle.setSingleShot(true);
-    m_settle.setInterval(SettleMs);
+    m_settle.setInterval(m_state.syncTimings.settleMs);
     connect(&m_settle, &QTimer::timeout, this, [this] { takeIn(false); });
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &NoteDirectoryWatcher::schedule);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &NoteDirectoryWatcher::schedule);
@@ -149,7 +149,7 @@ bool NoteDirectoryWatcher::writtenJustNow(quint64 id) const
 {
     const auto it = m_baseline.constFind(id);
     return it != m_baseline.constEnd() && it->writtenAt
-           && m_sinceStart.elapsed() + 1 - it->writtenAt < SameTimeMs;
+           && m_sinceStart.elapsed() + 1 - it->writtenAt < m_state.syncTimings.sameTimeMs;
 }
 
 void NoteDirectoryWatcher::remember(TfrmNote &note, int slot)

@@ -26,12 +26,6 @@ class NoteDirectoryWatcher : public QObject
 {
     Q_OBJECT
 public:
-    // Quiet time after the last change seen before the directory is read.
-    static constexpr int SettleMs = 250;
-    // A version of a note arriving this soon after this program wrote the note was made
-    // at the same time: the synchroniser may have put it in place of ours unseen.
-    static constexpr int SameTimeMs = 3000;
-
     NoteDirectoryWatcher(ProgramState &state, NoteWindows &windows, NoteStore &store,
                          NoteCommands &commands, QObject *parent = nullptr);
 

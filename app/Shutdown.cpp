@@ -94,7 +94,7 @@ void TfrmMain::FormCloseQuery()
         }
         // Once for all files, and only where Syncthing may be bringing a file in.
         if (IsSynchronisedDirectory(m_state.notesDir)) {
-            QThread::msleep(NoteStore::RetimeWaitMs);
+            QThread::msleep(m_state.syncTimings.retimeWaitMs);
             m_store->rewriteRetimed(t);
         }
         if (m_journal)

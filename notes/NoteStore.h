@@ -83,8 +83,6 @@ public:
     // A file of ours that another one replaced since is written again beside it, under
     // the next free number.
     int rewriteRetimed(const NoteTable &table);
-    // How long after its writes the program waits before looking.
-    static constexpr int RetimeWaitMs = 300;
 
     // Called just before a file of ours replaces a note file, with its path: lets a
     // test put another machine's file there at the worst moment.

@@ -3,6 +3,7 @@
 #include "shared/Settings.h"
 #include "shared/ViewValues.h"
 #include "shared/NoteTable.h"
+#include "shared/SyncTimings.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,7 @@ struct ProgramState
     const QStringList *distributionFiles = nullptr;
     bool readOnlyMedium = false;         // started from a CD-ROM: nothing is written
     JournalRecorder *journal = nullptr;  // recovery journal, while one is kept
+    SyncTimings syncTimings;
 
     Clock &clock;
     Prompter &prompter;

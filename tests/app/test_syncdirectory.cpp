@@ -101,6 +101,18 @@ QStringList Saved(const ProgramRun &run)
     return texts;
 }
 
+// A run whose directory watch and live writes wait a tenth of what they wait for the
+// user: the same order of events, without waiting on real seconds.
+struct SyncRun : ProgramRun
+{
+    SyncRun()
+    {
+        timings.settleMs = 25;
+        timings.quietMs = 100;
+        timings.retimeWaitMs = 30;
+    }
+};
+
 } // namespace
 
 class TestSyncDirectory : public QObject
@@ -176,7 +188,7 @@ void TestSyncDirectory::changesMadeElsewhere()
     QFETCH(QStringList, saved);
     QFETCH(int, told);
     QFETCH(QStringList, kept);
-    ProgramRun run;
+    SyncRun run;
     QVERIFY(run.writeNote(1, "one") && run.writeNote(2, "two") && run.writeNote(3, "three"));
     QVERIFY(run.start());
     if (!here.isEmpty()) {
@@ -225,7 +237,7 @@ void TestSyncDirectory::changesMadeElsewhere()
 
 void TestSyncDirectory::editedElsewhereTakesBoundsAndAlarm()
 {
-    ProgramRun run;
+    SyncRun run;
     QVERIFY(run.writeNote(1, "one"));
     QVERIFY(run.start());
     NoteRecord r;
@@ -263,7 +275,7 @@ void TestSyncDirectory::saveRightAfterAnOutsideWrite()
     // Written in place under the running program, and the program ends before it looked.
     QFETCH(bool, editedHere);
     QFETCH(QStringList, saved);
-    ProgramRun run;
+    SyncRun run;
     QVERIFY(run.writeNote(1, "one") && run.writeNote(2, "two"));
     QVERIFY(run.start());
     if (editedHere)
@@ -290,7 +302,7 @@ void TestSyncDirectory::typedNoteReachesItsFile()
     QFETCH(bool, synchronised);
     QFETCH(bool, readOnly);
     QFETCH(bool, newNote);
-    ProgramRun run;
+    SyncRun run;
     if (synchronised)
         QVERIFY(QDir(run.path()).mkdir(".stfolder"));
     QVERIFY(run.writeNote(1, "one") && run.writeNote(2, "two"));
@@ -310,9 +322,9 @@ void TestSyncDirectory::typedNoteReachesItsFile()
         QTRY_VERIFY_WITH_TIMEOUT(ParseNoteFile(run.file(slot), DateTime()).note.text == "typed here", 2000);
         written = run.file(slot);
         // Our own write is not taken for another machine's.
-        QTest::qWait(NoteDirectoryWatcher::SettleMs + 400);
+        QTest::qWait(run.timings.settleMs * 4);
     } else {
-        QTest::qWait(LiveNoteWriter::QuietMs + 800);
+        QTest::qWait(run.timings.quietMs * 3);
     }
     QStringList shown{"one", "typed here"};
     if (newNote)
@@ -362,7 +374,7 @@ void TestSyncDirectory::liveWriteLeavesAChangeElsewhere()
 {
     QFETCH(QString, elsewhere);
     QFETCH(QStringList, files);
-    ProgramRun run;
+    SyncRun run;
     QVERIFY(StartShared(run));
     run.note(2)->txtNote->setPlainText("two here");
     if (elsewhere == "write")
@@ -378,7 +390,7 @@ void TestSyncDirectory::liveWriteLeavesAChangeElsewhere()
     else if (elsewhere == "remove")
         QVERIFY(!QFile::exists(run.path() + "2.JTN"));
     if (elsewhere == "arrive") {
-        QTest::qWait(LiveNoteWriter::QuietMs + 500);
+        QTest::qWait(run.timings.quietMs * 3);
         QCOMPARE(ParseNoteFile(run.file(2), DateTime()).note.text, QString("two"));
         QVERIFY(QFile::remove(run.path() + ".syncthing.2.JTN.tmp"));
     }
@@ -391,7 +403,7 @@ void TestSyncDirectory::liveWriteLeavesAChangeElsewhere()
 
 void TestSyncDirectory::liveWriteRacesSyncthingsRename()
 {
-    ProgramRun run;
+    SyncRun run;
     QVERIFY(StartShared(run));
     // The same size both ways, as an edit of the same note on two machines often is.
     run.note(2)->txtNote->setPlainText("two here");
@@ -421,7 +433,7 @@ void TestSyncDirectory::otherVersionRightAfterALiveWrite()
     // Syncthing may remove our freshly written file and put the other machine's in its
     // place without a conflict copy: a version arriving right after our write is taken
     // as made at the same time, and both are kept.
-    ProgramRun run;
+    SyncRun run;
     QVERIFY(StartShared(run));
     run.note(2)->txtNote->setPlainText("two here");
     QTRY_COMPARE_WITH_TIMEOUT(ParseNoteFile(run.file(2), DateTime()).note.text, QString("two here"), 4000);
@@ -453,7 +465,7 @@ void TestSyncDirectory::shutdownSaveRacesSyncthingsRename_data()
 void TestSyncDirectory::shutdownSaveRacesSyncthingsRename()
 {
     QFETCH(bool, arrives);
-    ProgramRun run;
+    SyncRun run;
     QVERIFY(StartShared(run));
     run.note(2)->txtNote->setPlainText("two here");
     const QString path = run.path() + "2.JTN";
@@ -485,7 +497,7 @@ void TestSyncDirectory::shutdownSaveReplacedRightAfter()
 {
     // Syncthing looked at the old file before our rename and replaces what is there
     // after it: our version is gone from its place, and comes back beside the other.
-    ProgramRun run;
+    SyncRun run;
     QVERIFY(StartShared(run));
     run.note(2)->txtNote->setPlainText("two here");
     const QString path = run.path() + "2.JTN";

@@ -26,6 +26,8 @@ struct ProgramRun
     FakeDriveLayer drives;
     std::unique_ptr<ProgramState> state;
     std::unique_ptr<TfrmMain> main;
+    // The waits of the directory watch and the live writes; a test may shorten them.
+    SyncTimings timings;
 
     QString path() const { return dir.path() + u'/'; }
 
@@ -47,6 +49,7 @@ struct ProgramRun
     {
         state = std::make_unique<ProgramState>(path(), clock, prompter, drives);
         state->readOnlyMedium = readOnlyMedium;
+        state->syncTimings = timings;
         main = std::make_unique<TfrmMain>(*state);
         return main->FormCreate({QStringLiteral("jotpad")});
     }

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace orvane {
+
+// The waits of the work that follows a shared notes directory. A run of the program
+// takes the defaults; tests shorten them so that nothing waits on real seconds.
+struct SyncTimings
+{
+    // Quiet time after the last change seen in the directory before it is read.
+    int settleMs = 250;
+    // Quiet time after a note's last change before it is written to its file.
+    int quietMs = 1000;
+    // A version of a note arriving this soon after this program wrote the note was made
+    // at the same time: the synchroniser may have put it in place of ours unseen.
+    int sameTimeMs = 3000;
+    // After the shutdown save, how long to wait before looking whether the
+    // synchroniser's time setting landed on a file of ours.
+    int retimeWaitMs = 300;
+};
+
+} // namespace orvane
