@@ -190,8 +190,10 @@ void Installer::copySampleNotes()
         const QString copied = ResolveCaseBlind(m_target + QLatin1Char('/'), name);
         const QString note = m_target + QLatin1Char('/') + QString::number(n) + QStringLiteral(".JTN");
         // Never over an existing note: rename refuses an existing name.
-        if (!ExistsCaseBlind(m_target + QLatin1Char('/'), QString::number(n) + QStringLiteral(".JTN")))
-            RenameKeepingTime(copied, note);
+        // A note is the user's to read alone, as the notes the program makes are.
+        if (!ExistsCaseBlind(m_target + QLatin1Char('/'), QString::number(n) + QStringLiteral(".JTN"))
+            && RenameKeepingTime(copied, note))
+            QFile::setPermissions(note, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         copyReporting(src, name);
     }
 }

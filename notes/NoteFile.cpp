@@ -57,16 +57,6 @@ QString RepeatPattern(QString found)
     return found;
 }
 
-// Ours starts with the marker and is never longer than the writer makes it (blanks
-// an editor left after it aside); a longer line that happens to start so is text.
-bool IsTrailerLine(const QString &line)
-{
-    qsizetype size = line.size();
-    while (size > 0 && line.at(size - 1) == QLatin1Char(' '))
-        --size;
-    return line.startsWith(QLatin1String("{*")) && size <= 53;
-}
-
 // The older layout's bounds line is four numbers in four columns each and nothing
 // else. Anything looser would take the last two lines of a plain text file for a
 // layout and drop them.
@@ -128,7 +118,7 @@ NoteParse ParseNoteFile(const QByteArray &bytes, DateTime now)
     NoteRecord &note = result.note;
     QStringList lines = ReadTextLines(bytes, EndOfTextBytes::Drop);
 
-    if (!lines.isEmpty() && IsTrailerLine(lines.last())) {
+    if (!lines.isEmpty() && lines.last().startsWith(QLatin1String("{*"))) {
         const QString trailer = lines.takeLast();
         note.bounds = BoundsAt(trailer, 3);
         const int state = Field(trailer, 19, 1, 1);

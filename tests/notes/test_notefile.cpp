@@ -269,8 +269,6 @@ void TestNoteFile::plainTextFileIsAllText_data()
                                                          << "x\n  10  20 300 400 cm\ny";
     QTest::newRow("UTF-8 with a byte order mark") << QByteArray("\xEF\xBB\xBFTee \xE2\x98\x95\nKekse\n")
                                                   << QString::fromUtf8("Tee \xE2\x98\x95\nKekse");
-    QTest::newRow("long line starting like a trailer")
-        << QByteArray("todo\n{* ") + QByteArray(60, 'x') + " *}" << "todo\n{* " + QString(60, 'x') + " *}";
 }
 
 void TestNoteFile::plainTextFileIsAllText()

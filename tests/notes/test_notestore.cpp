@@ -386,7 +386,7 @@ void TestNoteStore::saveKeepsTheFileMode_data()
     QTest::newRow("changed text") << QList<int>{0600} << QStringList{"changed"} << QList<int>{0600};
     QTest::newRow("follows its note") << QList<int>{0644, 0600} << QStringList{"", "b"} << QList<int>{0600};
     QTest::newRow("new note as the others") << QList<int>{0600} << QStringList{"a", "new"} << QList<int>{0600, 0600};
-    QTest::newRow("new note alone") << QList<int>{} << QStringList{"new"} << QList<int>{0644};
+    QTest::newRow("new note alone") << QList<int>{} << QStringList{"new"} << QList<int>{0600};
 }
 
 void TestNoteStore::saveKeepsTheFileMode()
