@@ -52,17 +52,6 @@
 
 namespace orvane {
 
-bool IsSetupMode(const QStringList &arguments)
-{
-    if (arguments.size() < 2)
-        return false;
-    QString first = arguments.at(1);
-    for (QChar &c : first)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 32);
-    return first == QLatin1String("SETUP");
-}
-
 MainLayout MainLayoutFor(int w, int h)
 {
     MainLayout l;

@@ -37,9 +37,6 @@ class DeletedNotesCommands;
 class LostNotes;
 class TrayIcon;
 
-// True when the first parameter reads "SETUP" in any letter case.
-bool IsSetupMode(const QStringList &arguments);
-
 // Client layout of the main window for client width w and height h.
 struct MainLayout
 {

@@ -1,5 +1,6 @@
 #include "app/Primer.h"
 
+#include "app/CommandLine.h"
 #include "app/NoteLoader.h"
 #include "app/NoteDirectoryWatcher.h"
 #include "app/LiveNoteWriter.h"
@@ -24,7 +25,7 @@ namespace orvane {
 
 bool TfrmMain::FormCreate(const QStringList &arguments)
 {
-    if (IsSetupMode(arguments)) {
+    if (IsInstallationMode(arguments)) {
         emit installationRequested();
         return false;
     }

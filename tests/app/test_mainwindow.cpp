@@ -1,4 +1,5 @@
 #include "app/About.h"
+#include "app/CommandLine.h"
 #include "alarm/AlarmTimer.h"
 #include "app/Primer.h"
 #include "tests/support/ProgramRun.h"
@@ -98,7 +99,7 @@ void TestMainWindow::setupModeParameter()
 {
     QFETCH(QStringList, args);
     QFETCH(bool, setup);
-    QCOMPARE(IsSetupMode(args), setup);
+    QCOMPARE(IsInstallationMode(args), setup);
 }
 
 void TestMainWindow::layoutAt281()
