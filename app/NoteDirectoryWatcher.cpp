@@ -69,7 +69,7 @@ void NoteDirectoryWatcher::start()
         owned.insert(QFileInfo(path).fileName());
     const QStringList names = QDir(m_state.notesDir).entryList(QDir::Files);
     for (const QString &name : names) {
-        JournalFileRef print;
+        FileFingerprint print;
         if (ClassifyDirectoryEntry(name).kind == DirectoryEntryKind::NoteFile && !owned.contains(name)
             && FingerprintFile(m_state.notesDir + name, 0, &print))
             m_notLoaded.insert(name, print);
@@ -226,7 +226,7 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
         const QByteArray b = f.readAll();
         if (f.error() != QFileDevice::NoError)
             return;
-        const JournalFileRef print = FingerprintOf(b, entry.number);
+        const FileFingerprint print = FingerprintOf(b, entry.number);
         const auto skipped = m_notLoaded.constFind(name);
         if (skipped != m_notLoaded.constEnd() && skipped->size == print.size && skipped->crc == print.crc)
             continue;
@@ -319,8 +319,8 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
     t.loading = wasLoading;
 
     QMap<int, QString> bound;
-    QHash<QString, JournalFileRef> seen;
-    QHash<QString, JournalFileRef> prints;
+    QHash<QString, FileFingerprint> seen;
+    QHash<QString, FileFingerprint> prints;
     for (const FoundFile &f : std::as_const(files))
         prints.insert(f.name, f.print);
     for (auto it = plan.files.cbegin(); it != plan.files.cend(); ++it) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "notes/NoteFile.h"
-#include "notes/RecoveryJournal.h"
+#include "notes/FileFingerprint.h"
 
 #include <QFileSystemWatcher>
 #include <QElapsedTimer>
@@ -79,7 +79,7 @@ private:
     // What each note held when it last matched its file, by journal id.
     QHash<quint64, Baseline> m_baseline;
     // Note files the loader did not read (beyond a gap): left alone while unchanged.
-    QHash<QString, JournalFileRef> m_notLoaded;
+    QHash<QString, FileFingerprint> m_notLoaded;
     QStringList m_lastSignature;
     bool m_readOnce = false;
     bool m_told = false;

@@ -28,7 +28,7 @@ DirectoryEntry ClassifyDirectoryEntry(const QString &name)
 
 namespace {
 
-bool SameBytes(const JournalFileRef &a, const JournalFileRef &b)
+bool SameBytes(const FileFingerprint &a, const FileFingerprint &b)
 {
     return a.size == b.size && a.crc == b.crc;
 }

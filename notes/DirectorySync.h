@@ -1,6 +1,6 @@
 #pragma once
 
-#include "notes/RecoveryJournal.h"
+#include "notes/FileFingerprint.h"
 
 #include <QList>
 #include <QMap>
@@ -36,7 +36,7 @@ struct SyncedNote
 {
     quint64 id = 0;
     int number = 0;                        // the file that holds it; 0 for none
-    std::optional<JournalFileRef> seen;    // what that file held when last read or written
+    std::optional<FileFingerprint> seen;    // what that file held when last read or written
     bool changedHere = false;              // its text or alarm changed since then
 };
 
@@ -45,7 +45,7 @@ struct FoundFile
 {
     QString name;
     DirectoryEntry entry;
-    JournalFileRef print;
+    FileFingerprint print;
 };
 
 enum class SyncStep {

@@ -133,7 +133,7 @@ NoteParse NoteStore::load(int n, DateTime now)
     if (result.ok) {
         m_owned.insert(n, path);
         // One checksum of the file serves the journal and the watch on the directory.
-        const JournalFileRef print = FingerprintOf(bytes, n);
+        const FileFingerprint print = FingerprintOf(bytes, n);
         m_loadedPrints.insert(n, print);
         see(path, print);
     }
@@ -198,19 +198,19 @@ std::optional<NoteStore::Seen> NoteStore::identityOf(const QString &file)
     return seen;
 }
 
-void NoteStore::see(const QString &path, const JournalFileRef &print)
+void NoteStore::see(const QString &path, const FileFingerprint &print)
 {
     see(path, print, identityOf(path));
 }
 
-void NoteStore::see(const QString &path, const JournalFileRef &print, const std::optional<Seen> &before)
+void NoteStore::see(const QString &path, const FileFingerprint &print, const std::optional<Seen> &before)
 {
     Seen seen = before.value_or(Seen{});
     seen.print = print;
     m_seen.insert(path, seen);
 }
 
-std::optional<JournalFileRef> NoteStore::seenFile(const QString &path) const
+std::optional<FileFingerprint> NoteStore::seenFile(const QString &path) const
 {
     const auto it = m_seen.constFind(path);
     if (it == m_seen.constEnd())
@@ -218,7 +218,7 @@ std::optional<JournalFileRef> NoteStore::seenFile(const QString &path) const
     return it->print;
 }
 
-void NoteStore::adopt(const QMap<int, QString> &owned, const QHash<QString, JournalFileRef> &seen)
+void NoteStore::adopt(const QMap<int, QString> &owned, const QHash<QString, FileFingerprint> &seen)
 {
     m_owned = owned;
     for (auto it = seen.cbegin(); it != seen.cend(); ++it)
@@ -241,13 +241,13 @@ bool NoteStore::differsFromSeen(const QString &file, const QString &seenAs) cons
     if (st.st_size == seen->size && st.st_ino == seen->inode
         && qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec == seen->mtimeNs)
         return false;
-    JournalFileRef now;
+    FileFingerprint now;
     if (!FingerprintFile(file, 0, &now))
         return true;    // touched and unreadable: kept, not overwritten
     return now.size != seen->print.size || now.crc != seen->print.crc;
 }
 
-bool NoteStore::holdsSeen(const QString &path, const JournalFileRef &print) const
+bool NoteStore::holdsSeen(const QString &path, const FileFingerprint &print) const
 {
     const auto seen = m_seen.constFind(path);
     return seen != m_seen.constEnd() && seen->print.size == print.size && seen->print.crc == print.crc
@@ -255,18 +255,18 @@ bool NoteStore::holdsSeen(const QString &path, const JournalFileRef &print) cons
 }
 
 void NoteStore::keepWrittenAgain(const NoteTable &table, int slot, const QString &path,
-                                 const JournalFileRef &written)
+                                 const FileFingerprint &written)
 {
     const NoteSlot &s = table.slot(slot);
     if (!s.window)
         return;
     const QByteArray bytes = FormatNoteFile(recordOf(s));
-    const JournalFileRef print = FingerprintOf(bytes, 0);
+    const FileFingerprint print = FingerprintOf(bytes, 0);
     if (print.size != written.size || print.crc != written.crc)
         return;   // not the bytes the save wrote: the note changed since, the journal has it
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
-        const JournalFileRef there = FingerprintOf(file.readAll(), 0);
+        const FileFingerprint there = FingerprintOf(file.readAll(), 0);
         if (there.size == print.size && there.crc == print.crc)
             return;   // our bytes after all, in another file
     }
@@ -502,7 +502,7 @@ NoteStore::LiveWrite NoteStore::writeLive(const NoteTable &table, int slot)
         return LiveWrite::ChangedElsewhere;
 
     const QByteArray bytes = FormatNoteFile(note);
-    const JournalFileRef print = FingerprintOf(bytes, number);
+    const FileFingerprint print = FingerprintOf(bytes, number);
     if (const auto seen = m_seen.constFind(path);
         seen != m_seen.constEnd() && seen->print.size == print.size && seen->print.crc == print.crc)
         return LiveWrite::Unchanged;
@@ -592,7 +592,7 @@ int NoteStore::rewriteRetimed(const NoteTable &table)
             continue;
         const QByteArray bytes = file.readAll();
         file.close();
-        const JournalFileRef now = FingerprintOf(bytes, 0);
+        const FileFingerprint now = FingerprintOf(bytes, 0);
         if (now.size != was.print.size || now.crc != was.print.crc)
             continue;
         const int number = NoteNumberOf(path);
@@ -692,7 +692,7 @@ bool NoteStore::commitSave()
     // previous files of the notes that were not written, in slot order. A linked
     // note's new text replaces what the link points to; the link takes the number.
     setAsideChanged();
-    struct Source { QString path; int oldNumber; QString temp; QString target; std::optional<JournalFileRef> print; };
+    struct Source { QString path; int oldNumber; QString temp; QString target; std::optional<FileFingerprint> print; };
     QList<Source> plan;
     // By the number of each file: after taking in another machine's renumbering, a
     // note's file need not carry its slot's number.
@@ -738,7 +738,7 @@ bool NoteStore::commitSave()
             src.temp.clear();
             flushed = SyncDirectory(QFileInfo(src.target).absolutePath()) && flushed;
         }
-        const std::optional<JournalFileRef> print =
+        const std::optional<FileFingerprint> print =
             src.print ? src.print
                       : (m_seen.contains(src.path) ? std::optional(m_seen.value(src.path).print) : std::nullopt);
         if (src.oldNumber == j) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "notes/NoteFile.h"
-#include "notes/RecoveryJournal.h"
+#include "notes/FileFingerprint.h"
 #include "shared/NoteTable.h"
 #include "platform/SafeFile.h"
 
@@ -39,7 +39,7 @@ public:
     NoteParse load(int n, DateTime now);
     // Number -> size and CRC-32 of the note files as load read them, handed over once
     // (the recovery journal names loaded notes by them, without reading the files again).
-    QHash<int, JournalFileRef> takeLoadedPrints() { return std::exchange(m_loadedPrints, {}); }
+    QHash<int, FileFingerprint> takeLoadedPrints() { return std::exchange(m_loadedPrints, {}); }
 
     // Delete command: removes file n and moves files n+1..last one number down.
     void deleteAndRenumber(int n, int lastNumber);
@@ -97,17 +97,17 @@ public:
     // the next free number instead of overwriting or removing it.
     // Slot -> the file that holds its note.
     QMap<int, QString> ownedFiles() const { return m_owned; }
-    std::optional<JournalFileRef> seenFile(const QString &path) const;
+    std::optional<FileFingerprint> seenFile(const QString &path) const;
     // After the running program took in the directory as it stands now: by slot, the
     // files that hold its notes (their numbers may differ from the slots), and what
     // each held when read.
-    void adopt(const QMap<int, QString> &owned, const QHash<QString, JournalFileRef> &seen);
+    void adopt(const QMap<int, QString> &owned, const QHash<QString, FileFingerprint> &seen);
     // Files changed elsewhere that the last save kept under new numbers (full paths).
     QStringList keptChanged() const { return m_keptChanged; }
 
 private:
     // link and target are set for a note kept elsewhere through a link.
-    struct Staged { int number; QString tempPath; int fromSlot; QString link; QString target; JournalFileRef print; };
+    struct Staged { int number; QString tempPath; int fromSlot; QString link; QString target; FileFingerprint print; };
 
     QString canonicalPath(int n) const;
     QString stagingPath(int n) const;
@@ -122,14 +122,14 @@ private:
     void dropStaged();
     bool changedSinceSeen(const QString &path) const;
     // Whether the file at path holds, untouched, the bytes of print, as last seen.
-    bool holdsSeen(const QString &path, const JournalFileRef &print) const;
+    bool holdsSeen(const QString &path, const FileFingerprint &print) const;
     // Whether the file at `file` holds other bytes than `seenAs` held when last seen.
     bool differsFromSeen(const QString &file, const QString &seenAs) const;
     // A file that our rename displaced, now at `at`, and not ours: under a kept name,
     // numbered by the save like a file changed elsewhere.
     void keepDisplaced(const QString &at, int n);
     // The note of a slot, as the last save wrote it to path, written again to be kept.
-    void keepWrittenAgain(const NoteTable &table, int slot, const QString &path, const JournalFileRef &written);
+    void keepWrittenAgain(const NoteTable &table, int slot, const QString &path, const FileFingerprint &written);
     // The number of the file that holds the note of a slot.
     int ownedNumber(int slot) const;
     // Moves the changed files out of the store's files before a save replaces them.
@@ -141,17 +141,17 @@ private:
     // Number -> path of the note files that hold this run's notes: read by load,
     // kept in step by the renumbering. Any other file is never deleted or overwritten.
     QMap<int, QString> m_owned;
-    QHash<int, JournalFileRef> m_loadedPrints;
+    QHash<int, FileFingerprint> m_loadedPrints;
     // Files of deleted notes whose removal failed: removed by the shutdown save.
     QMap<int, QString> m_unremoved;
     QStringList m_movedAside;
     // By path: the bytes last read or written, and the file's identity then, so that a
     // file nobody touched is known without reading it again.
-    struct Seen { JournalFileRef print; qint64 size = -1; qint64 mtimeNs = 0; quint64 inode = 0; };
-    void see(const QString &path, const JournalFileRef &print);
+    struct Seen { FileFingerprint print; qint64 size = -1; qint64 mtimeNs = 0; quint64 inode = 0; };
+    void see(const QString &path, const FileFingerprint &print);
     // The identity our file had before it was renamed to path: whoever sets its time
     // in the instant after the rename must not be taken for us.
-    void see(const QString &path, const JournalFileRef &print, const std::optional<Seen> &before);
+    void see(const QString &path, const FileFingerprint &print, const std::optional<Seen> &before);
     static std::optional<Seen> identityOf(const QString &file);
     QHash<QString, Seen> m_seen;
     QStringList m_setAside;     // changed elsewhere, held under a kept name during a save

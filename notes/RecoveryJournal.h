@@ -1,5 +1,6 @@
 #pragma once
 
+#include "notes/FileFingerprint.h"
 #include "platform/DateTime.h"
 
 #include <QByteArray>
@@ -45,19 +46,8 @@ struct JournalNote
     bool operator==(const JournalNote &) const = default;
 };
 
-// A note file as it was loaded, by its bytes.
-struct JournalFileRef
-{
-    int number = 0;        // its number when the journal was started
-    qint64 size = 0;
-    quint32 crc = 0;
-
-    bool operator==(const JournalFileRef &) const = default;
-};
-
-JournalFileRef FingerprintOf(const QByteArray &fileBytes, int number);
-// False when the file cannot be read.
-bool FingerprintFile(const QString &path, int number, JournalFileRef *ref);
+// The journal names a note still as loaded by the fingerprint of its file.
+using JournalFileRef = FileFingerprint;
 
 struct JournalState
 {
@@ -84,8 +74,6 @@ struct JournalReading
     JournalState state;
     bool tornTail = false;   // an incomplete last record was dropped
 };
-
-quint32 Crc32(const QByteArray &data);
 
 // Encoders for the records; the writer appends them, tests cut them.
 QByteArray EncodeHeaderRecord(const QString &programDir,

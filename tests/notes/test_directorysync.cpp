@@ -6,7 +6,7 @@ using namespace orvane;
 
 namespace {
 
-JournalFileRef Print(const QString &content)
+FileFingerprint Print(const QString &content)
 {
     return FingerprintOf(content.toUtf8(), 0);
 }
