@@ -134,6 +134,7 @@ private slots:
     void noPrinterOffersPdf_data();
     void noPrinterOffersPdf();
     void pdfThroughTheRealDialog();
+    void pdfFileNotWritten();
     void proposedPdfPath_data();
     void proposedPdfPath();
     void dialogOffersNoPageRange_data();
@@ -426,6 +427,31 @@ void TestPrinting::pdfThroughTheRealDialog()
         QVERIFY2(text.contains(w), qPrintable(text));
     QCOMPARE(prompter.messages.size(), 1);
     QVERIFY(QDir(documents).remove("Shopping list.pdf"));
+}
+
+// A file the dialog let through but that cannot be made (its folder is a file) is said so,
+// with its name.
+void TestPrinting::pdfFileNotWritten()
+{
+    const QString plain = file("plain");
+    {
+        QFile f(plain);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QString target = plain + "/note.pdf";
+    ScriptedPrompter prompter;
+    prompter.queueAnswer(MessageAnswer::Yes);
+    NotePrinter printer(prompter, nullptr);
+    printer.setPrinterCheck([] { return false; });
+    printer.setDialogRunner([&](QPrinter &p, bool) {
+        p.setOutputFileName(target);
+        return true;
+    });
+    QVERIFY(!printer.btnPrnClick(settingsWith(true), {"alpha", {}, windowFont(), {}, {}}));
+    QCOMPARE(prompter.messages.size(), 2);
+    QCOMPARE(prompter.messages[1].kind, MessageKind::Error);
+    QCOMPARE(prompter.messages[1].text, QStringLiteral("The note could not be written to %1.").arg(target));
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void TestPrinting::proposedPdfPath_data()
