@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <optional>
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -22,6 +21,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <optional>
 
 namespace orvane {
 
