@@ -131,6 +131,7 @@ private slots:
     void emptyLinesAdvanceThePen();
     void command_data();
     void command();
+    void cancelledDialogSaysNothing();
     void noPrinterOffersPdf_data();
     void noPrinterOffersPdf();
     void pdfThroughTheRealDialog();
@@ -325,6 +326,20 @@ void TestPrinting::command()
         QVERIFY2(!text.contains(w), qPrintable(w));
     QVERIFY(text.contains("Upd.: x"));
     QVERIFY(prompter.messages.isEmpty());
+}
+
+// A cancelled dialog prints nothing and says nothing.
+void TestPrinting::cancelledDialogSaysNothing()
+{
+    ScriptedPrompter prompter;
+    NotePrinter printer(prompter, nullptr);
+    printer.setPrinterCheck([] { return true; });
+    int dialogs = 0;
+    printer.setDialogRunner([&](QPrinter &, bool) { ++dialogs; return false; });
+    QVERIFY(!printer.btnPrnClick(settingsWith(true), {"a", {}, windowFont(), {}, {}}));
+    QCOMPARE(dialogs, 1);
+    QVERIFY(prompter.messages.isEmpty());
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 void TestPrinting::noPrinterOffersPdf_data()
