@@ -190,8 +190,13 @@ void TestColor::openingShowsWhatTheNotesShow()
     QVERIFY(f.applied.isEmpty());
     QCOMPARE(f.settings, stored);
     if (cancel) {
+        // Cancel after a choice puts the stored values back on the notes.
+        f.clickCell(textCell == 1 ? 2 : 1, Qt::LeftButton);
+        f.clickCell(noteCell == 3 ? 4 : 3, Qt::RightButton);
+        QCOMPARE(f.applied.size(), 2);
         QTest::keyClick(f.dialog.get(), Qt::Key_Escape);
         QCOMPARE(f.dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(f.applied.last(), (Applied{stored.textColor, stored.noteColor}));
     } else {
         f.dialog->show();
         QTest::keyClick(g, Qt::Key_Return);
