@@ -261,6 +261,21 @@ void TfrmColor::setShowHints(bool show)
     btnCancel->setToolTip(show ? tr("Cancel changes") : QString());
 }
 
+// The cell that shows a stored colour: the stored index when its cell has that colour,
+// else the cell of that colour (files saved by other versions paired them differently),
+// else the stored index. Only what the notes show counts, not the value's top byte.
+int CellShowing(qint32 colour, int index)
+{
+    const QColor shown = ColorFromWindows(colour);
+    index = std::clamp(index, 0, 15);
+    if (ColorFromWindows(ColorTableEntry(index)) == shown)
+        return index;
+    for (int i = 0; i < 16; ++i)
+        if (ColorFromWindows(ColorTableEntry(i)) == shown)
+            return i;
+    return index;
+}
+
 void TfrmColor::FormCreate()
 {
     m_oldTextIndex = m_settings.textColorIndex;
@@ -268,31 +283,50 @@ void TfrmColor::FormCreate()
     m_oldTextColor = m_settings.textColor;
     m_oldNoteColor = m_settings.noteColor;
 
-    const int fg = m_settings.textColorIndex;
-    const int bg = m_settings.noteColorIndex;
+    // The dialog opens on what the notes show and changes nothing until a cell is chosen,
+    // so that OK without a choice leaves the settings as they were.
+    m_openTextCell = CellShowing(m_settings.textColor, m_settings.textColorIndex);
+    m_openNoteCell = CellShowing(m_settings.noteColor, m_settings.noteColorIndex);
     m_holdChange = true;
-    clgColor->setForegroundIndex(fg);
-    clgColor->setBackgroundIndex(bg);
+    clgColor->setForegroundIndex(m_openTextCell);
+    clgColor->setBackgroundIndex(m_openNoteCell);
     m_holdChange = false;
-    clgColor->setFocusIndex(fg);
-    clgColorChange();
+    clgColor->setFocusIndex(m_openTextCell);
+    showSample();
 
     lblInfo->setText(tr(InfoText));
+}
+
+void TfrmColor::showSample()
+{
+    QPalette pal = txtSample->palette();
+    pal.setColor(QPalette::Text, ColorFromWindows(m_settings.textColor));
+    pal.setColor(QPalette::Base, ColorFromWindows(m_settings.noteColor));
+    txtSample->setPalette(pal);
 }
 
 void TfrmColor::clgColorChange()
 {
     if (m_holdChange)
         return;
-    m_settings.textColorIndex = quint8(clgColor->foregroundIndex());
-    m_settings.noteColorIndex = quint8(clgColor->backgroundIndex());
-    m_settings.textColor = ColorTableEntry(m_settings.textColorIndex);
-    m_settings.noteColor = ColorTableEntry(m_settings.noteColorIndex);
-
-    QPalette pal = txtSample->palette();
-    pal.setColor(QPalette::Text, ColorFromWindows(m_settings.textColor));
-    pal.setColor(QPalette::Base, ColorFromWindows(m_settings.noteColor));
-    txtSample->setPalette(pal);
+    // A side back on the cell it opened on takes its stored values again, colour and index.
+    const int fg = clgColor->foregroundIndex();
+    const int bg = clgColor->backgroundIndex();
+    if (fg == m_openTextCell) {
+        m_settings.textColorIndex = m_oldTextIndex;
+        m_settings.textColor = m_oldTextColor;
+    } else {
+        m_settings.textColorIndex = quint8(fg);
+        m_settings.textColor = ColorTableEntry(fg);
+    }
+    if (bg == m_openNoteCell) {
+        m_settings.noteColorIndex = m_oldNoteIndex;
+        m_settings.noteColor = m_oldNoteColor;
+    } else {
+        m_settings.noteColorIndex = quint8(bg);
+        m_settings.noteColor = ColorTableEntry(bg);
+    }
+    showSample();
 
     if (m_apply)
         m_apply();

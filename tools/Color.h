@@ -16,6 +16,8 @@ struct SettingsRecord;
 // The 16 colours of the grid as Windows colour values (red in the lowest byte).
 qint32 ColorTableEntry(int index);
 QColor ColorFromWindows(qint32 value);
+// The grid cell that shows a stored colour value, given the stored index beside it.
+int CellShowing(qint32 colour, int index);
 
 // 16 cells, 4 per row, in index order. Left click (or Space) picks the text colour
 // cell, right click (or Shift+Space) the background cell; arrows move the focus cell.
@@ -82,6 +84,7 @@ protected:
 
 private:
     void FormCreate();
+    void showSample();
 
     SettingsRecord &m_settings;
     std::function<void()> m_apply;
@@ -90,6 +93,8 @@ private:
     quint8 m_oldNoteIndex = 0;
     qint32 m_oldTextColor = 0;
     qint32 m_oldNoteColor = 0;
+    int m_openTextCell = 0;
+    int m_openNoteCell = 0;
 };
 
 // The Color command: a new colour dialog in the look and hint setting of the settings,

@@ -8,6 +8,9 @@
 #include "tools/FontChoice.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -18,6 +21,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <optional>
 
 namespace orvane {
 
@@ -174,9 +178,10 @@ NotePrinter::NotePrinter(Prompter &prompter, QWidget *dialogParent)
 
 bool NotePrinter::runPrintDialog(QPrinter &printer, bool selectionOffered)
 {
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
     NotePrintDialog dialog(&printer, m_parent);
     dialog.setObjectName(QStringLiteral("dlgPrint"));
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, toFile);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintSelection, selectionOffered);
     dialog.setPrintRange(selectionOffered ? QAbstractPrintDialog::Selection
@@ -189,25 +194,79 @@ bool NotePrinter::runPrintDialog(QPrinter &printer, bool selectionOffered)
     return ok;
 }
 
+QString ProposedPdfPath(const QString &directory, const QString &text)
+{
+    QString name;
+    for (const QString &line : NoteLines(text)) {
+        if (!line.trimmed().isEmpty()) {
+            name = line.trimmed().left(30);
+            break;
+        }
+    }
+    // Characters that other systems refuse in names, and the separator, become spaces.
+    for (QChar &c : name) {
+        if (c < QChar(32) || QStringLiteral("/\\:*?\"<>|").contains(c))
+            c = QLatin1Char(' ');
+    }
+    name = name.simplified();
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    if (name.isEmpty())
+        name = QString::fromLatin1(PrintJobTitle);
+    const QDir dir(directory);
+    QString candidate = dir.filePath(name + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
+        candidate = dir.filePath(QStringLiteral("%1 (%2).pdf").arg(name).arg(n));
+    return candidate;
+}
+
+QString NotePrinter::pdfDirectory()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
 bool NotePrinter::btnPrnClick(const SettingsRecord &settings, const NoteToPrint &note)
 {
     FocusReturn focus;
-    BusyCursor busy;
-    if (!m_anyPrinter()) {
-        busy.release();
-        m_prompter.message(MessageKind::Warning,
-                           QCoreApplication::translate("orvane::NotePrinter", "No printer is installed. Add a printer in the "
-                                          "system's printer settings, then print again."));
-        return false;
+    std::optional<BusyCursor> busy(std::in_place);
+    // Without a printer the note can still go to a PDF file, through the same dialog.
+    const bool toFile = !m_anyPrinter();
+    if (toFile) {
+        busy.reset();
+        const MessageAnswer answer = m_prompter.message(
+            MessageKind::Confirmation,
+            QCoreApplication::translate("orvane::NotePrinter",
+                                        "No printer is installed. To print on paper, add a printer in "
+                                        "the system's printer settings.\n\nPrint the note to a PDF "
+                                        "file instead?"),
+            MessageButtons::YesNo);
+        if (answer != MessageAnswer::Yes)
+            return false;
+        busy.emplace();
     }
     QPrinter printer(QPrinter::HighResolution);
+    if (toFile) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(ProposedPdfPath(pdfDirectory(), note.text));
+    }
     const bool selection = !note.selectedText.isEmpty();
     if (!m_runDialog(printer, selection))
         return false;
     const bool selectionOnly = selection && printer.printRange() == QPrinter::Selection;
     if (printOn(printer, settings, note, selectionOnly))
         return true;
-    busy.release();
+    busy.reset();
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        qCWarning(lcNotes, "the note could not be written to %s", qUtf8Printable(printer.outputFileName()));
+        m_prompter.message(MessageKind::Error,
+                           QCoreApplication::translate("orvane::NotePrinter",
+                                                       "The note could not be written to %1.")
+                               .arg(QDir::toNativeSeparators(printer.outputFileName())));
+        return false;
+    }
     qCWarning(lcNotes, "the note could not be printed on %s", qUtf8Printable(printer.printerName()));
     m_prompter.message(MessageKind::Error, QCoreApplication::translate("orvane::NotePrinter", "The note could not be printed."));
     return false;

@@ -38,6 +38,9 @@ int PaintNote(QPainter &painter, QPagedPaintDevice &device, const PrintLayout &l
 // A memo's text as its lines.
 QStringList NoteLines(const QString &text);
 
+// A PDF file for the note in directory, named after its first line, that does not exist yet.
+QString ProposedPdfPath(const QString &directory, const QString &text);
+
 // What the Print command reads of the note and its window.
 struct NoteToPrint
 {
@@ -64,9 +67,13 @@ public:
     // True when a job was handed to the printing system.
     bool btnPrnClick(const SettingsRecord &settings, const NoteToPrint &note);
 
-    // The real dialog: selection offered (and preselected) only with a selection,
-    // no print to file, no page range.
+    // The real dialog: selection offered (and preselected) only with a selection, no page
+    // range; printing to a file only when the printer is set up for a PDF file (as the
+    // command does when no printer is installed).
     bool runPrintDialog(QPrinter &printer, bool selectionOffered);
+
+    // Where a PDF file is proposed: the user's documents folder, else the home folder.
+    static QString pdfDirectory();
 
     // Prints onto a printer that is already set up.
     static bool printOn(QPrinter &printer, const SettingsRecord &settings, const NoteToPrint &note,

@@ -627,12 +627,20 @@ existiert bereits. Bitte geben Sie einen neuen Verzeichnisnamen ein.</translatio
 <context>
     <name>orvane::NotePrinter</name>
     <message>
-        <source>No printer is installed. Add a printer in the system&apos;s printer settings, then print again.</source>
-        <translation>Es ist kein Drucker eingerichtet. Richten Sie in den Druckereinstellungen des Systems einen Drucker ein und drucken Sie dann noch einmal.</translation>
-    </message>
-    <message>
         <source>The note could not be printed.</source>
         <translation>Die Notiz konnte nicht gedruckt werden.</translation>
+    </message>
+    <message>
+        <source>No printer is installed. To print on paper, add a printer in the system&apos;s printer settings.
+
+Print the note to a PDF file instead?</source>
+        <translation>Es ist kein Drucker eingerichtet. Um auf Papier zu drucken, richten Sie in den Druckereinstellungen des Systems einen Drucker ein.
+
+Die Notiz stattdessen in eine PDF-Datei drucken?</translation>
+    </message>
+    <message>
+        <source>The note could not be written to %1.</source>
+        <translation>Die Notiz konnte nicht in %1 geschrieben werden.</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,8 @@
-"""Find and print in the real program: Ctrl+F finds a word and brings its note forward;
-Ctrl+P prints the note selected in the list through the print dialog to a private print
-queue, whose PDF output holds the note's lines."""
+"""Find, colour and print in the real program: Ctrl+F finds a word and brings its note
+forward; the colour dialog, started on the shipped settings file, opens on the notes'
+yellow and OK without a choice leaves the notes and the file as they were; Ctrl+P prints
+the note selected in the list through the print dialog to a private print queue, whose
+PDF output holds the note's lines."""
 import os
 import re
 import shutil
@@ -23,6 +25,23 @@ def write_note(d, n, text, bounds):
         f.write(("\r\n".join(text.split("\n")) + "\r\n\r\n" + trailer).encode())
 
 
+def colour_pixels(desk, win, rgb):
+    """How many pixels of a window show a colour (red, green, blue), as the screen has them."""
+    r = subprocess.run(["import", "-window", str(win), "txt:-"], env=desk.env,
+                       capture_output=True, text=True, timeout=30)
+    count = 0
+    # "x,y: (r,g,b)  #RRRRGGGGBBBB  name": each channel's hex digits, at 8 or 16 bits.
+    for m in re.finditer(r"#([0-9A-Fa-f]+)", r.stdout):
+        h = m.group(1)
+        n = len(h) // 3
+        if n and tuple(int(h[i * n:i * n + 2], 16) for i in range(3)) == rgb:
+            count += 1
+    return count
+
+
+YELLOW, AQUA = (255, 255, 0), (0, 255, 255)
+
+
 def stacking(desk):
     out = desk.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]).stdout
     return [int(x, 16) for x in re.findall(r"0x[0-9a-f]+", out)]
@@ -37,6 +56,10 @@ try:
     write_note(d, 1, "Shopping list\nbread and butter\n\norange juice", (360, 60, 360, 260))
     write_note(d, 2, "Call the plumber\nabout the kitchen sink", (420, 200, 360, 260))
     write_note(d, 3, "Pay the rent", (480, 340, 360, 260))
+    shipped = os.path.join(os.environ["ORVANE_SOURCE_DIR"], "dist", "JOTPAD.INI")
+    shutil.copy(shipped, os.path.join(d, "JotPad.INI"))
+    with open(shipped, "rb") as f:
+        shipped_settings = f.read()
     with Desktop() as desk:
         extra = {"CUPS_SERVER": cups.sock} if cups else None
         p = desk.start_program(JOTPAD, d, extra_env=extra)
@@ -65,15 +88,28 @@ try:
         desk.key(find, "Escape")
         desk.wait_no_window("^Find$", timeout=10)
 
-        # The colour dialog over the notes; Esc cancels.
-        desk.key(main, "alt+s")
-        desk.run(["xdotool", "key", "c"])
-        colour = desk.wait_window("^Color Selection$", timeout=10)
-        time.sleep(0.5)
-        if shots:
-            desk.screenshot(os.path.join(shots, "colour.png"))
-        desk.key(colour, "Escape")
-        desk.wait_no_window("^Color Selection$", timeout=10)
+        # The colour dialog over the notes; Esc cancels, and OK without a choice keeps the
+        # notes' yellow.
+        yellow_before = colour_pixels(desk, rent, YELLOW)
+        check("notes of the shipped settings are yellow", yellow_before > 1000, yellow_before)
+        for close in ("Escape", "Return"):
+            desk.key(main, "alt+s")
+            desk.run(["xdotool", "key", "c"])
+            colour = desk.wait_window("^Color Selection$", timeout=10)
+            time.sleep(0.5)
+            if shots:
+                desk.screenshot(os.path.join(shots, "colour.png"))
+            # Both colours have a cell in the grid; the sample shows the background chosen.
+            check("colour dialog shows yellow as the background (%s)" % close,
+                  colour_pixels(desk, colour, YELLOW) > colour_pixels(desk, colour, AQUA))
+            check("no note turns aqua while the dialog is open (%s)" % close,
+                  colour_pixels(desk, rent, AQUA) == 0, colour_pixels(desk, rent, AQUA))
+            desk.key(colour, close)
+            desk.wait_no_window("^Color Selection$", timeout=10)
+            time.sleep(0.3)
+            check("notes stay yellow after " + close,
+                  colour_pixels(desk, rent, YELLOW) == yellow_before
+                  and colour_pixels(desk, plumber, AQUA) == 0)
 
         if cups:
             # The shopping note is selected by activating it; Ctrl+P in the main window prints it.
@@ -101,6 +137,9 @@ try:
         desk.run(["xdotool", "key", "x"])
         check("program ends with the find dialog open", wait_exit(p, 20) == 0)
         check("no window left", not desk.windows("^Find$") and not desk.windows("^Orvane Notes Pro$"))
+        with open(os.path.join(d, "JotPad.INI"), "rb") as f:
+            saved = f.read()
+        check("settings file byte for byte as shipped", saved == shipped_settings, saved)
 finally:
     keep = tally.failed > 0 or bool(os.environ.get("ORVANE_KEEP_OUTPUT"))
     if cups:

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QApplication>
+#include <QFile>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -44,7 +45,25 @@ struct Fixture
     std::unique_ptr<TfrmColor> dialog;
 };
 
-constexpr qint32 Black = 0, Aqua = 0xffff00, Red = 0x0000ff, Navy = 0x800000, White = 0xffffff;
+constexpr qint32 Black = 0, Aqua = 0xffff00, Red = 0x0000ff, Navy = 0x800000, White = 0xffffff,
+                 Yellow = 0x00ffff;
+
+QByteArray distSettings()
+{
+    QFile f(QStringLiteral(ORVANE_DIST_DIR "/JOTPAD.INI"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The shipped settings file with its four colour lines replaced.
+QByteArray settingsFileWith(int textIndex, int noteIndex, qint32 textColor, qint32 noteColor)
+{
+    QList<QByteArray> lines = distSettings().split('\n');
+    lines[5] = QByteArray::number(textColor) + '\r';
+    lines[6] = QByteArray::number(noteColor) + '\r';
+    lines[7] = QByteArray::number(textIndex) + '\r';
+    lines[8] = QByteArray::number(noteIndex) + '\r';
+    return lines.join('\n');
+}
 
 } // namespace
 
@@ -55,8 +74,10 @@ private slots:
     void table_data();
     void table();
     void opening();
-    void openingTakesColourOfIndex_data();
-    void openingTakesColourOfIndex();
+    void openingShowsWhatTheNotesShow_data();
+    void openingShowsWhatTheNotesShow();
+    void choiceTakenBackRestoresStoredValues_data();
+    void choiceTakenBackRestoresStoredValues();
     void sameCellMarkedFB();
     void rightClickChangesOnlyNoteColour();
     void keyboardChoosesCells();
@@ -115,45 +136,102 @@ void TestColor::opening()
     QCOMPARE(d.txtSample->font().pixelSize(), 18);
     QVERIFY(d.txtSample->font().bold());
     QCOMPARE(d.clgColor->size(), QSize(128, 128));
-    // The change step ran exactly once, with both cells set.
-    QCOMPARE(f.applied, (QList<Applied>{{Black, Aqua}}));
+    // Opening changes nothing on the notes.
+    QVERIFY(f.applied.isEmpty());
     QCOMPARE(d.clgColor->markOf(0), QStringLiteral("FG"));
     QCOMPARE(d.clgColor->markOf(14), QStringLiteral("BG"));
     QCOMPARE(d.clgColor->markOf(5), QString());
 }
 
-void TestColor::openingTakesColourOfIndex_data()
+void TestColor::openingShowsWhatTheNotesShow_data()
 {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("textCell");
+    QTest::addColumn<int>("noteCell");
     QTest::addColumn<bool>("cancel");
-    QTest::newRow("cancel restores the stored colour") << true;
-    QTest::newRow("ok keeps the colour of the index") << false;
+    struct Row { const char *name; QByteArray file; int textCell, noteCell; };
+    const QList<Row> rows{
+        {"shipped file: black on yellow, yellow stored beside the aqua index", distSettings(), 0, 11},
+        {"index and colour agree", settingsFileWith(0, 4, Black, Navy), 0, 4},
+        {"saved with the aqua index", settingsFileWith(0, 14, Black, Aqua), 0, 14},
+        {"colours of other cells than their indexes", settingsFileWith(3, 14, Red, Navy), 9, 4},
+        {"a text colour of no cell keeps its index", settingsFileWith(5, 15, 0x123456, White), 5, 15},
+        {"an index past the grid", settingsFileWith(200, 15, Red, White), 9, 15},
+        {"the top byte is not a colour", settingsFileWith(0, 14, 0x02000000, 0x0200ffff), 0, 11},
+    };
+    for (const Row &r : rows) {
+        for (bool cancel : {false, true})
+            QTest::addRow("%s, %s", r.name, cancel ? "Cancel" : "OK")
+                << r.file << r.textCell << r.noteCell << cancel;
+    }
 }
 
-void TestColor::openingTakesColourOfIndex()
+// The cells marked at opening show the colours the notes have; closing without a choice,
+// either way, leaves every colour field, and so the settings file, as it was.
+void TestColor::openingShowsWhatTheNotesShow()
 {
+    QFETCH(QByteArray, file);
+    QFETCH(int, textCell);
+    QFETCH(int, noteCell);
     QFETCH(bool, cancel);
-    const qint32 storedNote = 0x123456;   // not the colour of index 14
-    Fixture f(0, 14, Black, storedNote);
+    QVERIFY(!file.isEmpty());
+    const SettingsRecord stored = ParseSettings(file);
+    QCOMPARE(FormatSettings(stored), file);
+    Fixture f(stored.textColorIndex, stored.noteColorIndex, stored.textColor, stored.noteColor);
+    f.settings = stored;
     f.open();
-    QCOMPARE(f.settings.noteColor, Aqua);
-    f.clickCell(9, Qt::LeftButton);
-    QCOMPARE(f.settings.textColorIndex, 9);
-    QCOMPARE(f.settings.textColor, Red);
+    ColorGrid *g = f.dialog->clgColor;
+    QCOMPARE(g->foregroundIndex(), textCell);
+    QCOMPARE(g->backgroundIndex(), noteCell);
+    QCOMPARE(g->focusIndex(), textCell);
+    const QPalette pal = f.dialog->txtSample->palette();
+    QCOMPARE(pal.color(QPalette::Text), ColorFromWindows(stored.textColor));
+    QCOMPARE(pal.color(QPalette::Base), ColorFromWindows(stored.noteColor));
+    QVERIFY(f.applied.isEmpty());
+    QCOMPARE(f.settings, stored);
     if (cancel) {
+        // Cancel after a choice puts the stored values back on the notes.
+        f.clickCell(textCell == 1 ? 2 : 1, Qt::LeftButton);
+        f.clickCell(noteCell == 3 ? 4 : 3, Qt::RightButton);
+        QCOMPARE(f.applied.size(), 2);
         QTest::keyClick(f.dialog.get(), Qt::Key_Escape);
-        QCOMPARE(f.settings.textColorIndex, 0);
-        QCOMPARE(f.settings.noteColorIndex, 14);
-        QCOMPARE(f.settings.textColor, Black);
-        QCOMPARE(f.settings.noteColor, storedNote);
-        QCOMPARE(f.applied.last(), (Applied{Black, storedNote}));
         QCOMPARE(f.dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(f.applied.last(), (Applied{stored.textColor, stored.noteColor}));
     } else {
-        f.dialog->btnSet->click();
-        QCOMPARE(f.settings.noteColor, Aqua);
-        QCOMPARE(f.settings.textColor, Red);
-        QCOMPARE(f.applied.last(), (Applied{Red, Aqua}));
+        f.dialog->show();
+        QTest::keyClick(g, Qt::Key_Return);
         QCOMPARE(f.dialog->result(), int(QDialog::Accepted));
     }
+    QCOMPARE(FormatSettings(f.settings), file);
+}
+
+void TestColor::choiceTakenBackRestoresStoredValues_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::newRow("text colour") << Qt::LeftButton;
+    QTest::newRow("background") << Qt::RightButton;
+}
+
+// A cell chosen and then the opening cell again: the stored pair comes back, also where
+// the stored index was not the cell's own; the other side is never touched.
+void TestColor::choiceTakenBackRestoresStoredValues()
+{
+    QFETCH(Qt::MouseButton, button);
+    const QByteArray file = distSettings();
+    Fixture f(0, 0, 0, 0);
+    f.settings = ParseSettings(file);
+    f.open();
+    const bool text = button == Qt::LeftButton;
+    const int opening = text ? 0 : 11;
+    f.clickCell(9, button);
+    QCOMPARE(text ? f.settings.textColor : f.settings.noteColor, Red);
+    QCOMPARE(text ? f.settings.textColorIndex : f.settings.noteColorIndex, 9);
+    QCOMPARE(text ? f.settings.noteColor : f.settings.textColor, text ? Yellow : Black);
+    QCOMPARE(text ? f.settings.noteColorIndex : f.settings.textColorIndex, text ? 14 : 0);
+    f.clickCell(opening, button);
+    QCOMPARE(FormatSettings(f.settings), file);
+    QCOMPARE(f.applied.size(), 2);
+    QCOMPARE(f.applied.last(), (Applied{Black, Yellow}));
 }
 
 void TestColor::sameCellMarkedFB()
@@ -175,7 +253,7 @@ void TestColor::rightClickChangesOnlyNoteColour()
     QCOMPARE(f.settings.noteColor, Navy);
     QCOMPARE(f.settings.textColorIndex, 0);
     QCOMPARE(f.settings.textColor, Black);
-    QCOMPARE(f.applied.size(), 2);
+    QCOMPARE(f.applied.size(), 1);
     QCOMPARE(f.dialog->clgColor->markOf(4), QStringLiteral("BG"));
     QCOMPARE(f.dialog->clgColor->markOf(14), QString());
 }
@@ -203,8 +281,10 @@ void TestColor::keyboardChoosesCells()
 
 void TestColor::sampleShowsChosenColours()
 {
-    Fixture f(12, 11, 0, 0);
+    Fixture f(0, 15, Black, White);
     f.open();
+    f.clickCell(12, Qt::LeftButton);
+    f.clickCell(11, Qt::RightButton);
     const QPalette pal = f.dialog->txtSample->palette();
     QCOMPARE(pal.color(QPalette::Text), QColor(0, 0, 255));
     QCOMPARE(pal.color(QPalette::Base), QColor(255, 255, 0));
@@ -230,7 +310,7 @@ void TestColor::commandShowsAndFreesDialog()
     });
     mnuColorClick(s, [&] { ++applied; });
     QCOMPARE(hint, QString());
-    QCOMPARE(applied, 3);   // opening, the click, Cancel
+    QCOMPARE(applied, 2);   // the click, Cancel
     QCOMPARE(s.noteColorIndex, 14);
     QCOMPARE(s.noteColor, Aqua);
     QVERIFY(shown.isNull());

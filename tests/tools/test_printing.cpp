@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -120,7 +122,7 @@ class TestPrinting : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void initTestCase();
     void linesPerPage();
     void lineEndingAtPageHeightStays_data();
     void lineEndingAtPageHeightStays();
@@ -129,7 +131,13 @@ private slots:
     void emptyLinesAdvanceThePen();
     void command_data();
     void command();
-    void noPrinter();
+    void cancelledDialogSaysNothing();
+    void noPrinterOffersPdf_data();
+    void noPrinterOffersPdf();
+    void pdfThroughTheRealDialog();
+    void pdfFileNotWritten();
+    void proposedPdfPath_data();
+    void proposedPdfPath();
     void dialogOffersNoPageRange_data();
     void dialogOffersNoPageRange();
     void focusReturnsToTheNote();
@@ -138,6 +146,15 @@ private:
     QString file(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
     QTemporaryDir m_dir;
 };
+
+// PDF files are proposed in a home of the test's own.
+void TestPrinting::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QDir(m_dir.path()).mkpath("home/.config"));
+    qputenv("HOME", QFile::encodeName(file("home")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(file("home/.config")));
+}
 
 void TestPrinting::linesPerPage()
 {
@@ -311,32 +328,185 @@ void TestPrinting::command()
     QVERIFY(prompter.messages.isEmpty());
 }
 
-void TestPrinting::noPrinter()
+// A cancelled dialog prints nothing and says nothing.
+void TestPrinting::cancelledDialogSaysNothing()
 {
     ScriptedPrompter prompter;
     NotePrinter printer(prompter, nullptr);
-    printer.setPrinterCheck([] { return false; });
-    bool dialogShown = false;
-    printer.setDialogRunner([&](QPrinter &, bool) { return dialogShown = true; });
+    printer.setPrinterCheck([] { return true; });
+    int dialogs = 0;
+    printer.setDialogRunner([&](QPrinter &, bool) { ++dialogs; return false; });
     QVERIFY(!printer.btnPrnClick(settingsWith(true), {"a", {}, windowFont(), {}, {}}));
-    QVERIFY(!dialogShown);
+    QCOMPARE(dialogs, 1);
+    QVERIFY(prompter.messages.isEmpty());
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestPrinting::noPrinterOffersPdf_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("dialogAccepted");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<bool>("chooseSelection");
+    QTest::addColumn<QStringList>("printed");
+    QTest::addColumn<QStringList>("notPrinted");
+    const QStringList all{"alpha", "beta", "gamma", "Upd.: x"};
+    QTest::newRow("declined") << false << false << "" << false << QStringList{} << QStringList{};
+    QTest::newRow("dialog cancelled") << true << false << "" << false << QStringList{} << QStringList{};
+    QTest::newRow("whole note") << true << true << "" << false << all << QStringList{};
+    QTest::newRow("selection chosen") << true << true << "beta" << true
+                                      << QStringList{"beta", "Upd.: x"} << QStringList{"alpha", "gamma"};
+    QTest::newRow("selection offered, all chosen") << true << true << "beta" << false << all
+                                                   << QStringList{};
+}
+
+// With no printer installed the command says so and offers a PDF file instead, through the
+// print dialog with its rules: the selection when there is one, never a page range.
+void TestPrinting::noPrinterOffersPdf()
+{
+    QFETCH(bool, yes);
+    QFETCH(bool, dialogAccepted);
+    QFETCH(QString, selected);
+    QFETCH(bool, chooseSelection);
+    QFETCH(QStringList, printed);
+    QFETCH(QStringList, notPrinted);
+    const QString expected = file("home/alpha.pdf");
+    QFile::remove(expected);
+
+    ScriptedPrompter prompter;
+    prompter.queueAnswer(yes ? MessageAnswer::Yes : MessageAnswer::No);
+    NotePrinter printer(prompter, nullptr);
+    printer.setPrinterCheck([] { return false; });
+    int dialogs = 0;
+    QString proposed;
+    bool pdf = false;
+    bool offered = false;
+    printer.setDialogRunner([&](QPrinter &p, bool selectionOffered) {
+        ++dialogs;
+        pdf = p.outputFormat() == QPrinter::PdfFormat;
+        proposed = p.outputFileName();
+        offered = selectionOffered;
+        p.setPrintRange(chooseSelection ? QPrinter::Selection : QPrinter::AllPages);
+        return dialogAccepted;
+    });
+    const bool done = printer.btnPrnClick(settingsWith(true),
+                                          {"alpha\nbeta\ngamma", selected, windowFont(), "Upd.: x", ""});
+    QCOMPARE(done, dialogAccepted);
     QCOMPARE(prompter.messages.size(), 1);
     QVERIFY(prompter.messages[0].text.startsWith("No printer is installed."));
+    QCOMPARE(prompter.messages[0].buttons, MessageButtons::YesNo);
     QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(dialogs, yes ? 1 : 0);
+    if (yes) {
+        QVERIFY(pdf);
+        QCOMPARE(proposed, expected);
+        QCOMPARE(offered, !selected.isEmpty());
+    }
+    QCOMPARE(QFile::exists(expected), dialogAccepted);
+    if (!dialogAccepted)
+        return;
+    const QString text = pagesOf(expected).join(QString());
+    for (const QString &w : printed)
+        QVERIFY2(text.contains(w), qPrintable(text));
+    for (const QString &w : notPrinted)
+        QVERIFY2(!text.contains(w), qPrintable(text));
+}
 
-    // A cancelled dialog prints nothing and says nothing.
-    printer.setPrinterCheck([] { return true; });
-    printer.setDialogRunner([](QPrinter &, bool) { return false; });
-    QVERIFY(!printer.btnPrnClick(settingsWith(true), {"a", {}, windowFont(), {}, {}}));
+// The real dialog, left as it opens: the PDF lands in the proposed file; a file that
+// cannot be written is said so.
+void TestPrinting::pdfThroughTheRealDialog()
+{
+    const QString documents = file("home/Documents");
+    QVERIFY(QDir().mkpath(documents));
+    const QString expected = documents + "/Shopping list.pdf";
+    QFile::remove(expected);
+    ScriptedPrompter prompter;
+    prompter.queueAnswer(MessageAnswer::Yes);
+    NotePrinter printer(prompter, nullptr);
+    printer.setPrinterCheck([] { return false; });
+    QString shownFile;
+    QObject during;   // no dialog of a later test is answered from here
+    QTimer::singleShot(0, &during, [&] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (auto *edit = dialog->findChild<QLineEdit *>("filename"); edit && edit->isVisible())
+            shownFile = edit->text();
+        dialog->accept();
+    });
+    QVERIFY(printer.btnPrnClick(settingsWith(true),
+                                {"Shopping list\nmilk\nbread", {}, windowFont(), "Upd.: y", ""}));
+    QCOMPARE(shownFile, expected);
+    const QString text = pagesOf(expected).join(QString());
+    for (const char *w : {"Shopping list", "milk", "bread", "Upd.: y"})
+        QVERIFY2(text.contains(w), qPrintable(text));
     QCOMPARE(prompter.messages.size(), 1);
+    QVERIFY(QDir(documents).remove("Shopping list.pdf"));
+}
+
+// A file the dialog let through but that cannot be made (its folder is a file) is said so,
+// with its name.
+void TestPrinting::pdfFileNotWritten()
+{
+    const QString plain = file("plain");
+    {
+        QFile f(plain);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QString target = plain + "/note.pdf";
+    ScriptedPrompter prompter;
+    prompter.queueAnswer(MessageAnswer::Yes);
+    NotePrinter printer(prompter, nullptr);
+    printer.setPrinterCheck([] { return false; });
+    printer.setDialogRunner([&](QPrinter &p, bool) {
+        p.setOutputFileName(target);
+        return true;
+    });
+    QVERIFY(!printer.btnPrnClick(settingsWith(true), {"alpha", {}, windowFont(), {}, {}}));
+    QCOMPARE(prompter.messages.size(), 2);
+    QCOMPARE(prompter.messages[1].kind, MessageKind::Error);
+    QCOMPARE(prompter.messages[1].text, QStringLiteral("The note could not be written to %1.").arg(target));
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestPrinting::proposedPdfPath_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("first line") << "Groceries\nmilk" << QStringList{} << "Groceries.pdf";
+    QTest::newRow("first line with text") << "\n  \n  Call Bob  \nabout the car" << QStringList{}
+                                          << "Call Bob.pdf";
+    QTest::newRow("cut to 30 characters") << QString(40, u'x') << QStringList{} << QString(30, u'x') + ".pdf";
+    QTest::newRow("separators and reserved characters") << "a/b: c?\t\"d\" <e>|f*\\g"
+                                                        << QStringList{} << "a b c d e f g.pdf";
+    QTest::newRow("no leading dot") << "..profile" << QStringList{} << "profile.pdf";
+    QTest::newRow("nothing to name it by") << " \n/\n" << QStringList{} << "Orvane Notes.pdf";
+    QTest::newRow("no file overwritten") << "Groceries" << QStringList{"Groceries.pdf", "Groceries (2).pdf"}
+                                         << "Groceries (3).pdf";
+}
+
+void TestPrinting::proposedPdfPath()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, existing);
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    for (const QString &e : existing) {
+        QFile f(dir.filePath(e));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(ProposedPdfPath(dir.path(), text), dir.filePath(name));
 }
 
 void TestPrinting::dialogOffersNoPageRange_data()
 {
     QTest::addColumn<bool>("selection");
-    QTest::newRow("no selected text") << false;
-    QTest::newRow("selected text") << true;
+    QTest::addColumn<bool>("toFile");
+    QTest::newRow("no selected text") << false << false;
+    QTest::newRow("selected text") << true << false;
+    QTest::newRow("PDF file, no selected text") << false << true;
+    QTest::newRow("PDF file, selected text") << true << true;
 }
 
 // What the user can pick in the dialog's range group: all pages, and the selection when
@@ -344,17 +514,30 @@ void TestPrinting::dialogOffersNoPageRange_data()
 void TestPrinting::dialogOffersNoPageRange()
 {
     QFETCH(bool, selection);
+    QFETCH(bool, toFile);
     ScriptedPrompter prompter;
     QWidget parent;
     NotePrinter printer(prompter, &parent);
     QPrinter device(QPrinter::HighResolution);
+    const QString pdf = file("dialog.pdf");
+    if (toFile) {
+        device.setOutputFormat(QPrinter::PdfFormat);
+        device.setOutputFileName(pdf);
+    } else {
+        device.setOutputFormat(QPrinter::NativeFormat);
+    }
     QStringList offered;
     QStringList ranges;
+    QString fileShown = "none";
     bool seen = false;
     QTimer::singleShot(0, [&] {
         auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         seen = true;
+        // Printing to a file is there exactly when the printer is set up for one.
+        auto *edit = dialog->findChild<QLineEdit *>("filename");
+        if (edit && edit->isVisibleTo(dialog) && edit->isEnabled())
+            fileShown = edit->text();
         // Open the options part of the dialog, as the user would to pick a range.
         for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
             if (b->text().contains(u"Options"))
@@ -374,6 +557,7 @@ void TestPrinting::dialogOffersNoPageRange()
     });
     QVERIFY(!printer.runPrintDialog(device, selection));
     QVERIFY(seen);
+    QCOMPARE(fileShown, toFile ? pdf : QStringLiteral("none"));
     QVERIFY2(ranges.isEmpty(), qPrintable(ranges.join(u',')));
     QStringList expected{QStringLiteral("printAll")};
     if (selection)

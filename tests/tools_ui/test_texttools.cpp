@@ -106,6 +106,8 @@ private slots:
     void shutdownClosesDialogs();
     void colourDialogOnTheNotes_data();
     void colourDialogOnTheNotes();
+    void colourDialogRoundTrip_data();
+    void colourDialogRoundTrip();
     void fontReachesEveryMemo_data();
     void fontReachesEveryMemo();
     void classicFontRoundTrip_data();
@@ -322,6 +324,63 @@ void TestTextTools::colourDialogOnTheNotes()
     }
     QCOMPARE(p.state->settings.textColorIndex, confirm ? quint8(9) : before.textColorIndex);
     QCOMPARE(p.state->settings.noteColor, confirm ? ColorTableEntry(4) : before.noteColor);
+}
+
+void TestTextTools::colourDialogRoundTrip_data()
+{
+    QFile shipped(QStringLiteral(ORVANE_DIST_DIR "/JOTPAD.INI"));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    const QByteArray dist = shipped.readAll();
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("noteCell");
+    QTest::newRow("shipped settings") << dist << 11;
+    QByteArray flat = dist;
+    flat.replace("TRUE\r\n0\r\n65535", "FALSE\r\n0\r\n65535");
+    QTest::newRow("shipped settings, flat look") << flat << 11;
+    QByteArray teal = dist;
+    teal.replace("\r\n65535\r\n0\r\n14\r\n", "\r\n8421376\r\n0\r\n2\r\n");
+    QTest::newRow("teal notes stored with the green index") << teal << 6;
+    QByteArray odd = dist;
+    odd.replace("\r\n65535\r\n", "\r\n1193046\r\n");
+    QTest::newRow("a colour of no cell") << odd << 14;
+}
+
+// The colour dialog opens on the colour the notes show and OK without a choice leaves the
+// notes and the settings file as they were.
+void TestTextTools::colourDialogRoundTrip()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, noteCell);
+    Program p;
+    {
+        QFile f(p.path() + SettingsFileName);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(file) == file.size());
+    }
+    QVERIFY(p.start({"one", "two"}));
+    const SettingsRecord stored = p.state->settings;
+    const QColor shown = p.note(1)->txtNote->palette().color(QPalette::Base);
+    QCOMPARE(shown, ColorFromWindows(stored.noteColor));
+    const QColor window = p.note(1)->palette().color(p.note(1)->backgroundRole());
+
+    int marked = -1;
+    QColor whileOpen;
+    whenModal<TfrmColor>([&](TfrmColor *c) {
+        marked = c->clgColor->backgroundIndex();
+        whileOpen = p.note(2)->txtNote->palette().color(QPalette::Base);
+        c->btnSet->click();
+    });
+    p.main->findChild<QAction *>("mnuColor")->trigger();
+
+    QCOMPARE(marked, noteCell);
+    QCOMPARE(whileOpen, shown);
+    for (int s = 1; s <= 2; ++s) {
+        QCOMPARE(p.note(s)->txtNote->palette().color(QPalette::Base), shown);
+        QCOMPARE(p.note(s)->palette().color(p.note(s)->backgroundRole()), window);
+    }
+    QCOMPARE(p.state->settings, stored);
+    p.main->close();
+    QVERIFY(p.main->hasShutDown());
+    QCOMPARE(p.file(SettingsFileName), file);
 }
 
 void TestTextTools::fontReachesEveryMemo_data()
