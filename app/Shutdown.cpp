@@ -79,13 +79,7 @@ void TfrmMain::FormCloseQuery()
 
         t.nextFileNumber = 1;
         t.saving = true;
-        m_store->beginSave();
-        bool ok = true;
-        for (int s = 1; s <= t.count && ok; ++s)
-            if (t.inUse(s))
-                ok = m_store->writeNote(t, s);
-        const bool committed = m_store->commitSave();
-        if (!ok || !committed) {
+        if (!m_store->saveAll(t)) {
             qCWarning(lcNotes, "cannot save the notes in %s", qUtf8Printable(m_state.notesDir));
             QApplication::restoreOverrideCursor();
             m_state.prompter.message(MessageKind::Error,

@@ -398,15 +398,9 @@ bool NoteJournal::recover(const JournalState &journalled)
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
     // Put the recovered notes into their files at once, so a second crash loses nothing.
-    NoteStore &store = m_store;
-    store.beginSave();
-    bool ok = true;
-    for (int s = 1; s <= t.count && ok; ++s)
-        if (t.inUse(s))
-            ok = store.writeNote(t, s);
-    const bool committed = store.commitSave();
+    const bool saved = m_store.saveAll(t);
     t.nextFileNumber = t.count + 1;
-    return ok && committed;
+    return saved;
 }
 
 QString NoteJournal::keepAside()

@@ -411,6 +411,17 @@ void NoteStore::dropStaged()
     m_staged.clear();
 }
 
+bool NoteStore::saveAll(NoteTable &table)
+{
+    beginSave();
+    bool ok = true;
+    for (int s = 1; s <= table.count && ok; ++s)
+        if (table.inUse(s))
+            ok = writeNote(table, s);
+    const bool committed = commitSave();
+    return ok && committed;
+}
+
 void NoteStore::beginSave()
 {
     dropStaged();

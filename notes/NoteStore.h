@@ -58,6 +58,9 @@ public:
     // slot on keep their previous files, renumbered m+1, m+2, ... False when anything
     // was not saved, or an old file could not be removed.
     bool commitSave();
+    // The whole save: beginSave, writeNote for each used slot until one fails, then
+    // commitSave. False when anything was not saved.
+    bool saveAll(NoteTable &table);
 
     // While the program runs, in a directory that others write too: puts the note of a
     // slot in its file now, in the bytes the shutdown save would write, so that other

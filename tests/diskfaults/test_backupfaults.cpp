@@ -93,11 +93,9 @@ struct Fixture
             table.slot(table.count).window = views.back().get();
             table.slot(table.count).state = qint16(table.count);
         }
-        bool ok = SaveSettings(dir, newSettings);
-        store.beginSave();
-        for (int s = 1; s <= table.count && ok; ++s)
-            ok = store.writeNote(table, s);
-        *saved = store.commitSave() && ok;
+        const bool settingsSaved = SaveSettings(dir, newSettings);
+        const bool notesSaved = store.saveAll(table);
+        *saved = settingsSaved && notesSaved;
         return outcome;
     }
 

@@ -83,11 +83,7 @@ struct Fixture
         out.settingsSaved = SaveSettings(dir, newSettings);
         table.nextFileNumber = 1;
         table.saving = true;
-        store.beginSave();
-        bool ok = true;
-        for (int s = 1; s <= table.count && ok; ++s)
-            ok = store.writeNote(table, s);
-        out.notesSaved = store.commitSave() && ok;
+        out.notesSaved = store.saveAll(table);
         arm("", 0);
         return out;
     }
@@ -229,9 +225,7 @@ void TestSaveFaults::deleteAllWithAFailingRemoval()
     table.count = 1;
     table.slot(1).window = &view;
     table.slot(1).state = 1;
-    store.beginSave();
-    QVERIFY(store.writeNote(table, 1));
-    QVERIFY(store.commitSave());
+    QVERIFY(store.saveAll(table));
     QCOMPARE(run.loadAll(), QStringList{"after"});
     QCOMPARE(run.entries(), (QStringList{"1.JTN", "JotPad.INI"}));
 }

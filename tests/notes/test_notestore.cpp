@@ -75,11 +75,7 @@ struct Run
     {
         table.nextFileNumber = 1;
         table.saving = true;
-        store->beginSave();
-        bool ok = true;
-        for (int s = 1; s <= table.count && ok; ++s)
-            ok = store->writeNote(table, s);
-        return store->commitSave() && ok;
+        return store->saveAll(table);
     }
     // What a fresh start loads.
     QStringList loadAll() const
