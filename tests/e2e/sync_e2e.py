@@ -263,6 +263,10 @@ for d in (da, db):
     for i, (text, bounds) in enumerate(notes, 1):
         write_note(d, i, text, bounds)
     shutil.copy2(JOTPAD, os.path.join(d, "jotpad"))
+    # The program's copy on each side is not synchronised: replaced by the other side's
+    # while a test starts it, it is briefly a file that cannot be run.
+    with open(os.path.join(d, ".stignore"), "w") as f:
+        f.write("/jotpad\n")
 
 sa = sb = None
 with Desktop() as desk:
