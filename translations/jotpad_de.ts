@@ -1209,6 +1209,20 @@ Möchten Sie fortfahren?</translation>
         <source>Alarm: </source>
         <translation>Alarm: </translation>
     </message>
+    <message>
+        <source>The text on the clipboard
+is too large to be pasted whole. Maximum size is %1 characters
+What was not pasted stays on the clipboard.</source>
+        <translation>Der Text in der Zwischenablage
+ist zu groß, um ganz eingefügt zu werden. Die maximale Größe beträgt %1 Zeichen
+Was nicht eingefügt wurde, bleibt in der Zwischenablage.</translation>
+    </message>
+    <message>
+        <source>The dropped text
+is too large to be inserted whole. Maximum size is %1 characters</source>
+        <translation>Der abgelegte Text
+ist zu groß, um ganz eingefügt zu werden. Die maximale Größe beträgt %1 Zeichen</translation>
+    </message>
 </context>
 <context>
     <name>orvane::TfrmSetup</name>
