@@ -249,6 +249,7 @@ TfrmNote::TfrmNote(ProgramState &state, NotePopup &popup)
     popEditCut = addItem("popEditCut", tr("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), edit);
     popEditCopy = addItem("popEditCopy", tr("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), edit);
     popEditPaste = addItem("popEditPaste", tr("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), edit);
+    // No key of its own: Ctrl+A is Set Alarm here, as in the main window.
     popEditSelectAll = addItem("popEditSelectAll", tr("Select &All"), QKeySequence(), edit);
     popEditFind = addItem("popEditFind", tr("&Find"), QKeySequence(Qt::CTRL | Qt::Key_F), nullptr);
     popEditReplace = addItem("popEditReplace", tr("&Replace"), QKeySequence(Qt::CTRL | Qt::Key_R), nullptr);
@@ -258,7 +259,7 @@ TfrmNote::TfrmNote(ProgramState &state, NotePopup &popup)
     popShowAll = addItem("popShowAll", tr("&Show All"), QKeySequence(), cmd);
     popCascadeAll = addItem("popCascadeAll", tr("&Cascade All"), QKeySequence(), cmd);
     popDeleteAll = addItem("popDeleteAll", tr("De&lete All"), QKeySequence(), cmd);
-    popExit = addItem("popExit", tr("E&xit"), QKeySequence(), cmd);
+    popExit = addItem("popExit", tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q), cmd);
 
     connect(txtNote, &QPlainTextEdit::textChanged, this, &TfrmNote::txtNoteChange);
     // Told once the paste or drop is over: a box inside a drop would hold up the drag.

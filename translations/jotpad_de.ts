@@ -874,10 +874,6 @@ Ihre Notizen.</translation>
         <translation>Klicken, um die Hilfe aufzurufen. Tastenkürzel: F1</translation>
     </message>
     <message>
-        <source>Click to exit Orvane Notes. Shortcut: ALT-F4.</source>
-        <translation>Klicken, um Orvane Notes zu beenden. Tastenkürzel: Alt-F4.</translation>
-    </message>
-    <message>
         <source>New Note</source>
         <translation>Neue Notiz</translation>
     </message>
@@ -1103,6 +1099,10 @@ Möchten Sie fortfahren?</translation>
 </source>
         <translation>Der Eintrag für den Start beim Anmelden konnte nicht entfernt werden:
 </translation>
+    </message>
+    <message>
+        <source>Click to exit Orvane Notes. Shortcut: Ctrl-Q or ALT-F4.</source>
+        <translation>Klicken, um Orvane Notes zu beenden. Tastenkürzel: Strg-Q oder Alt-F4.</translation>
     </message>
 </context>
 <context>

@@ -403,6 +403,7 @@ void TestNoteWindow::keysReachTheirCommands_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<NoteCommand>("command");
     QTest::newRow("Ctrl+A sets the alarm") << int(Qt::Key_A) << NoteCommand::SetAlarm;
+    QTest::newRow("Ctrl+Q quits") << int(Qt::Key_Q) << NoteCommand::Exit;
     QTest::newRow("Ctrl+M brings the main window") << int(Qt::Key_M) << NoteCommand::MainWindow;
 }
 
