@@ -7,7 +7,7 @@
 #include "notes/DocumentCaption.h"
 #include "notes/NoteCaption.h"
 #include "notes/NotePopup.h"
-#include "notes/NoteText.h"
+#include "shared/NoteText.h"
 #include "platform/Prompter.h"
 #include "platform/Clock.h"
 

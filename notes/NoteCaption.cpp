@@ -1,6 +1,6 @@
 #include "notes/NoteCaption.h"
 
-#include "notes/NoteText.h"
+#include "shared/NoteText.h"
 
 namespace orvane {
 

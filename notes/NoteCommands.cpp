@@ -6,7 +6,7 @@
 #include "notes/NoteFile.h"
 #include "notes/NoteList.h"
 #include "notes/NoteStore.h"
-#include "notes/NoteText.h"
+#include "shared/NoteText.h"
 #include "notes/NoteWindows.h"
 #include "notes/ScreenRescue.h"
 #include "platform/Clock.h"

@@ -5,7 +5,7 @@
 #include "notes/NoteFile.h"
 #include "notes/NoteCaption.h"
 #include "notes/NoteList.h"
-#include "notes/NoteText.h"
+#include "shared/NoteText.h"
 #include "platform/Clock.h"
 #include "platform/DriveLayer.h"
 #include "platform/Prompter.h"

@@ -1,4 +1,4 @@
-#include "notes/NoteText.h"
+#include "shared/NoteText.h"
 
 namespace orvane {
 
