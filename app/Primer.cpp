@@ -141,7 +141,7 @@ void TfrmMain::buildControls()
     btnDel = makeButton("btnDel", int(ToolPicture::Delete), tr("Click to delete selected note. Shortcut: Ctrl-D"));
     btnPrn = makeButton("btnPrn", int(ToolPicture::Print), tr("Click to print selected note. Shortcut: Ctrl-P"));
     btnHelp = makeButton("btnHelp", int(ToolPicture::Help), tr("Click for help. Shortcut: F1"));
-    btnExit = makeButton("btnExit", int(ToolPicture::Exit), tr("Click to exit Orvane Notes. Shortcut: ALT-F4."));
+    btnExit = makeButton("btnExit", int(ToolPicture::Exit), tr("Click to exit Orvane Notes. Shortcut: Ctrl-Q or ALT-F4."));
     // The buttons show pictures only: a screen reader reads their commands.
     btnNew->setAccessibleName(tr("New Note"));
     btnOpen->setAccessibleName(tr("Open a File"));
@@ -235,7 +235,8 @@ void TfrmMain::buildMenu()
     mnuRestoreBackup = item(mnuFile, "mnuRestoreBackup", tr("Restore from Bac&kup..."));
     connect(mnuRestoreBackup, &QAction::triggered, this, &TfrmMain::mnuRestoreBackupClick);
     mnuFile->addSeparator()->setObjectName(QStringLiteral("N3"));
-    mnuExit = item(mnuFile, "mnuExit", tr("E&xit"));
+    // Ctrl+Q as in every program of the desktop; Alt+F4 ends the program as well.
+    mnuExit = item(mnuFile, "mnuExit", tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(mnuExit, &QAction::triggered, this, &TfrmMain::btnExitClick);
     connect(mnuNewQuickNote, &QAction::triggered, this, &TfrmMain::btnNewClick);
     connect(mnuOpenQuickNote, &QAction::triggered, this, &TfrmMain::btnOpenClick);

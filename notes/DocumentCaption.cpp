@@ -10,26 +10,21 @@ namespace orvane {
 QString NoteCaption(const QTextDocument &document)
 {
     qsizetype length = 0;
-    QString line;
-    bool found = false;
+    CaptionLine line;
     bool first = true;
     for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
         const int size = b.length() - 1;   // without the block's separator
         if (length <= NoteCaptionLookAhead)
             length += size + (first ? 0 : 1);
         first = false;
-        if (!found && size > 0) {
-            // Only the characters the caption shows, never the whole line.
-            const int take = qMin(size, NoteCaptionLength);
-            line.reserve(take);
-            for (int i = 0; i < take; ++i)
-                line.append(document.characterAt(b.position() + i));
-            found = true;
+        // Only the characters the caption needs, never the whole line.
+        for (int i = 0; i < size && line.feed(document.characterAt(b.position() + i)); ++i) {
         }
-        if (found && length > NoteCaptionLookAhead)
+        line.feed(u'\n');
+        if (line.complete() && length > NoteCaptionLookAhead)
             break;
     }
-    return NoteCaption(line, qMin<qsizetype>(length, NoteCaptionLookAhead));
+    return NoteCaption(line.text(), qMin<qsizetype>(length, NoteCaptionLookAhead));
 }
 
 } // namespace orvane

@@ -7,6 +7,8 @@
 #include "notes/DocumentCaption.h"
 #include "notes/NoteCaption.h"
 #include "notes/NotePopup.h"
+#include "shared/NoteText.h"
+#include "platform/Prompter.h"
 #include "platform/Clock.h"
 
 #include <QAccessible>
@@ -112,15 +114,32 @@ int NoteMemo::room() const
 void NoteMemo::keyPressEvent(QKeyEvent *event)
 {
     const QString typed = event->text();
-    const bool inserts = (!typed.isEmpty() && (typed.at(0).isPrint() || typed == u"\t"))
-                         || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (inserts && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-        const int needed = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-                               ? 1 : int(typed.size());
-        if (room() < needed) {
-            QApplication::beep();
-            return;
-        }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool inserts = enter || (!typed.isEmpty() && (typed.at(0).isPrint() || typed == u"\t"))
+                         || (typed.size() == 1 && IsLineBreak(typed.at(0)));
+    if (!inserts || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    const QString text = enter ? QStringLiteral("\n") : TextForNote(typed);
+    if (room() < text.size()) {
+        QApplication::beep();
+        return;
+    }
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier)) {
+        // Shift+Enter would break the line with a Unicode line separator, which the
+        // caption, the list and other programs show as a box: every Enter starts a line.
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & Qt::KeypadModifier,
+                        QStringLiteral("\r"), event->isAutoRepeat(), event->count());
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
+    if (text != typed) {
+        // A key that types a separator or a control character: the text as a note holds it.
+        if (!text.isEmpty())
+            insertPlainText(text);
+        return;
     }
     QPlainTextEdit::keyPressEvent(event);
 }
@@ -129,22 +148,37 @@ void NoteMemo::insertFromMimeData(const QMimeData *source)
 {
     if (!source || !source->hasText())
         return;
-    const QString text = source->text().left(qMax(0, room()));
-    if (text.size() < source->text().size())
-        QApplication::beep();
-    if (!text.isEmpty())
-        insertPlainText(text);
+    const QString text = TextForNote(source->text());
+    const qsizetype fits = FittingLength(text, qMax(0, room()));
+    if (fits > 0)
+        insertPlainText(text.left(fits));
+    if (fits == text.size())
+        return;
+    // What did not fit goes back on the clipboard it came from, to be pasted elsewhere.
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    bool onClipboard = false;
+    for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+        if (clipboard->mimeData(mode) == source) {
+            clipboard->setText(text.mid(fits), mode);
+            onClipboard = true;
+            break;
+        }
+    }
+    emit insertedInPart(onClipboard);
 }
 
 void NoteMemo::inputMethodEvent(QInputMethodEvent *event)
 {
+    const QString commit = TextForNote(event->commitString());
     const int left = qMax(0, room());
-    if (event->commitString().size() > left) {
-        QInputMethodEvent cut(event->preeditString(), event->attributes());
-        cut.setCommitString(event->commitString().left(left), event->replacementStart(),
-                            event->replacementLength());
-        QApplication::beep();
-        QPlainTextEdit::inputMethodEvent(&cut);
+    if (commit.size() > left || commit != event->commitString()) {
+        QInputMethodEvent held(event->preeditString(), event->attributes());
+        held.setCommitString(commit.left(FittingLength(commit, left)), event->replacementStart(),
+                             event->replacementLength());
+        if (commit.size() > left)
+            QApplication::beep();
+        QPlainTextEdit::inputMethodEvent(&held);
+        event->setAccepted(held.isAccepted());
         return;
     }
     QPlainTextEdit::inputMethodEvent(event);
@@ -215,6 +249,7 @@ TfrmNote::TfrmNote(ProgramState &state, NotePopup &popup)
     popEditCut = addItem("popEditCut", tr("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), edit);
     popEditCopy = addItem("popEditCopy", tr("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), edit);
     popEditPaste = addItem("popEditPaste", tr("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), edit);
+    // No key of its own: Ctrl+A is Set Alarm here, as in the main window.
     popEditSelectAll = addItem("popEditSelectAll", tr("Select &All"), QKeySequence(), edit);
     popEditFind = addItem("popEditFind", tr("&Find"), QKeySequence(Qt::CTRL | Qt::Key_F), nullptr);
     popEditReplace = addItem("popEditReplace", tr("&Replace"), QKeySequence(Qt::CTRL | Qt::Key_R), nullptr);
@@ -224,9 +259,27 @@ TfrmNote::TfrmNote(ProgramState &state, NotePopup &popup)
     popShowAll = addItem("popShowAll", tr("&Show All"), QKeySequence(), cmd);
     popCascadeAll = addItem("popCascadeAll", tr("&Cascade All"), QKeySequence(), cmd);
     popDeleteAll = addItem("popDeleteAll", tr("De&lete All"), QKeySequence(), cmd);
-    popExit = addItem("popExit", tr("E&xit"), QKeySequence(), cmd);
+    popExit = addItem("popExit", tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q), cmd);
 
     connect(txtNote, &QPlainTextEdit::textChanged, this, &TfrmNote::txtNoteChange);
+    // Told once the paste or drop is over: a box inside a drop would hold up the drag.
+    connect(txtNote, &NoteMemo::insertedInPart, this, &TfrmNote::tellInsertedInPart, Qt::QueuedConnection);
+}
+
+void TfrmNote::tellInsertedInPart(bool restOnClipboard)
+{
+    const QString limit = QString::number(NoteTextLimit);
+    const QString text = restOnClipboard
+        ? tr("The text on the clipboard\nis too large to be pasted whole. Maximum size is %1 characters\n"
+             "What was not pasted stays on the clipboard.").arg(limit)
+        : tr("The dropped text\nis too large to be inserted whole. Maximum size is %1 characters").arg(limit);
+    QPointer<TfrmNote> self(this);
+    m_state.prompter.message(MessageKind::Error, text);
+    // The box hands the focus to its owner, the main window; the user goes on in this note.
+    if (self && isVisible()) {
+        raise();
+        activateWindow();
+    }
 }
 
 TfrmNote::~TfrmNote()

@@ -26,7 +26,8 @@ enum class NoteCommand {
 
 inline constexpr int NoteTextLimit = 32767;
 
-// The memo of a note: refuses text beyond the limit, Tab types a tab.
+// The memo of a note: refuses text beyond the limit, Tab types a tab, and takes in text
+// only as a note holds it (lines end with LF, no control characters but tabs).
 class NoteMemo : public QPlainTextEdit
 {
     Q_OBJECT
@@ -37,6 +38,11 @@ public:
     // text, it lays nothing out: the resize at show time makes a layout object for every
     // line of the text, a quarter of a big note's memory, only to clear it.
     void takeSizeBeforeShown();
+
+signals:
+    // A paste or drop brought more text than the note has room for: only what fits went
+    // in. Pasted from a clipboard, the rest is on that clipboard now.
+    void insertedInPart(bool restOnClipboard);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -149,6 +155,7 @@ private:
     QRect screenRect() const;
     void placeControls();
     void placeLabels();
+    void tellInsertedInPart(bool restOnClipboard);
     NoteCommand commandOf(const QAction *item) const;
 
     ProgramState &m_state;

@@ -1,5 +1,7 @@
 #include "notes/NoteCaption.h"
 
+#include "shared/NoteText.h"
+
 namespace orvane {
 
 QString NoteCaption(QStringView firstNonEmptyLine, qsizetype lengthUpTo255)
@@ -10,22 +12,27 @@ QString NoteCaption(QStringView firstNonEmptyLine, qsizetype lengthUpTo255)
     return caption;
 }
 
+bool CaptionLine::feed(QChar c)
+{
+    if (m_complete)
+        return false;
+    if (IsLineBreak(c)) {
+        m_complete = !m_line.isEmpty();
+    } else if (!IsStrayControl(c)) {
+        m_line.append(c == u'\t' ? QChar(u' ') : c);
+        m_complete = m_line.size() >= NoteCaptionLength;
+    }
+    return !m_complete;
+}
+
 QString NoteCaption(const QString &text)
 {
-    QStringView line;
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && text[end] != u'\n' && text[end] != u'\r')
-            ++end;
-        if (end > start) {
-            line = QStringView(text).mid(start, end - start);
+    CaptionLine line;
+    for (const QChar c : text) {
+        if (!line.feed(c))
             break;
-        }
-        start = end + 1;
     }
-    return NoteCaption(line, qMin<qsizetype>(n, NoteCaptionLookAhead));
+    return NoteCaption(line.text(), qMin<qsizetype>(text.size(), NoteCaptionLookAhead));
 }
 
 } // namespace orvane

@@ -6,6 +6,7 @@
 #include "notes/NoteFile.h"
 #include "notes/NoteList.h"
 #include "notes/NoteStore.h"
+#include "shared/NoteText.h"
 #include "notes/NoteWindows.h"
 #include "notes/ScreenRescue.h"
 #include "platform/Clock.h"
@@ -138,7 +139,7 @@ void NoteCommands::importFile()
             const bool readable = f.open(QIODevice::ReadOnly);
             const QByteArray bytes = readable ? f.readAll() : QByteArray();
             if (TfrmNote *w = readable ? newNote() : nullptr) {
-                w->txtNote->setPlainText(ReadTextLines(bytes).join(u'\n'));
+                w->txtNote->setPlainText(TextForNote(ReadTextLines(bytes).join(u'\n')));
                 w->txtNote->setFocus();
             }
         } else {

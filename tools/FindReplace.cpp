@@ -4,6 +4,7 @@
 
 #include "platform/Look.h"
 #include "platform/Prompter.h"
+#include "shared/NoteText.h"
 #include "tools/FindText.h"
 
 #include <QApplication>
@@ -141,7 +142,12 @@ FindReplaceDialog::FindReplaceDialog(Kind kind, QWidget *parent)
 }
 
 QString FindReplaceDialog::findText() const { return m_findWhat->text(); }
-QString FindReplaceDialog::replaceText() const { return m_replaceWith ? m_replaceWith->text() : QString(); }
+// A one-line field still takes in pasted line breaks and control characters: they go into
+// a note only as its text holds them.
+QString FindReplaceDialog::replaceText() const
+{
+    return m_replaceWith ? TextForNote(m_replaceWith->text()) : QString();
+}
 bool FindReplaceDialog::matchCase() const { return m_matchCase->isChecked(); }
 bool FindReplaceDialog::down() const { return !m_up || !m_up->isChecked(); }
 

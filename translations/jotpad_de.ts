@@ -882,10 +882,6 @@ Ihre Notizen.</translation>
         <translation>Klicken, um die Hilfe aufzurufen. Tastenkürzel: F1</translation>
     </message>
     <message>
-        <source>Click to exit Orvane Notes. Shortcut: ALT-F4.</source>
-        <translation>Klicken, um Orvane Notes zu beenden. Tastenkürzel: Alt-F4.</translation>
-    </message>
-    <message>
         <source>New Note</source>
         <translation>Neue Notiz</translation>
     </message>
@@ -1112,6 +1108,10 @@ Möchten Sie fortfahren?</translation>
         <translation>Der Eintrag für den Start beim Anmelden konnte nicht entfernt werden:
 </translation>
     </message>
+    <message>
+        <source>Click to exit Orvane Notes. Shortcut: Ctrl-Q or ALT-F4.</source>
+        <translation>Klicken, um Orvane Notes zu beenden. Tastenkürzel: Strg-Q oder Alt-F4.</translation>
+    </message>
 </context>
 <context>
     <name>orvane::TfrmNote</name>
@@ -1216,6 +1216,20 @@ Möchten Sie fortfahren?</translation>
     <message>
         <source>Alarm: </source>
         <translation>Alarm: </translation>
+    </message>
+    <message>
+        <source>The text on the clipboard
+is too large to be pasted whole. Maximum size is %1 characters
+What was not pasted stays on the clipboard.</source>
+        <translation>Der Text in der Zwischenablage
+ist zu groß, um ganz eingefügt zu werden. Die maximale Größe beträgt %1 Zeichen
+Was nicht eingefügt wurde, bleibt in der Zwischenablage.</translation>
+    </message>
+    <message>
+        <source>The dropped text
+is too large to be inserted whole. Maximum size is %1 characters</source>
+        <translation>Der abgelegte Text
+ist zu groß, um ganz eingefügt zu werden. Die maximale Größe beträgt %1 Zeichen</translation>
     </message>
 </context>
 <context>

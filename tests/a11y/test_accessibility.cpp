@@ -289,7 +289,7 @@ void TestAccessibility::controlsWithoutTextAreNamed_data()
     QTest::newRow("btnDel") << "main" << "btnDel" << "Delete" << "Click to delete selected note. Shortcut: Ctrl-D";
     QTest::newRow("btnPrn") << "main" << "btnPrn" << "Print" << "Click to print selected note. Shortcut: Ctrl-P";
     QTest::newRow("btnHelp") << "main" << "btnHelp" << "Help" << "Click for help. Shortcut: F1";
-    QTest::newRow("btnExit") << "main" << "btnExit" << "Exit" << "Click to exit Orvane Notes. Shortcut: ALT-F4.";
+    QTest::newRow("btnExit") << "main" << "btnExit" << "Exit" << "Click to exit Orvane Notes. Shortcut: Ctrl-Q or ALT-F4.";
     QTest::newRow("lstOnFile") << "main" << "lstOnFile" << "Notes" << "Click to select. Double-click to show this note.";
     QTest::newRow("txtNote") << "note" << "txtNote" << "Note text" << "";
     QTest::newRow("chkRepeat") << "alarm" << "chkRepeat" << "Repeat" << "";
@@ -377,11 +377,11 @@ void TestAccessibility::toolBarLeavesFocusToTheMenus()
         {m->findChild<QPushButton *>("btnDel"), m->findChild<QAction *>("mnuDelQuickNote")}, {m->findChild<QPushButton *>("btnPrn"), m->findChild<QAction *>("mnuPrintQuickNote")},
         {m->findChild<QPushButton *>("btnHelp"), m->findChild<QAction *>("mnuHelpIndex")}, {m->findChild<QPushButton *>("btnExit"), m->findChild<QAction *>("mnuExit")},
     };
-    // Each button's command is in a menu, and but for Exit (Alt+F4) has its own key.
+    // Each button's command is in a menu and has its own key there.
     for (const auto &p : pairs) {
         QCOMPARE(p.button->focusPolicy(), Qt::NoFocus);
         QVERIFY(p.item->isVisible());
-        QCOMPARE(p.item->shortcut().isEmpty(), p.item == m->findChild<QAction *>("mnuExit"));
+        QVERIFY2(!p.item->shortcut().isEmpty(), qPrintable(p.item->objectName()));
     }
 }
 

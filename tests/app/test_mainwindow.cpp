@@ -78,6 +78,8 @@ private slots:
     void helpOpensAndShutdownClosesIt();
     void contextHelpOpensItsTopic();
     void shutdownWritesNotesAndSettings();
+    void ctrlQEndsTheProgram_data();
+    void ctrlQEndsTheProgram();
     void unwritableSettingsStillSavesNotes();
     void cdromNoEndsWithoutReading();
     void cdromYesWritesNothing();
@@ -552,6 +554,32 @@ void TestMainWindow::contextHelpOpensItsTopic()
     QApplication::sendEvent(p.main->findChild<QPushButton *>("btnHelp"), &whatsThis);
     QCOMPARE(topic(), QStringLiteral("20"));
     QVERIFY(p.main->findChild<QAction *>(QStringLiteral("actContextHelp")));
+}
+
+void TestMainWindow::ctrlQEndsTheProgram_data()
+{
+    QTest::addColumn<bool>("inNote");
+    QTest::newRow("in the main window") << false;
+    QTest::newRow("in a note") << true;
+}
+
+void TestMainWindow::ctrlQEndsTheProgram()
+{
+    QFETCH(bool, inNote);
+    Program p;
+    p.writeNote(1, "first");
+    QVERIFY(p.start());
+    p.main->show();
+    TfrmNote *n = p.main->noteWindow(1);
+    n->txtNote->setPlainText("changed");
+    QWidget *window = inNote ? static_cast<QWidget *>(n) : p.main.get();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QWidget *focus = inNote ? static_cast<QWidget *>(n->txtNote) : p.main->findChild<NoteList *>("lstOnFile");
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(p.main->hasShutDown());
+    QVERIFY(p.file("1.JTN").startsWith("changed\r\n\r\n{*"));
 }
 
 void TestMainWindow::shutdownWritesNotesAndSettings()

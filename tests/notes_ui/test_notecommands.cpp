@@ -45,6 +45,7 @@ private slots:
     void importSizeLimit_data();
     void importSizeLimit();
     void importFiltersIgnoreCase();
+    void importTakesTheTextAsANoteHoldsIt();
     void deleteMovesNotesAndFilesDown();
     void deleteAsksOnlyForText();
     void deleteQuestionCut();
@@ -126,6 +127,24 @@ void TestNoteCommands::importSizeLimit()
     p.main->commands().chooseFile = [] { return std::optional<QString>(); };
     p.main->btnOpenClick();
     QCOMPARE(p.state->table.count, imported ? 1 : 0);
+}
+
+void TestNoteCommands::importTakesTheTextAsANoteHoldsIt()
+{
+    Program p({});
+    const QString path = p.path() + "import.txt";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    // Page breaks, a terminal's colour codes, a bell and Unicode separators, in UTF-8.
+    f.write("\x1b[1mReport\x1b[0m\fpage two\r\n\a"
+            "line\xe2\x80\xa8" "break\xe2\x80\xa9" "end\r\n");
+    f.close();
+    p.main->commands().chooseFile = [path] { return std::optional<QString>(path); };
+    p.main->btnOpenClick();
+    QCOMPARE(p.state->table.count, 1);
+    QCOMPARE(p.note(1)->txtNote->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'),
+             QStringLiteral("[1mReport[0m\npage two\nline\nbreak\nend"));
+    QCOMPARE(p.note(1)->windowTitle(), QStringLiteral("[1mReport[0m ..."));
 }
 
 void TestNoteCommands::importFiltersIgnoreCase()

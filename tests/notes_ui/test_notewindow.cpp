@@ -3,7 +3,9 @@
 #include "shared/ProgramState.h"
 #include "notes/Note.h"
 #include "notes/NoteFile.h"
+#include "notes/NoteCaption.h"
 #include "notes/NoteList.h"
+#include "shared/NoteText.h"
 #include "platform/Clock.h"
 #include "platform/DriveLayer.h"
 #include "platform/Prompter.h"
@@ -19,6 +21,8 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QDropEvent>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace orvane;
@@ -36,6 +40,32 @@ struct Program : testing::ProgramRun
     }
 };
 
+// What the memo holds, its separators as they are (toPlainText() turns them into LF).
+QString rawText(const TfrmNote *n)
+{
+    return n->txtNote->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
+QString pasteMessage()
+{
+    return QStringLiteral("The text on the clipboard\nis too large to be pasted whole. Maximum size is 32767 "
+                          "characters\nWhat was not pasted stays on the clipboard.");
+}
+
+// Sends a drop of that text onto the memo's top left corner.
+void dropText(TfrmNote *n, const QString &text)
+{
+    QMimeData mime;
+    mime.setText(text);
+    const QPoint at(2, 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(n->txtNote->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(n->txtNote->viewport(), &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(n->txtNote->viewport(), &drop);
+}
+
 } // namespace
 
 class TestNoteWindow : public QObject
@@ -50,6 +80,15 @@ private slots:
     void labelsStayInsideNarrowNote();
     void readAsWindowNamedByCaption();
     void textLimit();
+    void pasteBeyondTheLimit_data();
+    void pasteBeyondTheLimit();
+    void dropBeyondTheLimit();
+    void everyEnterStartsALine_data();
+    void everyEnterStartsALine();
+    void insertedTextAsANoteHoldsIt_data();
+    void insertedTextAsANoteHoldsIt();
+    void keysReachTheirCommands_data();
+    void keysReachTheirCommands();
     void tabTypesTab();
     void activationSelectsAndPullsBack();
     void ctrlArrowsWrap_data();
@@ -207,6 +246,187 @@ void TestNoteWindow::textLimit()
     ime.setCommitString(QStringLiteral("xyz"));
     QApplication::sendEvent(n->txtNote, &ime);
     QCOMPARE(n->txtNote->toPlainText().size(), NoteTextLimit);
+}
+
+void TestNoteWindow::pasteBeyondTheLimit_data()
+{
+    QTest::addColumn<int>("room");
+    QTest::addColumn<QString>("clip");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("left");   // on the clipboard afterwards
+    QTest::newRow("fits exactly") << 6 << "123456" << "123456" << "123456";
+    QTest::newRow("one long line") << 10 << "abcdefghijklmnopqrst" << "abcdefghij" << "klmnopqrst";
+    QTest::newRow("ends at the last whole line")
+        << 10 << "abc\ndefghij\nkl" << "abc\n" << "defghij\nkl";
+    QTest::newRow("line end just fits") << 4 << "abc\ndef" << "abc\n" << "def";
+    QTest::newRow("never half a character")
+        << 10 << QStringLiteral("123456789\U0001F600xyz") << "123456789" << QStringLiteral("\U0001F600xyz");
+    QTest::newRow("full note") << 0 << "abc" << "" << "abc";
+    QTest::newRow("line breaks counted as the note holds them")
+        << 8 << "ab\r\ncd\r\nefgh" << "ab\ncd\n" << "efgh";
+}
+
+void TestNoteWindow::pasteBeyondTheLimit()
+{
+    QFETCH(int, room);
+    QFETCH(QString, clip);
+    QFETCH(QString, pasted);
+    QFETCH(QString, left);
+    Program p({"x"});
+    TfrmNote *n = p.note(1);
+    n->show();
+    const QString before(NoteTextLimit - room, u'a');
+    n->txtNote->setPlainText(before);
+    n->txtNote->moveCursor(QTextCursor::End);
+    QGuiApplication::clipboard()->setText(clip);
+    n->txtNote->paste();
+    QCOMPARE(rawText(n), before + pasted);
+    QCOMPARE(QGuiApplication::clipboard()->text(), left);
+    const bool whole = pasted.size() == clip.size();
+    // The user is told once the paste is over, and only when it was not whole.
+    QCOMPARE(p.prompter.messages.size(), 0);
+    QTRY_COMPARE(p.prompter.messages.size(), whole ? 0 : 1);
+    QTest::qWait(whole ? 50 : 0);
+    QCOMPARE(p.prompter.messages.size(), whole ? 0 : 1);
+    if (!whole) {
+        QCOMPARE(p.prompter.messages[0].kind, MessageKind::Error);
+        QCOMPARE(p.prompter.messages[0].text, pasteMessage());
+        // The rest goes into the next note with another paste.
+        n->txtNote->setPlainText(QString());
+        n->txtNote->paste();
+        QCOMPARE(rawText(n), TextForNote(left));
+    }
+}
+
+void TestNoteWindow::dropBeyondTheLimit()
+{
+    Program p({"x"});
+    TfrmNote *n = p.note(1);
+    n->show();
+    QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
+    n->txtNote->setPlainText(QString(NoteTextLimit - 4, u'a'));
+    dropText(n, QStringLiteral("one\ntwo"));
+    QCOMPARE(n->txtNote->toPlainText().size(), NoteTextLimit);
+    QVERIFY(n->txtNote->toPlainText().startsWith(QStringLiteral("one\naaa")));
+    QTRY_COMPARE(p.prompter.messages.size(), 1);
+    QCOMPARE(p.prompter.messages[0].text,
+             QStringLiteral("The dropped text\nis too large to be inserted whole. Maximum size is 32767 characters"));
+    // A drop is not a paste: the clipboard keeps what it held.
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
+}
+
+void TestNoteWindow::everyEnterStartsALine_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("mods");
+    QTest::addColumn<QString>("text");   // the key's text
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << "\r";
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << "\r";
+    QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << "\r";
+    QTest::newRow("Shift+keypad Enter")
+        << int(Qt::Key_Enter) << int(Qt::ShiftModifier | Qt::KeypadModifier) << "\r";
+    QTest::newRow("Meta+Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier | Qt::MetaModifier) << "\r";
+    // Keyboard layouts and tools such as xdotool can type the separators themselves.
+    QTest::newRow("typed line separator") << int(Qt::Key_unknown) << int(Qt::NoModifier) << QString(QChar(0x2028));
+    QTest::newRow("typed paragraph separator")
+        << int(Qt::Key_unknown) << int(Qt::NoModifier) << QString(QChar(0x2029));
+    QTest::newRow("typed next line") << int(Qt::Key_unknown) << int(Qt::NoModifier) << QString(QChar(0x85));
+}
+
+void TestNoteWindow::everyEnterStartsALine()
+{
+    QFETCH(int, key);
+    QFETCH(int, mods);
+    QFETCH(QString, text);
+    Program p({"Shopping"});
+    TfrmNote *n = p.note(1);
+    n->show();
+    n->txtNote->setFocus();
+    n->txtNote->moveCursor(QTextCursor::End);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(mods), text);
+    QApplication::sendEvent(n->txtNote, &press);
+    QTest::keyClicks(n->txtNote, QStringLiteral("milk"));
+    QCOMPARE(rawText(n), QStringLiteral("Shopping\nmilk"));
+    QCOMPARE(n->txtNote->document()->blockCount(), 2);
+    QCOMPARE(n->windowTitle(), QStringLiteral("Shopping"));
+    QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemText(1), QStringLiteral("Shopping"));
+    // Ctrl+Enter, no line break of any kind in a note, types nothing.
+    QTest::keyClick(n->txtNote, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(rawText(n), QStringLiteral("Shopping\nmilk"));
+}
+
+void TestNoteWindow::insertedTextAsANoteHoldsIt_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("held");
+    QTest::newRow("line separator") << QStringLiteral("one\u2028two") << "one\ntwo";
+    QTest::newRow("paragraph separator") << QStringLiteral("one\u2029two") << "one\ntwo";
+    QTest::newRow("next line") << QStringLiteral("one") + QChar(0x85) + QStringLiteral("two") << "one\ntwo";
+    QTest::newRow("CR LF and CR") << "one\r\ntwo\rthree" << "one\ntwo\nthree";
+    QTest::newRow("vertical tab, form feed") << "one\vtwo\fthree" << "one\ntwo\nthree";
+    QTest::newRow("other controls dropped")
+        << QStringLiteral("a") + QChar(0) + u'b' + QChar(7) + u'c' + QChar(0x1b) + QStringLiteral("[1md")
+               + QChar(0x7f) + QChar(0x9b) + u'e'
+        << "abc[1mde";
+    QTest::newRow("tabs and the rest stay") << QStringLiteral("tab\tkept \u00e9\u200d\U0001F600") << QStringLiteral("tab\tkept \u00e9\u200d\U0001F600");
+}
+
+void TestNoteWindow::insertedTextAsANoteHoldsIt()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, held);
+    Program p({"x"});
+    TfrmNote *n = p.note(1);
+    n->show();
+    const QString caption = NoteCaption(held);
+    // Each way text comes in from outside: paste, drop, input method.
+    for (int way = 0; way < 3; ++way) {
+        n->txtNote->setPlainText(QString());
+        if (way == 0) {
+            QGuiApplication::clipboard()->setText(in);
+            n->txtNote->paste();
+        } else if (way == 1) {
+            dropText(n, in);
+        } else {
+            QInputMethodEvent ime;
+            ime.setCommitString(in);
+            QApplication::sendEvent(n->txtNote, &ime);
+        }
+        QCOMPARE(rawText(n), held);
+        QCOMPARE(n->windowTitle(), caption);
+        QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemText(1), caption);
+    }
+}
+
+void TestNoteWindow::keysReachTheirCommands_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<NoteCommand>("command");
+    QTest::newRow("Ctrl+A sets the alarm") << int(Qt::Key_A) << NoteCommand::SetAlarm;
+    QTest::newRow("Ctrl+Q quits") << int(Qt::Key_Q) << NoteCommand::Exit;
+    QTest::newRow("Ctrl+M brings the main window") << int(Qt::Key_M) << NoteCommand::MainWindow;
+}
+
+void TestNoteWindow::keysReachTheirCommands()
+{
+    QFETCH(int, key);
+    QFETCH(NoteCommand, command);
+    Program p({"first line\nsecond"});
+    TfrmNote *n = p.note(1);
+    n->show();
+    n->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(n));
+    n->txtNote->setFocus();
+    n->txtNote->moveCursor(QTextCursor::End);
+    // Seen here, the command does not run: its dialog would wait for an answer.
+    disconnect(n, &TfrmNote::commandChosen, nullptr, nullptr);
+    QSignalSpy chosen(n, &TfrmNote::commandChosen);
+    QTest::keyClick(n->txtNote, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen[0][0].value<NoteCommand>(), command);
+    // The memo did not take the key for itself (Ctrl+A would select all).
+    QVERIFY(!n->txtNote->textCursor().hasSelection());
+    QCOMPARE(n->txtNote->toPlainText(), QStringLiteral("first line\nsecond"));
 }
 
 void TestNoteWindow::tabTypesTab()

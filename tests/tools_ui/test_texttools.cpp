@@ -102,6 +102,8 @@ private slots:
     void findBringsMatchToFront();
     void notFoundMessage();
     void replaceAllThroughEveryNote();
+    void replacementAsANoteHoldsIt_data();
+    void replacementAsANoteHoldsIt();
     void shutdownClosesDialogs_data();
     void shutdownClosesDialogs();
     void colourDialogOnTheNotes_data();
@@ -234,6 +236,39 @@ void TestTextTools::notFoundMessage()
     // The run stops after note 2 was searched again from its start and moved on.
     QCOMPARE(p.state->table.currentSlot, 3);
     QCOMPARE(p.note(3)->txtNote->textCursor().position(), 0);
+}
+
+void TestTextTools::replacementAsANoteHoldsIt_data()
+{
+    QTest::addColumn<bool>("all");
+    QTest::newRow("Replace") << false;
+    QTest::newRow("Replace All") << true;
+}
+
+void TestTextTools::replacementAsANoteHoldsIt()
+{
+    QFETCH(bool, all);
+    Program p;
+    QVERIFY(p.start({"cat food"}));
+    p.state->table.currentSlot = 1;
+    p.main->findChild<QAction *>("mnuEditReplace")->trigger();
+    FindReplaceDialog *d = p.replaceDialog();
+    d->findChild<QLineEdit *>("txtFindWhat")->setText("cat");
+    // Pasted into the field: a line separator, a bell, CR LF.
+    d->findChild<QLineEdit *>("txtReplaceWith")->setText(QStringLiteral("dog\u2028and") + QChar(7) + "\r\nmouse");
+    TfrmNote *n = p.note(1);
+    if (all) {
+        d->findChild<QPushButton *>("btnReplaceAll")->click();
+    } else {
+        // The match as Find Next leaves it selected.
+        QTextCursor c(n->txtNote->document());
+        c.setPosition(3, QTextCursor::KeepAnchor);
+        n->txtNote->setTextCursor(c);
+        d->findChild<QPushButton *>("btnReplace")->click();
+    }
+    QCOMPARE(n->txtNote->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'),
+             QStringLiteral("dog\nand\nmouse food"));
+    QCOMPARE(n->windowTitle(), QStringLiteral("dog"));
 }
 
 void TestTextTools::replaceAllThroughEveryNote()
