@@ -26,6 +26,7 @@ struct ProgramRun
     FakeDriveLayer drives;
     std::unique_ptr<ProgramState> state;
     std::unique_ptr<TfrmMain> main;
+    QString alarmScanFile;   // where the run keeps its last alarm scan; "" keeps none
 
     QString path() const { return dir.path() + u'/'; }
 
@@ -47,6 +48,7 @@ struct ProgramRun
     {
         state = std::make_unique<ProgramState>(path(), clock, prompter, drives);
         state->readOnlyMedium = readOnlyMedium;
+        state->alarmScanFile = alarmScanFile;
         main = std::make_unique<TfrmMain>(*state);
         return main->FormCreate({QStringLiteral("jotpad")});
     }
