@@ -18,7 +18,10 @@ bool AlarmScanner::tick()
         return false;
     if (m_showClock)
         m_showClock(ClockText(m_clock.now()));
+    // Told before anything rings, so that what rings now is the latest news.
     const QList<MissedAlarm> missed = missedSince(now);
+    if (!missed.isEmpty())
+        m_ringer.missed(missed);
     bool rang = false;
     // The count is read on every pass: a ringer may let events through.
     for (int i = 1; i <= m_table.count && i <= MaxNotes; ++i) {
@@ -38,8 +41,6 @@ bool AlarmScanner::tick()
     const bool first = !m_scanned;
     m_lastScan = now;
     m_scanned = true;
-    if (!missed.isEmpty())
-        m_ringer.missed(missed);
     if (m_remember && (first || rang || !missed.isEmpty()))
         m_remember(now);
     return true;
