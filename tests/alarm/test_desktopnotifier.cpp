@@ -144,9 +144,12 @@ void TestDesktopNotifier::bodyShownAsTyped()
     QFETCH(QString, sent);
     PrivateBus bus;
     QVERIFY(!bus.address.isEmpty());
+    // Named per row: a row that fails leaves its connections behind.
+    const QString telling = QStringLiteral("telling ") + QLatin1String(QTest::currentDataTag());
+    const QString asking = QStringLiteral("asking ") + QLatin1String(QTest::currentDataTag());
     {
-        QDBusConnection serviceSide = QDBusConnection::connectToBus(bus.address, QStringLiteral("telling"));
-        QDBusConnection clientSide = QDBusConnection::connectToBus(bus.address, QStringLiteral("asking"));
+        QDBusConnection serviceSide = QDBusConnection::connectToBus(bus.address, telling);
+        QDBusConnection clientSide = QDBusConnection::connectToBus(bus.address, asking);
         QVERIFY(serviceSide.isConnected() && clientSide.isConnected());
         TellingNotifications fake;
         fake.capabilities = capabilities;
@@ -162,8 +165,8 @@ void TestDesktopNotifier::bodyShownAsTyped()
         QCOMPARE(fake.calls[0].summary, QStringLiteral("Tom & Jerry"));   // never markup
         QCOMPARE(fake.calls[0].body, sent);
     }
-    QDBusConnection::disconnectFromBus(QStringLiteral("telling"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("asking"));
+    QDBusConnection::disconnectFromBus(telling);
+    QDBusConnection::disconnectFromBus(asking);
 }
 
 void TestDesktopNotifier::noServiceIsQuiet()
