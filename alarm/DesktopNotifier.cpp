@@ -85,7 +85,8 @@ QString DesktopNotifier::missedSummary(int count)
 
 QString DesktopNotifier::missedLine(const QString &noteCaption, const QString &displayedAlarm)
 {
-    return QCoreApplication::translate("orvane::DesktopNotifier", "%1 (%2)").arg(noteCaption, displayedAlarm);
+    return QCoreApplication::translate("orvane::DesktopNotifier", "%1 (%2)",
+                                       "a note's caption and when its alarm fell due").arg(noteCaption, displayedAlarm);
 }
 
 void DesktopNotifier::notify(const QString &summary, const QString &body, const QString &icon,

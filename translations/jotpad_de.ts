@@ -308,6 +308,7 @@ Es wurde keine Notiz gelöscht.</translation>
     </message>
     <message>
         <source>%1 (%2)</source>
+        <comment>a note&apos;s caption and when its alarm fell due</comment>
         <translation>%1 (%2)</translation>
     </message>
 </context>
