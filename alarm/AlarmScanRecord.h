@@ -7,8 +7,8 @@
 
 namespace orvane {
 
-// The moment of the last alarm scan that told something, kept between runs so that
-// the next start can tell which alarms fell due while the program was not running.
+// The moment of an alarm scan, kept between runs so that the next start can tell
+// which alarms fell due while the program was not running.
 // It is this machine's: the file lives in the user's state directory, never in the
 // notes directory that a synchroniser may share with other machines.
 class AlarmScanRecord

@@ -23,7 +23,7 @@ struct MissedAlarm
 
 // What a ringing alarm does to the desktop: bring the program and the note
 // of the slot to the front, beep, tell the user. The alarm fields of the slot
-// are still as they were when it became due.
+// are still as they were when it became due. Missed alarms are only told.
 class AlarmRinger
 {
 public:
@@ -52,7 +52,7 @@ public:
     // in between; none when it is not known, and then only one-time alarms whose
     // minute has passed count as missed (ringing would have removed them).
     void setScannedBefore(std::optional<DateTime> moment) { m_before = moment; }
-    // Told the moment of each scan an earlier run must know of to tell what was
+    // Told the moment of each scan the next run must know of to tell what was
     // missed after it: the first, and every one that rang or told of missed alarms.
     // Any other scan found nothing due, so forgetting it loses nothing.
     void setRemember(Remember remember) { m_remember = std::move(remember); }
@@ -61,12 +61,12 @@ public:
     bool hasScanned() const { return m_scanned; }
 
 private:
+    QList<MissedAlarm> missedSince(DateTime now) const;
+
     NoteTable &m_table;
     const Clock &m_clock;
     AlarmRinger &m_ringer;
     ClockTextSink m_showClock;
-    QList<MissedAlarm> missedSince(DateTime now) const;
-
     SlotRefresh m_refresh;
     Remember m_remember;
     DateTime m_lastScan;   // the zero date-time, so the first tick works
