@@ -3,6 +3,7 @@
 #include "alarm/DesktopNotifier.h"
 
 #include <QApplication>
+#include <QStringList>
 #include <QWidget>
 
 namespace orvane {
@@ -41,6 +42,21 @@ void WindowAlarmRinger::ring(int slot)
     }
     if (m_rang)
         m_rang(slot);
+}
+
+void WindowAlarmRinger::missed(const QList<MissedAlarm> &alarms)
+{
+    if (alarms.isEmpty())
+        return;
+    if (m_notify) {
+        QStringList lines;
+        for (const MissedAlarm &a : alarms)
+            lines << DesktopNotifier::missedLine(m_captionFor ? m_captionFor(a.slot) : QString(),
+                                                 DisplayPattern(a.when));
+        m_notify(DesktopNotifier::missedSummary(int(alarms.size())), lines.join(u'\n'));
+    }
+    if (m_missedTold)
+        m_missedTold(alarms);
 }
 
 } // namespace orvane

@@ -28,8 +28,13 @@ public:
                       CaptionFor captionFor, Notify notify, Beep beep = {});
 
     void ring(int slot) override;
+    // One notification for them all; nothing comes to the front, nothing takes the
+    // keyboard, as the user may be typing elsewhere.
+    void missed(const QList<MissedAlarm> &alarms) override;
     // Told after each ring, for whoever else marks a ringing note.
     void setRang(std::function<void(int slot)> rang) { m_rang = std::move(rang); }
+    // Told after missed alarms were reported, likewise.
+    void setMissedTold(std::function<void(const QList<MissedAlarm> &)> told) { m_missedTold = std::move(told); }
 
 private:
     const NoteTable &m_table;
@@ -39,6 +44,7 @@ private:
     Notify m_notify;
     Beep m_beep;
     std::function<void(int slot)> m_rang;
+    std::function<void(const QList<MissedAlarm> &)> m_missedTold;
 };
 
 } // namespace orvane

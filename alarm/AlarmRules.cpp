@@ -76,6 +76,54 @@ bool IsAlarmDue(DateTime now, DateTime alarm, const QString &repeat)
     return now > alarm && now.hhnn() == alarm.hhnn() && RepeatsOn(repeat, now.dayOfWeek() - 1);
 }
 
+namespace {
+constexpr qint64 MinuteMs = 60 * 1000;
+
+// Minutes counted from the zero date-time, rounded down also before it.
+qint64 MinuteOf(DateTime moment)
+{
+    const qint64 ms = moment.msecs();
+    return ms / MinuteMs - (ms % MinuteMs < 0 ? 1 : 0);
+}
+}
+
+std::optional<DateTime> LastMissedMinute(DateTime from, DateTime to, DateTime alarm,
+                                         const QString &repeat)
+{
+    if (alarm.isNoAlarm())
+        return std::nullopt;
+    const qint64 first = MinuteOf(from) + 1;
+    const qint64 last = MinuteOf(to) - 1;
+    if (first > last)
+        return std::nullopt;
+    const qint64 own = MinuteOf(alarm);
+    std::optional<qint64> found;
+    if (own >= first && own <= last)
+        found = own;
+    // A marked weekday rings at the alarm's hour and minute once its own minute has
+    // passed; a week back from `to` holds the last such minute, if any.
+    const QTime at(alarm.hour(), alarm.minute());
+    for (int back = 0; back <= 7; ++back) {
+        const QDate day = to.date().addDays(-back);
+        if (!day.isValid())
+            break;
+        const std::optional<DateTime> ring = DateTime::encode(day.year(), day.month(), day.day(),
+                                                              at.hour(), at.minute());
+        if (!ring)
+            continue;
+        const qint64 m = MinuteOf(*ring);
+        if (m < first || m <= own)
+            break;
+        if (m <= last && RepeatsOn(repeat, ring->dayOfWeek() - 1)) {
+            found = std::max(found.value_or(m), m);
+            break;
+        }
+    }
+    if (!found)
+        return std::nullopt;
+    return DateTime::fromMSecs(*found * MinuteMs);
+}
+
 QString ClockText(DateTime now, const QLocale &locale)
 {
     return DisplayPattern(now, locale);

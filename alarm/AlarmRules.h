@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QLocale>
 #include <QString>
+#include <optional>
 
 namespace orvane {
 
@@ -32,6 +33,12 @@ bool RepeatsOn(const QString &pattern, int weekday);
 // Whether an alarm rings in the minute of now: its own minute, or, once it
 // has passed, the same hour and minute on a marked weekday.
 bool IsAlarmDue(DateTime now, DateTime alarm, const QString &repeat);
+
+// The last minute after the minute of `from` and before the minute of `to` in
+// which the alarm was due by the rule above: when it would have rung had the
+// minutes between two scans been scanned. None for the no-alarm value.
+std::optional<DateTime> LastMissedMinute(DateTime from, DateTime to, DateTime alarm,
+                                         const QString &repeat);
 
 QString ClockText(DateTime now, const QLocale &locale = QLocale::system());
 

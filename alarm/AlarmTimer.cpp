@@ -18,12 +18,18 @@ bool AlarmScanner::tick()
         return false;
     if (m_showClock)
         m_showClock(ClockText(m_clock.now()));
+    // Told before anything rings, so that what rings now is the latest news.
+    const QList<MissedAlarm> missed = missedSince(now);
+    if (!missed.isEmpty())
+        m_ringer.missed(missed);
+    bool rang = false;
     // The count is read on every pass: a ringer may let events through.
     for (int i = 1; i <= m_table.count && i <= MaxNotes; ++i) {
         NoteSlot &slot = m_table.slot(i);
         if (!IsAlarmDue(now, slot.alarm, slot.repeat))
             continue;
         m_ringer.ring(i);
+        rang = true;
         if (i > m_table.count)
             break;
         NoteSlot &after = m_table.slot(i);
@@ -32,8 +38,31 @@ bool AlarmScanner::tick()
         if (m_refresh)
             m_refresh(i);
     }
+    const bool first = !m_scanned;
     m_lastScan = now;
+    m_scanned = true;
+    if (m_remember && (first || rang || !missed.isEmpty()))
+        m_remember(now);
     return true;
+}
+
+QList<MissedAlarm> AlarmScanner::missedSince(DateTime now) const
+{
+    QList<MissedAlarm> missed;
+    const std::optional<DateTime> from = m_scanned ? std::optional<DateTime>(m_lastScan) : m_before;
+    for (int i = 1; i <= m_table.count && i <= MaxNotes; ++i) {
+        const NoteSlot &slot = m_table.slot(i);
+        std::optional<DateTime> when;
+        if (from) {
+            when = LastMissedMinute(*from, now, slot.alarm, slot.repeat);
+        } else if (slot.repeat == EmptyRepeatPattern && !slot.alarm.isNoAlarm()
+                   && slot.alarm.minuteStamp() < now.minuteStamp()) {
+            when = slot.alarm;
+        }
+        if (when)
+            missed.append({i, *when});
+    }
+    return missed;
 }
 
 AlarmTimer::AlarmTimer(std::function<void()> onTick, QObject *parent)

@@ -3,21 +3,34 @@
 #include "shared/NoteTable.h"
 #include "platform/Clock.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 namespace orvane {
 
+// An alarm that fell due in minutes no scan saw (the program not running, the
+// machine asleep, the clock put forward): it does not ring late, it is told.
+struct MissedAlarm
+{
+    int slot = 0;
+    DateTime when;   // the last minute in which it was due
+    friend bool operator==(const MissedAlarm &, const MissedAlarm &) = default;
+};
+
 // What a ringing alarm does to the desktop: bring the program and the note
 // of the slot to the front, beep, tell the user. The alarm fields of the slot
-// are still as they were when it became due.
+// are still as they were when it became due. Missed alarms are only told.
 class AlarmRinger
 {
 public:
     virtual ~AlarmRinger() = default;
     virtual void ring(int slot) = 0;
+    // Told once per scan that found alarms missed since the scan before, in slot order.
+    virtual void missed(const QList<MissedAlarm> &alarms) = 0;
 };
 
 // The once-a-minute work of the main window's timer: the clock text and the
@@ -27,6 +40,7 @@ class AlarmScanner
 public:
     using ClockTextSink = std::function<void(const QString &)>;
     using SlotRefresh = std::function<void(int slot)>;
+    using Remember = std::function<void(DateTime scanned)>;
 
     AlarmScanner(NoteTable &table, const Clock &clock, AlarmRinger &ringer,
                  ClockTextSink showClock, SlotRefresh refresh);
@@ -34,15 +48,30 @@ public:
     // True when the minute had changed and the work was done.
     bool tick();
 
+    // The last scan of an earlier run, so the first scan can tell what fell due
+    // in between; none when it is not known, and then only one-time alarms whose
+    // minute has passed count as missed (ringing would have removed them).
+    void setScannedBefore(std::optional<DateTime> moment) { m_before = moment; }
+    // Told the moment of each scan the next run must know of to tell what was
+    // missed after it: the first, and every one that rang or told of missed alarms.
+    // Any other scan found nothing due, so forgetting it loses nothing.
+    void setRemember(Remember remember) { m_remember = std::move(remember); }
+
     DateTime lastScanMinute() const { return m_lastScan; }
+    bool hasScanned() const { return m_scanned; }
 
 private:
+    QList<MissedAlarm> missedSince(DateTime now) const;
+
     NoteTable &m_table;
     const Clock &m_clock;
     AlarmRinger &m_ringer;
     ClockTextSink m_showClock;
     SlotRefresh m_refresh;
+    Remember m_remember;
     DateTime m_lastScan;   // the zero date-time, so the first tick works
+    bool m_scanned = false;
+    std::optional<DateTime> m_before;
 };
 
 // A 1000 ms timer that is stopped while its handler runs, so ticks never

@@ -76,6 +76,19 @@ QString DesktopNotifier::alarmBody(const QString &displayedAlarm)
     return QCoreApplication::translate("orvane::DesktopNotifier", "Alarm: ") + displayedAlarm;
 }
 
+QString DesktopNotifier::missedSummary(int count)
+{
+    if (count == 1)
+        return QCoreApplication::translate("orvane::DesktopNotifier", "Missed alarm");
+    return QCoreApplication::translate("orvane::DesktopNotifier", "%1 missed alarms").arg(count);
+}
+
+QString DesktopNotifier::missedLine(const QString &noteCaption, const QString &displayedAlarm)
+{
+    return QCoreApplication::translate("orvane::DesktopNotifier", "%1 (%2)",
+                                       "a note's caption and when its alarm fell due").arg(noteCaption, displayedAlarm);
+}
+
 void DesktopNotifier::notify(const QString &summary, const QString &body, const QString &icon,
                              Outcome outcome) const
 {
@@ -102,12 +115,20 @@ void DesktopNotifier::notify(const QString &summary, const QString &body, const 
             report(false);
             return;
         }
-        QDBusMessage call = QDBusMessage::createMethodCall(NotifyService, NotifyPath, NotifyService,
-                                                           QStringLiteral("Notify"));
-        call << ProgramName << uint(0) << icon << summary << body << QStringList() << hints
-             << int(-1);
-        whenFinished(bus.asyncCall(call), [report](const QDBusMessage &reply) {
-            report(reply.type() == QDBusMessage::ReplyMessage);
+        QDBusMessage caps = QDBusMessage::createMethodCall(NotifyService, NotifyPath, NotifyService,
+                                                           QStringLiteral("GetCapabilities"));
+        whenFinished(bus.asyncCall(caps), [bus, summary, body, icon, hints, report](const QDBusMessage &reply) mutable {
+            // A service that cannot say what it reads gets the body as it is.
+            const QStringList capabilities = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                ? reply.arguments().first().toStringList() : QStringList();
+            const QString shown = capabilities.contains(QStringLiteral("body-markup")) ? body.toHtmlEscaped() : body;
+            QDBusMessage call = QDBusMessage::createMethodCall(NotifyService, NotifyPath, NotifyService,
+                                                               QStringLiteral("Notify"));
+            call << ProgramName << uint(0) << icon << summary << shown << QStringList() << hints
+                 << int(-1);
+            whenFinished(bus.asyncCall(call), [report](const QDBusMessage &answer) {
+                report(answer.type() == QDBusMessage::ReplyMessage);
+            });
         });
     });
 }

@@ -20,10 +20,15 @@ public:
     explicit DesktopNotifier(QDBusConnection bus = QDBusConnection::sessionBus(),
                              QImage icon = {});
 
+    // Both texts are plain: where the service reads markup in the body, its
+    // characters are escaped, so a note's "<" or "&" shows as typed.
     void notify(const QString &summary, const QString &body, const QString &icon = {},
                 Outcome outcome = {}) const;
 
     static QString alarmBody(const QString &displayedAlarm);
+    // The alarms that fell due unseen, one line each: the note and when.
+    static QString missedSummary(int count);
+    static QString missedLine(const QString &noteCaption, const QString &displayedAlarm);
 
 private:
     QDBusConnection m_bus;

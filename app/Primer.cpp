@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "alarm/Alarm.h"
 #include "alarm/AlarmRinging.h"
+#include "alarm/AlarmScanRecord.h"
 #include "alarm/AlarmTimer.h"
 #include "alarm/DesktopNotifier.h"
 
@@ -189,6 +190,8 @@ void TfrmMain::buildControls()
     m_scanner = std::make_unique<AlarmScanner>(
         m_state.table, m_state.clock, *m_ringer,
         [this](const QString &text) { lblTimer->setText(text); }, refresh);
+    m_scanRecord = std::make_unique<AlarmScanRecord>(m_state.alarmScanFile, m_state.notesDir);
+    m_scanner->setRemember([this](DateTime scanned) { m_scanRecord->write(scanned); });
 
     lstOnFile->setFocus();
 }

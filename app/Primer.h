@@ -26,6 +26,7 @@ class NoteJournal;
 class NoteDirectoryWatcher;
 class LiveNoteWriter;
 class AlarmScanner;
+class AlarmScanRecord;
 class AlarmTimer;
 class WindowAlarmRinger;
 class DesktopNotifier;
@@ -230,6 +231,7 @@ private:
     std::unique_ptr<DesktopNotifier> m_notifier;
     std::unique_ptr<WindowAlarmRinger> m_ringer;
     std::unique_ptr<AlarmScanner> m_scanner;
+    std::unique_ptr<AlarmScanRecord> m_scanRecord;
     std::unique_ptr<SearchNotes> m_searchNotes;
     std::unique_ptr<FindReplaceController> m_findReplace;
     std::unique_ptr<NotePrinter> m_printer;

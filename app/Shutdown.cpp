@@ -3,6 +3,8 @@
 #include "app/NoteDirectoryWatcher.h"
 #include "app/LiveNoteWriter.h"
 
+#include "alarm/AlarmScanRecord.h"
+#include "alarm/AlarmTimer.h"
 #include "notes/DirectorySync.h"
 #include "notes/Note.h"
 #include "notes/NoteJournal.h"
@@ -47,6 +49,10 @@ void TfrmMain::FormCloseQuery()
         if (t.inUse(s))
             noteWindow(s)->hide();
     QApplication::processEvents();
+
+    // Alarms set in the past during this run are no news at the next start.
+    if (m_scanner->hasScanned())
+        m_scanRecord->write(m_scanner->lastScanMinute());
 
     if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
         const QRect b = m_bounds.restored();

@@ -4,6 +4,7 @@
 #include "app/NoteLoader.h"
 #include "app/NoteDirectoryWatcher.h"
 #include "app/LiveNoteWriter.h"
+#include "alarm/AlarmScanRecord.h"
 #include "alarm/AlarmTimer.h"
 #include "app/About.h"
 #include "app/DeletedNotesCommands.h"
@@ -112,8 +113,9 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     QApplication::processEvents();
     delete splash;
 
-    // The clock line and its timer.
+    // The clock line and its timer. The first scan tells what fell due since the last run's.
     lblTimer->show();
+    m_scanner->setScannedBefore(m_scanRecord->read());
     tmrMain->start();
     QApplication::restoreOverrideCursor();
     m_started = true;

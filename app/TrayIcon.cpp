@@ -144,9 +144,14 @@ void TrayIcon::iconClicked()
 QString TrayIcon::toolTip() const
 {
     QString tip = tr("Orvane Notes Pro") + u'\n' + tr("%n Notes", nullptr, m_main.state().table.count);
-    for (const Ringing &r : m_ringing)
-        if (r.note)
+    for (const Ringing &r : m_ringing) {
+        if (!r.note)
+            continue;
+        if (r.missedAt)
+            tip += u'\n' + tr("Missed alarm: %1 (%2)").arg(r.note->windowTitle(), DisplayPattern(*r.missedAt));
+        else
             tip += u'\n' + tr("Alarm: %1").arg(r.note->windowTitle());
+    }
     return tip;
 }
 
@@ -163,17 +168,29 @@ void TrayIcon::refresh()
 
 void TrayIcon::alarmRang(QWidget *note)
 {
+    mark(note, false, std::nullopt);
+}
+
+void TrayIcon::alarmMissed(QWidget *note, DateTime when)
+{
+    // Nothing brought the note forward: the next time the user goes to it is seeing it.
+    mark(note, true, when);
+}
+
+void TrayIcon::mark(QWidget *note, bool leftSince, std::optional<DateTime> missedAt)
+{
     if (!note)
         return;
     bool known = false;
     for (Ringing &r : m_ringing) {
         if (r.note == note) {
-            r.leftSince = false;
+            r.leftSince = leftSince;
+            r.missedAt = missedAt;
             known = true;
         }
     }
     if (!known) {
-        m_ringing.append({note, false});
+        m_ringing.append({note, leftSince, missedAt});
         connect(note, &QObject::destroyed, this, &TrayIcon::refresh, Qt::QueuedConnection);
     }
     // Seen means the user's own doing: a click or a key in the note, or bringing it

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DateTime.h"
+
 #include <QIcon>
 #include <QList>
 #include <QObject>
@@ -7,6 +9,7 @@
 #include <QSystemTrayIcon>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -19,8 +22,8 @@ class TfrmMain;
 // The program's icon in the desktop's system tray, where there is one: the note
 // count as its tip, a click that shows all notes (or hides them when all are up),
 // and a menu of the main window's own commands. A ringing alarm marks the icon
-// until its note has been seen. Without a tray it shows nothing; a tray that comes
-// up later is found.
+// until its note has been seen; so does one that fell due unseen. Without a tray
+// it shows nothing; a tray that comes up later is found.
 class TrayIcon : public QObject
 {
     Q_OBJECT
@@ -39,6 +42,8 @@ public:
     void iconClicked();
     // The alarm of this note window rang.
     void alarmRang(QWidget *note);
+    // The alarm of this note window fell due at that minute while no scan saw it.
+    void alarmMissed(QWidget *note, DateTime when);
     // Tip and picture again, after the notes changed.
     void refresh();
 
@@ -49,7 +54,9 @@ private:
     struct Ringing {
         QPointer<QWidget> note;
         bool leftSince = false;   // the note lost the focus after it rang
+        std::optional<DateTime> missedAt;   // fell due unseen, at that minute
     };
+    void mark(QWidget *note, bool leftSince, std::optional<DateTime> missedAt);
     void makeIcon();
     void menuAboutToShow();
     bool commandsBlocked() const;

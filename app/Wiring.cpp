@@ -43,6 +43,10 @@ void TfrmMain::wireTray()
         if (TfrmNote *note = noteWindow(s))
             connect(note, &TfrmNote::captionChanged, m_tray, &TrayIcon::refresh);
     m_ringer->setRang([this](int s) { m_tray->alarmRang(noteWindow(s)); });
+    m_ringer->setMissedTold([this](const QList<MissedAlarm> &alarms) {
+        for (const MissedAlarm &a : alarms)
+            m_tray->alarmMissed(noteWindow(a.slot), a.when);
+    });
 }
 
 void TfrmMain::wireNote(TfrmNote *note)

@@ -1,6 +1,7 @@
 #include "app/About.h"
 #include "app/CommandLine.h"
 #include "app/Primer.h"
+#include "alarm/AlarmScanRecord.h"
 #include "shared/ProgramState.h"
 #include "install/FileUtils.h"
 #include "install/Setup.h"
@@ -116,6 +117,7 @@ int main(int argc, char *argv[])
     state.notesDir = places.notesDir;
     state.distributionFiles = &DistributionFileList();
     state.readOnlyMedium = readOnlyMedium;
+    state.alarmScanFile = AlarmScanRecord::forNotesDirectory(places.notesDir).file();
 
     TfrmMain main(state);
     int installerResult = 0;

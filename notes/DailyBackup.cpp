@@ -100,14 +100,6 @@ std::optional<QDate> BackupFolderDay(const QString &name)
     return day;
 }
 
-QString UserStateDirectory()
-{
-    QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/state");
-    return QDir::cleanPath(base) + QStringLiteral("/orvane-notes/");
-}
-
 bool MatchesCurrentNote(const QString &text, const QStringList &currentTexts)
 {
     return currentTexts.contains(text);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "notes/NoteFile.h"
+#include "platform/ProgramPlaces.h"
 
 #include <QDate>
 #include <QList>
@@ -19,10 +20,6 @@ inline constexpr int BackupDaysKept = 14;
 QString BackupFolderName(QDate day);
 // The day a folder name stands for; empty for any other name.
 std::optional<QDate> BackupFolderDay(const QString &name);
-
-// The user's state directory for this program ($XDG_STATE_HOME/orvane-notes/, or
-// ~/.local/state/orvane-notes/), ending with "/".
-QString UserStateDirectory();
 
 // One note file of a backup.
 struct BackedUpNote

@@ -50,6 +50,14 @@ QString UserNotesDirectory()
     return WithSlash(QDir::cleanPath(base + QStringLiteral("/orvane-notes")));
 }
 
+QString UserStateDirectory()
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/state");
+    return WithSlash(QDir::cleanPath(base + QStringLiteral("/orvane-notes")));
+}
+
 bool MakeNotesDirectory(const QString &dir)
 {
     QFileInfo info(dir);

@@ -33,6 +33,10 @@ QString PackagedLauncherDirectory(const QString &programDir);
 // not absolute (as the base directory rules say).
 QString UserNotesDirectory();
 
+// $XDG_STATE_HOME/orvane-notes/, or ~/.local/state/orvane-notes/: what this machine
+// keeps for itself between runs.
+QString UserStateDirectory();
+
 // Makes the user's notes directory (and its parents), private to the user.
 bool MakeNotesDirectory(const QString &dir);
 

@@ -35,6 +35,7 @@ struct ProgramState
     quint8 labelHeight = 0;
     const QStringList *distributionFiles = nullptr;
     bool readOnlyMedium = false;         // started from a CD-ROM: nothing is written
+    QString alarmScanFile;               // this machine's record of the last alarm scan; "" keeps none
     JournalRecorder *journal = nullptr;  // recovery journal, while one is kept
     SyncTimings syncTimings;
 

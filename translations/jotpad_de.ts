@@ -298,6 +298,19 @@ Es wurde keine Notiz gelöscht.</translation>
         <source>Alarm: </source>
         <translation>Alarm: </translation>
     </message>
+    <message>
+        <source>Missed alarm</source>
+        <translation>Verpasster Alarm</translation>
+    </message>
+    <message>
+        <source>%1 missed alarms</source>
+        <translation>%1 verpasste Alarme</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <comment>a note&apos;s caption and when its alarm fell due</comment>
+        <translation>%1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>orvane::DirectorySync</name>
@@ -1290,6 +1303,10 @@ wurde nicht gefunden.</translation>
             <numerusform>%n Notiz</numerusform>
             <numerusform>%n Notizen</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Missed alarm: %1 (%2)</source>
+        <translation>Verpasster Alarm: %1 (%2)</translation>
     </message>
 </context>
 </TS>

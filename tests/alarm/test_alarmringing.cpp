@@ -12,6 +12,8 @@ private slots:
     void ringShowsNoteBeepsAndNotifies_data();
     void ringShowsNoteBeepsAndNotifies();
     void minimizedMainWindowRestored();
+    void missedToldWithoutTakingTheKeyboard_data();
+    void missedToldWithoutTakingTheKeyboard();
 };
 
 void TestAlarmRinging::ringShowsNoteBeepsAndNotifies_data()
@@ -65,6 +67,54 @@ void TestAlarmRinging::minimizedMainWindowRestored()
     ringer.ring(1);
     QVERIFY(!(mainWindow.windowState() & Qt::WindowMinimized));
     QVERIFY(note.isVisible());
+}
+
+void TestAlarmRinging::missedToldWithoutTakingTheKeyboard_data()
+{
+    QTest::addColumn<QList<int>>("notes");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QString>("body");
+    // The times as every label of the program shows them.
+    const QString nine = DisplayPattern(*DateTime::encode(1997, 3, 7, 9, 0));
+    const QString monday = DisplayPattern(*DateTime::encode(1997, 3, 10, 8, 0));
+    QTest::newRow("one") << QList<int>{2} << "Missed alarm" << "Dentist (" + monday + ")";
+    QTest::newRow("two") << QList<int>{1, 2} << "2 missed alarms"
+                         << "Call Bob & Ann (" + nine + ")\nDentist (" + monday + ")";
+}
+
+void TestAlarmRinging::missedToldWithoutTakingTheKeyboard()
+{
+    QFETCH(QList<int>, notes);
+    QFETCH(QString, summary);
+    QFETCH(QString, body);
+    NoteTable table;
+    table.count = 2;
+    const QList<MissedAlarm> all{{1, *DateTime::encode(1997, 3, 7, 9, 0)}, {2, *DateTime::encode(1997, 3, 10, 8, 0)}};
+    QList<MissedAlarm> missed;
+    for (const MissedAlarm &a : all)
+        if (notes.contains(a.slot))
+            missed << a;
+    QWidget mainWindow;
+    mainWindow.showMinimized();
+    QWidget typing;
+    typing.show();
+    typing.activateWindow();
+    QWidget note1, note2;
+    int beeps = 0;
+    QStringList notified;
+    QList<MissedAlarm> told;
+    WindowAlarmRinger ringer(
+        table, &mainWindow, [&](int s) { return s == 1 ? &note1 : &note2; },
+        [](int s) { return s == 1 ? QStringLiteral("Call Bob & Ann") : QStringLiteral("Dentist"); },
+        [&](const QString &sum, const QString &text) { notified << sum << text; }, [&] { ++beeps; });
+    ringer.setMissedTold([&](const QList<MissedAlarm> &alarms) { told << alarms; });
+    ringer.missed(missed);
+    QCOMPARE(notified, (QStringList{summary, body}));
+    QCOMPARE(told, missed);
+    // Nothing comes forward and nothing sounds: the user may be typing elsewhere.
+    QCOMPARE(beeps, 0);
+    QVERIFY(!note1.isVisible() && !note2.isVisible());
+    QVERIFY(mainWindow.windowState() & Qt::WindowMinimized);
 }
 
 QTEST_MAIN(TestAlarmRinging)

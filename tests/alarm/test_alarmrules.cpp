@@ -28,6 +28,8 @@ private slots:
     void normalizeRepeat();
     void due_data();
     void due();
+    void missedMinute_data();
+    void missedMinute();
     void clockText();
 };
 
@@ -160,6 +162,72 @@ void TestAlarmRules::due()
     QFETCH(QString, repeat);
     QFETCH(bool, due);
     QCOMPARE(IsAlarmDue(now, alarm, repeat), due);
+}
+
+void TestAlarmRules::missedMinute_data()
+{
+    QTest::addColumn<DateTime>("from");
+    QTest::addColumn<DateTime>("to");
+    QTest::addColumn<DateTime>("alarm");
+    QTest::addColumn<QString>("repeat");
+    QTest::addColumn<DateTime>("missed");   // the zero date-time: none
+    const DateTime none;
+    // 1996-01-03 is a Wednesday; Monday is position 3, Friday position 7.
+    const DateTime wed10 = at(1996, 1, 3, 10, 0);
+    const QString monFri = QStringLiteral("10100010");
+    QTest::newRow("one-time between the scans") << at(1996, 1, 3, 9, 0, 30) << at(1996, 1, 3, 11, 0, 5) << wed10
+                                                << "00000000" << wed10;
+    QTest::newRow("one-time late in its minute") << at(1996, 1, 3, 9, 0) << at(1996, 1, 3, 11, 0)
+                                                 << at(1996, 1, 3, 10, 0, 59) << "00000000" << wed10;
+    QTest::newRow("in the minute scanned last") << at(1996, 1, 3, 10, 0, 40) << at(1996, 1, 3, 11, 0) << wed10
+                                                << "00000000" << none;
+    QTest::newRow("in the minute scanned now") << at(1996, 1, 3, 9, 0) << at(1996, 1, 3, 10, 0, 2) << wed10
+                                               << "00000000" << none;
+    QTest::newRow("a minute a late tick skipped") << at(1996, 1, 3, 9, 59, 59) << at(1996, 1, 3, 10, 1, 0)
+                                               << at(1996, 1, 3, 10, 0) << "00000000" << wed10;
+    QTest::newRow("before the last scan") << at(1996, 1, 3, 10, 30) << at(1996, 1, 4, 9, 0) << wed10
+                                          << "00000000" << none;
+    QTest::newRow("clock set back") << at(1996, 1, 3, 11, 0) << at(1996, 1, 3, 9, 0) << wed10 << "00000000" << none;
+    QTest::newRow("box on, no weekdays: its own minute") << at(1996, 1, 3, 8, 0) << at(1996, 1, 12, 8, 0) << wed10
+                                                         << "10000000" << wed10;
+    QTest::newRow("weekly: the last marked day") << at(1996, 1, 4, 8, 0) << at(1996, 1, 9, 8, 0) << wed10 << monFri
+                                                 << at(1996, 1, 8, 10, 0);
+    QTest::newRow("weekly: own minute and a marked day") << at(1996, 1, 3, 8, 0) << at(1996, 1, 6, 8, 0) << wed10
+                                                         << monFri << at(1996, 1, 5, 10, 0);
+    QTest::newRow("weekly: today, before its time") << at(1996, 1, 4, 8, 0) << at(1996, 1, 8, 9, 59) << wed10
+                                                    << monFri << at(1996, 1, 5, 10, 0);
+    QTest::newRow("weekly: today, after its time") << at(1996, 1, 4, 8, 0) << at(1996, 1, 8, 10, 1) << wed10
+                                                   << monFri << at(1996, 1, 8, 10, 0);
+    QTest::newRow("weekly: no marked day in the gap") << at(1996, 1, 5, 11, 0) << at(1996, 1, 8, 9, 0) << wed10
+                                                      << monFri << none;
+    QTest::newRow("weekly: marked days before its own date") << at(1995, 12, 24, 8, 0) << at(1996, 1, 3, 9, 0)
+                                                             << wed10 << monFri << none;
+    QTest::newRow("weekly: away for a year") << at(1996, 1, 3, 11, 0) << at(1997, 1, 3, 9, 0) << wed10
+                                             << monFri << at(1996, 12, 30, 10, 0);
+    QTest::newRow("no alarm never missed") << at(1, 1, 1, 0, 0) << at(1996, 1, 3, 9, 0) << DateTime::noAlarm()
+                                           << "00000000" << none;
+}
+
+void TestAlarmRules::missedMinute()
+{
+    QFETCH(DateTime, from);
+    QFETCH(DateTime, to);
+    QFETCH(DateTime, alarm);
+    QFETCH(QString, repeat);
+    QFETCH(DateTime, missed);
+    const std::optional<DateTime> got = LastMissedMinute(from, to, alarm, repeat);
+    QCOMPARE(got.value_or(DateTime()), missed);
+    // The same as scanning every minute in between with the rule the timer rings by.
+    constexpr qint64 minute = 60 * 1000;
+    const qint64 span = (to.msecs() - from.msecs()) / minute;
+    if (span > 0 && span < 40 * 24 * 60) {
+        DateTime last;
+        const qint64 firstMinute = (from.msecs() / minute + 1) * minute;
+        for (qint64 m = firstMinute; m < to.msecs() / minute * minute; m += minute)
+            if (IsAlarmDue(DateTime::fromMSecs(m), alarm, repeat))
+                last = DateTime::fromMSecs(m);
+        QCOMPARE(last, missed);
+    }
 }
 
 void TestAlarmRules::clockText()

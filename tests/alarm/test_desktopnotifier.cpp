@@ -38,6 +38,18 @@ public slots:
     }
 };
 
+// A daemon that says what it reads: some take markup in the body, some do not.
+class TellingNotifications : public FakeNotifications
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    QStringList capabilities;
+
+public slots:
+    QStringList GetCapabilities() { return capabilities; }
+};
+
 // A session bus of the test's own, so the desktop's daemon never sees these calls.
 class PrivateBus
 {
@@ -68,6 +80,8 @@ class TestDesktopNotifier : public QObject
     Q_OBJECT
 private slots:
     void postsToService();
+    void bodyShownAsTyped_data();
+    void bodyShownAsTyped();
     void noServiceIsQuiet();
     void noBusIsQuiet();
 };
@@ -111,6 +125,48 @@ void TestDesktopNotifier::postsToService()
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("service"));
     QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+}
+
+// A note's text reaches the body as typed, whether or not the daemon reads markup there.
+void TestDesktopNotifier::bodyShownAsTyped_data()
+{
+    QTest::addColumn<QStringList>("capabilities");
+    QTest::addColumn<QString>("sent");
+    const QString typed = QStringLiteral("Tom & Jerry <b>now</b>\nDentist");
+    QTest::newRow("reads markup") << QStringList{"body", "body-markup", "actions"}
+                                  << "Tom &amp; Jerry &lt;b&gt;now&lt;/b&gt;\nDentist";
+    QTest::newRow("plain text only") << QStringList{"body"} << typed;
+}
+
+void TestDesktopNotifier::bodyShownAsTyped()
+{
+    QFETCH(QStringList, capabilities);
+    QFETCH(QString, sent);
+    PrivateBus bus;
+    QVERIFY(!bus.address.isEmpty());
+    // Named per row: a row that fails leaves its connections behind.
+    const QString telling = QStringLiteral("telling ") + QLatin1String(QTest::currentDataTag());
+    const QString asking = QStringLiteral("asking ") + QLatin1String(QTest::currentDataTag());
+    {
+        QDBusConnection serviceSide = QDBusConnection::connectToBus(bus.address, telling);
+        QDBusConnection clientSide = QDBusConnection::connectToBus(bus.address, asking);
+        QVERIFY(serviceSide.isConnected() && clientSide.isConnected());
+        TellingNotifications fake;
+        fake.capabilities = capabilities;
+        QVERIFY(serviceSide.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &fake,
+                                           QDBusConnection::ExportAllSlots));
+        QVERIFY(serviceSide.registerService(QStringLiteral("org.freedesktop.Notifications")));
+        DesktopNotifier notifier(clientSide);
+        QList<bool> outcomes;
+        notifier.notify(QStringLiteral("Tom & Jerry"), QStringLiteral("Tom & Jerry <b>now</b>\nDentist"), QString(),
+                        [&outcomes](bool posted) { outcomes << posted; });
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes, QList<bool>{true}, 5000);
+        QCOMPARE(fake.calls.size(), 1);
+        QCOMPARE(fake.calls[0].summary, QStringLiteral("Tom & Jerry"));   // never markup
+        QCOMPARE(fake.calls[0].body, sent);
+    }
+    QDBusConnection::disconnectFromBus(telling);
+    QDBusConnection::disconnectFromBus(asking);
 }
 
 void TestDesktopNotifier::noServiceIsQuiet()

@@ -1,4 +1,5 @@
 #include "app/TrayIcon.h"
+#include "alarm/AlarmScanRecord.h"
 #include "notes/Note.h"
 #include "notes/NoteFile.h"
 #include "notes/NoteList.h"
@@ -7,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -18,7 +20,8 @@ namespace {
 
 struct Program : testing::ProgramRun
 {
-    void writeNotes(const QStringList &texts, int ringing = 0)
+    void writeNotes(const QStringList &texts, int ringing = 0, DateTime alarm = {},
+                    const QString &repeat = EmptyRepeatPattern)
     {
         for (int n = 1; n <= texts.size(); ++n) {
             NoteRecord r;
@@ -26,8 +29,10 @@ struct Program : testing::ProgramRun
             r.bounds = QRect(40 * n, 50, 300, 200);
             r.state = 0;
             r.updated = *DateTime::encode(1997, 3, 7, 14, 5);
-            if (n == ringing)
-                r.alarm = clock.now();
+            if (n == ringing) {
+                r.alarm = alarm == DateTime() ? clock.now() : alarm;
+                r.repeat = repeat;
+            }
             QFile f(path() + NoteFileName(n));
             QVERIFY(f.open(QIODevice::WriteOnly) && f.write(FormatNoteFile(r)) >= 0);
         }
@@ -204,6 +209,134 @@ private slots:
         QTRY_COMPARE(p.tray().isMarked(), !seen);
         QCOMPARE(p.tray().toolTip().contains("Alarm: Dentist at four"), !seen);
     }
+
+    // ---- alarms that fell due unseen: the tray tells, the note still shows its alarm ----
+
+    // The program starts on Monday 6 May 2024 at 10:30.
+    void missedMarkedAtStart_data()
+    {
+        QTest::addColumn<DateTime>("alarm");
+        QTest::addColumn<QString>("repeat");
+        QTest::addColumn<DateTime>("lastScan");   // the zero date-time: no record
+        QTest::addColumn<DateTime>("missed");     // the zero date-time: none
+        const DateTime none;
+        QTest::newRow("one-time this morning, no record") << at(6, 9, 0) << "00000000" << none << at(6, 9, 0);
+        QTest::newRow("one-time this morning, last run last week") << at(6, 9, 0) << "00000000" << at(1, 18, 0)
+                                                                    << at(6, 9, 0);
+        QTest::newRow("one-time this morning, set in the last run") << at(6, 9, 0) << "00000000" << at(6, 9, 15)
+                                                                    << none;
+        // Wednesdays (position 5) at 8:00 from 24 April on.
+        QTest::newRow("weekly, a Wednesday away") << DateTime(*DateTime::encode(2024, 4, 24, 8, 0)) << "10001000"
+                                                  << at(1, 7, 0) << at(1, 8, 0);
+        QTest::newRow("weekly, no record") << DateTime(*DateTime::encode(2024, 4, 24, 8, 0)) << "10001000" << none
+                                           << none;
+        QTest::newRow("still to come") << at(6, 11, 0) << "00000000" << none << none;
+    }
+    void missedMarkedAtStart()
+    {
+        QFETCH(DateTime, alarm);
+        QFETCH(QString, repeat);
+        QFETCH(DateTime, lastScan);
+        QFETCH(DateTime, missed);
+        Program p;
+        p.alarmScanFile = p.path() + QStringLiteral("state/alarms.scan");
+        if (lastScan != DateTime())
+            QVERIFY(AlarmScanRecord(p.alarmScanFile, p.path()).write(lastScan));
+        p.writeNotes({"quiet", "Dentist at four"}, 2, alarm, repeat);
+        QVERIFY(p.start());
+        p.main->tmrMainTimer();
+        QCOMPARE(p.tray().isMarked(), missed != DateTime());
+        const QString tip = QStringLiteral("Orvane Notes Pro\n2 Notes");
+        QCOMPARE(p.tray().toolTip(), missed == DateTime()
+                     ? tip : tip + QStringLiteral("\nMissed alarm: Dentist at four (%1)").arg(DisplayPattern(missed)));
+        // Nothing rang late: the alarm stays as it was, shown on the note.
+        QCOMPARE(p.state->table.slot(2).alarm.minuteStamp(), alarm.minuteStamp());
+        QVERIFY(p.note(2)->lblAlarm->text().contains(DisplayPattern(alarm)));
+        // The scan is kept for the next run.
+        QCOMPARE(AlarmScanRecord(p.alarmScanFile, p.path()).read(), std::optional<DateTime>(p.clock.now()));
+    }
+
+    // Seen when the user goes to the note: a click or a key in it, or bringing it to the front.
+    void missedMarkedUntilSeen_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("seen");
+        QTest::newRow("click in the note") << "click" << true;
+        QTest::newRow("note brought to the front") << "activate" << true;
+        QTest::newRow("a click in another note") << "other" << false;
+    }
+    void missedMarkedUntilSeen()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, seen);
+        Program p;
+        p.writeNotes({"quiet", "Dentist at four"}, 2, at(6, 9, 0));
+        QVERIFY(p.start());
+        p.main->tmrMainTimer();
+        QVERIFY(p.tray().isMarked());
+        if (how == "click") {
+            QTest::mouseClick(p.note(2)->txtNote->viewport(), Qt::LeftButton);
+        } else if (how == "activate") {
+            QEvent activate(QEvent::WindowActivate);
+            QApplication::sendEvent(p.note(2), &activate);
+        } else {
+            QTest::mouseClick(p.note(1)->txtNote->viewport(), Qt::LeftButton);
+        }
+        QCoreApplication::processEvents();
+        QTRY_COMPARE(p.tray().isMarked(), !seen);
+    }
+
+    // Asleep from Monday evening to Thursday morning: the Wednesday alarm missed is told
+    // when the machine wakes, once.
+    void missedMarkedOnWaking()
+    {
+        Program p;
+        p.writeNotes({"quiet", "Standup"}, 2, DateTime(*DateTime::encode(2024, 4, 24, 8, 0)), "10001000");
+        QVERIFY(p.start());
+        p.main->tmrMainTimer();
+        QVERIFY(!p.tray().isMarked());
+        p.clock.set(*DateTime::encode(2024, 5, 9, 7, 45));
+        p.main->tmrMainTimer();
+        QVERIFY(p.tray().isMarked());
+        QVERIFY(p.tray().toolTip().endsWith(
+            QStringLiteral("\nMissed alarm: Standup (%1)").arg(DisplayPattern(at(8, 8, 0)))));
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(p.note(2), &activate);
+        QTRY_VERIFY(!p.tray().isMarked());
+        p.clock.set(*DateTime::encode(2024, 5, 9, 7, 46));
+        p.main->tmrMainTimer();
+        QVERIFY(!p.tray().isMarked());
+    }
+
+    // A missed alarm is told at one start only; the alarm itself is kept in its file.
+    void missedToldAtOneStartOnly()
+    {
+        QTemporaryDir state;
+        Program p;
+        p.alarmScanFile = state.filePath("alarms.scan");
+        p.writeNotes({"quiet", "Dentist at four"}, 2, at(6, 9, 0));
+        QVERIFY(p.start());
+        p.main->tmrMainTimer();
+        QVERIFY(p.tray().isMarked());
+        p.clock.set(at(6, 10, 40));
+        p.main->tmrMainTimer();
+        p.main->close();
+        const QByteArray saved = p.file(2);
+        QVERIFY(saved.contains("202405060900" "00000000*}"));
+        QCOMPARE(AlarmScanRecord(p.alarmScanFile, p.path()).read(), std::optional<DateTime>(at(6, 10, 40)));
+
+        // The next day, from the same directory.
+        p.main.reset();
+        p.state.reset();
+        p.clock.set(at(7, 8, 0));
+        QVERIFY(p.start());
+        p.main->tmrMainTimer();
+        QVERIFY(!p.tray().isMarked());
+        QCOMPARE(p.state->table.slot(2).alarm.minuteStamp(), QStringLiteral("202405060900"));
+    }
+
+private:
+    static DateTime at(int d, int h, int mi) { return *DateTime::encode(2024, 5, d, h, mi); }
 };
 
 QTEST_MAIN(TestTrayIcon)

@@ -28,6 +28,7 @@ struct ProgramRun
     std::unique_ptr<TfrmMain> main;
     // The waits of the directory watch and the live writes; a test may shorten them.
     SyncTimings timings;
+    QString alarmScanFile;   // where the run keeps its last alarm scan; "" keeps none
 
     QString path() const { return dir.path() + u'/'; }
 
@@ -50,6 +51,7 @@ struct ProgramRun
         state = std::make_unique<ProgramState>(path(), clock, prompter, drives);
         state->readOnlyMedium = readOnlyMedium;
         state->syncTimings = timings;
+        state->alarmScanFile = alarmScanFile;
         main = std::make_unique<TfrmMain>(*state);
         return main->FormCreate({QStringLiteral("jotpad")});
     }
