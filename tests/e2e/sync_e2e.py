@@ -229,7 +229,13 @@ def type_at_end(desk, proc, regex, text):
         desk.activate(win)
         active = desk.run(["xdotool", "getactivewindow"], check=False).stdout.strip()
         return active == str(win)
-    _wait(focused, 15, "the focus in " + regex)
+    try:
+        _wait(focused, 15, "the focus in " + regex)
+    except AssertionError:
+        # Which window holds the focus instead tells why.
+        print("windows:", desk.run(["wmctrl", "-l"], check=False).stdout)
+        print("active:", desk.run(["xdotool", "getactivewindow"], check=False).stdout.strip(), "wanted:", win)
+        raise
     # A click in the memo, so the keys reach this note and not the one focused before.
     desk.run(["xdotool", "mousemove", "--window", str(win), "120", "100", "click", "1"])
     time.sleep(0.3)
