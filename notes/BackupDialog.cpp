@@ -3,9 +3,11 @@
 #include "notes/Note.h"
 #include "notes/NoteCaption.h"
 #include "notes/NoteCommands.h"
+#include "notes/ScreenRescue.h"
 #include "platform/FocusReturn.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -22,14 +25,23 @@ namespace orvane {
 TfrmNote *RestoreBackedUpNote(NoteCommands &commands, const NoteRecord &note)
 {
     TfrmNote *w = commands.newNote();
-    if (w)
-        w->txtNote->setPlainText(note.text);
+    if (!w)
+        return nullptr;
+    w->txtNote->setPlainText(note.text);
+    // Where the note was that day, unless no screen shows that place any more.
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    w->setOuterBounds(RescuedBounds(note.bounds, areas).value_or(note.bounds));
+    w->setStateDigit(note.state);
+    w->showInState();
+    w->raise();
     return w;
 }
 
 BackupDialog::BackupDialog(const DailyBackup &backup, DateTime now,
                            std::function<QStringList()> currentTexts,
-                           std::function<bool(const NoteRecord &)> restore, QWidget *parent)
+                           Restore restore, QWidget *parent)
     : QDialog(parent), m_backup(backup), m_now(now), m_currentTexts(std::move(currentTexts)),
       m_restore(std::move(restore))
 {
@@ -51,7 +63,18 @@ BackupDialog::BackupDialog(const DailyBackup &backup, DateTime now,
     lstBackupNotes->setRootIsDecorated(false);
     lstBackupNotes->setAllColumnsShowFocus(true);
     lstBackupNotes->setHeaderLabels({tr("Note"), tr("First lines"), tr("Now")});
+    // The caption and the comparison are short and read whole; the first lines take
+    // what room is left, so the last column never runs off the right edge.
+    QHeaderView *header = lstBackupNotes->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     lblBackupNotes->setBuddy(lstBackupNotes);
+    lblNothing = new QLabel(this);
+    lblNothing->setObjectName(QStringLiteral("lblNothing"));
+    lblNothing->setWordWrap(true);
+    lblNothing->hide();
 
     btnRestore = new QPushButton(tr("&Restore"), this);
     btnRestore->setObjectName(QStringLiteral("btnRestore"));
@@ -68,6 +91,7 @@ BackupDialog::BackupDialog(const DailyBackup &backup, DateTime now,
     auto *right = new QVBoxLayout;
     right->addWidget(lblBackupNotes);
     right->addWidget(lstBackupNotes);
+    right->addWidget(lblNothing);
     lists->addLayout(left, 1);
     lists->addLayout(right, 3);
     auto *buttons = new QHBoxLayout;
@@ -94,7 +118,10 @@ BackupDialog::BackupDialog(const DailyBackup &backup, DateTime now,
     for (const QDate &day : std::as_const(m_days))
         lstDays->addItem(BackupFolderName(day) + QStringLiteral("  ") + locale.dayName(day.dayOfWeek()));
     if (m_days.isEmpty()) {
-        lblBackupNotes->setText(tr("No backup has been made yet. The first save of each day makes one."));
+        lblNothing->setText(tr("Nothing to restore yet: no backup has been made. The first time each day that "
+                               "the program ends, it keeps the notes as they were before that save, so a note "
+                               "can be restored from the next day you use the program."));
+        lblNothing->show();
         lstDays->setEnabled(false);
     } else {
         lstDays->setCurrentRow(0);
@@ -130,7 +157,12 @@ void BackupDialog::fillNotes()
         item->setText(2, MatchesCurrentNote(text, current) ? tr("Same as a current note")
                                                            : tr("Differs from the current notes"));
     }
-    lstBackupNotes->header()->resizeSections(QHeaderView::ResizeToContents);
+    // A day's backup holds the notes as they were before that day's first save: none
+    // on the first day.
+    lblNothing->setText(tr("Nothing to restore from this day: its backup was made before the day's first "
+                           "save, when there were no notes yet. A note can be restored from the next day "
+                           "you use the program."));
+    lblNothing->setVisible(m_notes.isEmpty());
     if (!m_notes.isEmpty())
         lstBackupNotes->setCurrentItem(lstBackupNotes->topLevelItem(qBound(0, row, int(m_notes.size()) - 1)));
     updateButtons();
@@ -154,15 +186,19 @@ void BackupDialog::btnRestoreClick()
     const BackedUpNote *note = chosenNote();
     if (!note || !m_restore)
         return;
-    if (m_restore(note->parse.note))
+    const QPointer<QWidget> restored = m_restore(note->parse.note);
+    if (restored)
         fillNotes();
-    // The new note came up in front: the dialog is still the one at work.
+    // The keys stay here, for the next note or Esc; the note brought back is shown
+    // over the dialog.
     activateWindow();
     lstBackupNotes->setFocus();
+    if (restored)
+        restored->raise();
 }
 
 void RunBackupDialog(const DailyBackup &backup, DateTime now, std::function<QStringList()> currentTexts,
-                     std::function<bool(const NoteRecord &)> restore, QWidget *parent)
+                     BackupDialog::Restore restore, QWidget *parent)
 {
     QPointer<QWidget> before = QApplication::activeWindow();
     BackupDialog dialog(backup, now, std::move(currentTexts), std::move(restore), parent);
