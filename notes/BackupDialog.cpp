@@ -18,7 +18,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeWidget>
+#include <QAbstractNativeEventFilter>
 #include <QVBoxLayout>
+
+#include <xcb/xproto.h>
 
 namespace orvane {
 
@@ -190,11 +193,67 @@ void BackupDialog::btnRestoreClick()
     if (restored)
         fillNotes();
     // The keys stay here, for the next note or Esc; the note brought back is shown
-    // over the dialog.
-    activateWindow();
+    // over the dialog. The new note, which a modal dialog blocks, hands the focus
+    // it is given back to the dialog by itself.
     lstBackupNotes->setFocus();
     if (restored)
-        restored->raise();
+        keepInFront(restored);
+    else
+        activateWindow();
+}
+
+namespace {
+
+// The window manager gives the new note the focus and the toolkit hands it on to this
+// dialog, which the window manager raises over the note as it activates it; that
+// happens after the restore has returned, and the toolkit reports nothing of it (the
+// dialog was its active window all along). So the note is raised again when the
+// dialog's window has the focus back.
+class FocusReturnWatch : public QAbstractNativeEventFilter
+{
+public:
+    FocusReturnWatch(WId dialog, std::function<void()> then) : m_dialog(dialog), m_then(std::move(then)) {}
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t" || !m_then)
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) == XCB_FOCUS_IN
+            && static_cast<const xcb_focus_in_event_t *>(message)->event == m_dialog) {
+            // Once: after this the user moves the windows.
+            auto then = std::move(m_then);
+            m_then = nullptr;
+            QMetaObject::invokeMethod(qApp, std::move(then), Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    WId m_dialog;
+    std::function<void()> m_then;
+};
+
+} // namespace
+
+void BackupDialog::keepInFront(QWidget *note)
+{
+    m_inFront = note;
+    note->raise();
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    if (m_focusWatch)
+        qApp->removeNativeEventFilter(m_focusWatch.get());
+    m_focusWatch = std::make_unique<FocusReturnWatch>(winId(), [dialog = QPointer<BackupDialog>(this)] {
+        if (dialog && dialog->m_inFront)
+            dialog->m_inFront->raise();
+    });
+    qApp->installNativeEventFilter(m_focusWatch.get());
+}
+
+BackupDialog::~BackupDialog()
+{
+    if (m_focusWatch)
+        qApp->removeNativeEventFilter(m_focusWatch.get());
 }
 
 void RunBackupDialog(const DailyBackup &backup, DateTime now, std::function<QStringList()> currentTexts,

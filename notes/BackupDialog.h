@@ -3,7 +3,11 @@
 #include "notes/DailyBackup.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
+#include <memory>
+
+class QAbstractNativeEventFilter;
 
 class QLabel;
 class QListWidget;
@@ -33,6 +37,7 @@ public:
     BackupDialog(const DailyBackup &backup, DateTime now,
                  std::function<QStringList()> currentTexts,
                  Restore restore, QWidget *parent = nullptr);
+    ~BackupDialog() override;
 
     void lstDaysChange();
     void btnRestoreClick();
@@ -41,6 +46,7 @@ private:
     void fillNotes();
     void updateButtons();
     const BackedUpNote *chosenNote() const;
+    void keepInFront(QWidget *note);
 
     QLabel *lblDays = nullptr;
     QListWidget *lstDays = nullptr;
@@ -56,6 +62,8 @@ private:
     Restore m_restore;
     QList<QDate> m_days;
     QList<BackedUpNote> m_notes;
+    QPointer<QWidget> m_inFront;
+    std::unique_ptr<QAbstractNativeEventFilter> m_focusWatch;
 };
 
 // Shows the dialog modally over parent and gives the focus back afterwards.
