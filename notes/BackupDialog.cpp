@@ -6,6 +6,7 @@
 #include "notes/ScreenRescue.h"
 #include "platform/FocusReturn.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeWidget>
-#include <QAbstractNativeEventFilter>
 #include <QVBoxLayout>
 
 #include <xcb/xproto.h>
