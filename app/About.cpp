@@ -5,6 +5,7 @@
 #include "platform/Look.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFrame>
@@ -31,20 +32,25 @@ constexpr int kMaxAboutText = 255;
 
 QString g_aboutTable;
 
-// Copyright line before and after the year, the rights line, the maker's address,
-// and how to reach the maker.
+// Copyright line before and after the year, the rights line, the names of the ways to
+// reach the maker, and the maker's numbers and addresses. The rights line and the
+// names are translated: a translation holds them encoded the same way.
 const char *const kEncodedTexts[5] = {
     "6028396361371526084556466745",
     "454261302417684522684626172870281563",
-    "3870704561371526087245616872686130685703",
-    "2268706839262817684799182452479907360624377047992024377047",
+    //: The rights line, encoded: two digits per character, the index into the about
+    //: text table (see BuildAboutTable), 99 for a line break.
+    QT_TRANSLATE_NOOP("orvane::TfrmAbout", "3870704561371526087245616872686130685703"),
+    //: The names of the telephone, fax, e-mail and postal address lines, one a line,
+    //: encoded as the rights line is.
+    QT_TRANSLATE_NOOP("orvane::TfrmAbout", "2268706839262817684799182452479907360624377047992024377047"),
     "564301106745656565361021543299564301106745656565361021544399721939392861082528613024176803"
     "6852240639706899492852455454211214452024397068451824707072",
 };
 
 QString AboutText(int index)
 {
-    return DecodeAboutText(QString::fromLatin1(kEncodedTexts[index]));
+    return DecodeAboutText(QCoreApplication::translate("orvane::TfrmAbout", kEncodedTexts[index]));
 }
 
 // The silver panel: a border of 4 pixels, then a lowered bevel of 2.

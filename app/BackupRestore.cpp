@@ -43,7 +43,7 @@ void TfrmMain::mnuRestoreBackupClick()
                 texts << w->noteText();
         return texts;
     };
-    auto restore = [this](const NoteRecord &note) { return RestoreBackedUpNote(*m_commands, note) != nullptr; };
+    auto restore = [this](const NoteRecord &note) -> QWidget * { return RestoreBackedUpNote(*m_commands, note); };
     RunBackupDialog(backup, m_state.clock.now(), currentTexts, restore, this);
 }
 

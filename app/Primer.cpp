@@ -28,6 +28,7 @@
 #include "platform/Clock.h"
 #include "platform/FileNames.h"
 #include "platform/HelpViewer.h"
+#include "translations/Translations.h"
 #include "platform/Look.h"
 #include "platform/Prompter.h"
 #include "app/NoteSearch.h"
@@ -577,7 +578,7 @@ void TfrmMain::showHelpTopic(const QString &context)
 {
     if (!m_help)
         m_help = new HelpViewer(nullptr);
-    const QString file = ResolveCaseBlind(m_state.dataDir, QStringLiteral("JOTPAD.HLP"));
+    const QString file = HelpFileFor(m_state.dataDir, InstalledLanguage());
     if (!m_help->showTopic(file, context)) {
         qCWarning(lcNotes, "cannot open the help file %s", qUtf8Printable(file));
         m_state.prompter.message(MessageKind::Error,

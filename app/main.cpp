@@ -86,7 +86,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     // Before any window is built: every text is translated as it is made.
     ProgramTranslations translations;
-    translations.install();
+    const QString language = translations.install();
     AccessibilityWatcher accessibility;
     BuildAboutTable();
 
@@ -97,7 +97,7 @@ int main(int argc, char *argv[])
 
     // The desktop menu's help item shows only the help file.
     if (IsShowHelpMode(QApplication::arguments()))
-        return RunShowHelpMode(places.dataDir);
+        return RunShowHelpMode(places.dataDir, language);
 
     if (!places.beside && !MakeNotesDirectory(places.notesDir))
         qCWarning(lcNotes, "cannot make the notes directory %s", qUtf8Printable(places.notesDir));

@@ -50,6 +50,11 @@ if(EXISTS ${DIST_SOURCE}/JOTPAD.HLP)
 else()
   message(WARNING "dist/JOTPAD.HLP is not there yet: the distribution set lacks its help file")
 endif()
+# The help in the other languages (JOTPAD_DE.HLP), chosen by the program's language.
+file(GLOB translated_help RELATIVE ${DIST_SOURCE} ${DIST_SOURCE}/JOTPAD_*.HLP)
+foreach(name IN LISTS translated_help)
+  put_in_place(${DIST_SOURCE}/${name} ${name})
+endforeach()
 # The set is made to be copied onto a disk: the programs without their debug information.
 get_filename_component(jotpad_name ${JOTPAD} NAME)
 get_filename_component(setup_name ${SETUP} NAME)

@@ -19,9 +19,9 @@
 
 namespace orvane {
 
-int RunShowHelpMode(const QString &programDir)
+int RunShowHelpMode(const QString &programDir, const QString &language)
 {
-    const QString file = ResolveCaseBlind(programDir, QStringLiteral("JOTPAD.HLP"));
+    const QString file = HelpFileFor(programDir, language);
     // The program as a whole does not quit with its last window; this mode does, or every
     // use of the menu item would leave a process behind.
     QApplication::setQuitOnLastWindowClosed(true);

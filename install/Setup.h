@@ -15,9 +15,10 @@ class Prompter;
 // the program ends with. sourceDir is the directory of the running program.
 int RunInstallationMode(const QString &sourceDir);
 
-// The help file alone (the command line's help mode); programDir ends with "/". Ends with 0
+// The help file alone (the command line's help mode), in the program's language ("de";
+// empty for English) where that help is there; programDir ends with "/". Ends with 0
 // when the viewer is closed.
-int RunShowHelpMode(const QString &programDir);
+int RunShowHelpMode(const QString &programDir, const QString &language = QString());
 
 // True when "Arial" or a metric-compatible substitute offered for it is installed.
 bool ArialInstalled();

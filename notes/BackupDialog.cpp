@@ -3,9 +3,12 @@
 #include "notes/Note.h"
 #include "notes/NoteCaption.h"
 #include "notes/NoteCommands.h"
+#include "notes/ScreenRescue.h"
 #include "platform/FocusReturn.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,22 +17,34 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <xcb/xproto.h>
 
 namespace orvane {
 
 TfrmNote *RestoreBackedUpNote(NoteCommands &commands, const NoteRecord &note)
 {
     TfrmNote *w = commands.newNote();
-    if (w)
-        w->txtNote->setPlainText(note.text);
+    if (!w)
+        return nullptr;
+    w->txtNote->setPlainText(note.text);
+    // Where the note was that day, unless no screen shows that place any more.
+    QList<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas << screen->availableGeometry();
+    w->setOuterBounds(RescuedBounds(note.bounds, areas).value_or(note.bounds));
+    w->setStateDigit(note.state);
+    w->showInState();
+    w->raise();
     return w;
 }
 
 BackupDialog::BackupDialog(const DailyBackup &backup, DateTime now,
                            std::function<QStringList()> currentTexts,
-                           std::function<bool(const NoteRecord &)> restore, QWidget *parent)
+                           Restore restore, QWidget *parent)
     : QDialog(parent), m_backup(backup), m_now(now), m_currentTexts(std::move(currentTexts)),
       m_restore(std::move(restore))
 {
@@ -51,7 +66,18 @@ BackupDialog::BackupDialog(const DailyBackup &backup, DateTime now,
     lstBackupNotes->setRootIsDecorated(false);
     lstBackupNotes->setAllColumnsShowFocus(true);
     lstBackupNotes->setHeaderLabels({tr("Note"), tr("First lines"), tr("Now")});
+    // The caption and the comparison are short and read whole; the first lines take
+    // what room is left, so the last column never runs off the right edge.
+    QHeaderView *header = lstBackupNotes->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     lblBackupNotes->setBuddy(lstBackupNotes);
+    lblNothing = new QLabel(this);
+    lblNothing->setObjectName(QStringLiteral("lblNothing"));
+    lblNothing->setWordWrap(true);
+    lblNothing->hide();
 
     btnRestore = new QPushButton(tr("&Restore"), this);
     btnRestore->setObjectName(QStringLiteral("btnRestore"));
@@ -68,6 +94,7 @@ BackupDialog::BackupDialog(const DailyBackup &backup, DateTime now,
     auto *right = new QVBoxLayout;
     right->addWidget(lblBackupNotes);
     right->addWidget(lstBackupNotes);
+    right->addWidget(lblNothing);
     lists->addLayout(left, 1);
     lists->addLayout(right, 3);
     auto *buttons = new QHBoxLayout;
@@ -94,7 +121,10 @@ BackupDialog::BackupDialog(const DailyBackup &backup, DateTime now,
     for (const QDate &day : std::as_const(m_days))
         lstDays->addItem(BackupFolderName(day) + QStringLiteral("  ") + locale.dayName(day.dayOfWeek()));
     if (m_days.isEmpty()) {
-        lblBackupNotes->setText(tr("No backup has been made yet. The first save of each day makes one."));
+        lblNothing->setText(tr("Nothing to restore yet: no backup has been made. The first time each day that "
+                               "the program ends, it keeps the notes as they were before that save, so a note "
+                               "can be restored from the next day you use the program."));
+        lblNothing->show();
         lstDays->setEnabled(false);
     } else {
         lstDays->setCurrentRow(0);
@@ -130,7 +160,12 @@ void BackupDialog::fillNotes()
         item->setText(2, MatchesCurrentNote(text, current) ? tr("Same as a current note")
                                                            : tr("Differs from the current notes"));
     }
-    lstBackupNotes->header()->resizeSections(QHeaderView::ResizeToContents);
+    // A day's backup holds the notes as they were before that day's first save: none
+    // on the first day.
+    lblNothing->setText(tr("Nothing to restore from this day: its backup was made before the day's first "
+                           "save, when there were no notes yet. A note can be restored from the next day "
+                           "you use the program."));
+    lblNothing->setVisible(m_notes.isEmpty());
     if (!m_notes.isEmpty())
         lstBackupNotes->setCurrentItem(lstBackupNotes->topLevelItem(qBound(0, row, int(m_notes.size()) - 1)));
     updateButtons();
@@ -154,15 +189,75 @@ void BackupDialog::btnRestoreClick()
     const BackedUpNote *note = chosenNote();
     if (!note || !m_restore)
         return;
-    if (m_restore(note->parse.note))
+    const QPointer<QWidget> restored = m_restore(note->parse.note);
+    if (restored)
         fillNotes();
-    // The new note came up in front: the dialog is still the one at work.
-    activateWindow();
+    // The keys stay here, for the next note or Esc; the note brought back is shown
+    // over the dialog. The new note, which a modal dialog blocks, hands the focus
+    // it is given back to the dialog by itself.
     lstBackupNotes->setFocus();
+    if (restored)
+        keepInFront(restored);
+    else
+        activateWindow();
+}
+
+namespace {
+
+// The window manager gives the new note the focus and the toolkit hands it on to this
+// dialog, which the window manager raises over the note as it activates it; that
+// happens after the restore has returned, and the toolkit reports nothing of it (the
+// dialog was its active window all along). So the note is raised again when the
+// dialog's window has the focus back.
+class FocusReturnWatch : public QAbstractNativeEventFilter
+{
+public:
+    FocusReturnWatch(WId dialog, std::function<void()> then) : m_dialog(dialog), m_then(std::move(then)) {}
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t" || !m_then)
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) == XCB_FOCUS_IN
+            && static_cast<const xcb_focus_in_event_t *>(message)->event == m_dialog) {
+            // Once: after this the user moves the windows.
+            auto then = std::move(m_then);
+            m_then = nullptr;
+            QMetaObject::invokeMethod(qApp, std::move(then), Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    WId m_dialog;
+    std::function<void()> m_then;
+};
+
+} // namespace
+
+void BackupDialog::keepInFront(QWidget *note)
+{
+    m_inFront = note;
+    note->raise();
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    if (m_focusWatch)
+        qApp->removeNativeEventFilter(m_focusWatch.get());
+    m_focusWatch = std::make_unique<FocusReturnWatch>(winId(), [dialog = QPointer<BackupDialog>(this)] {
+        if (dialog && dialog->m_inFront)
+            dialog->m_inFront->raise();
+    });
+    qApp->installNativeEventFilter(m_focusWatch.get());
+}
+
+BackupDialog::~BackupDialog()
+{
+    if (m_focusWatch)
+        qApp->removeNativeEventFilter(m_focusWatch.get());
 }
 
 void RunBackupDialog(const DailyBackup &backup, DateTime now, std::function<QStringList()> currentTexts,
-                     std::function<bool(const NoteRecord &)> restore, QWidget *parent)
+                     BackupDialog::Restore restore, QWidget *parent)
 {
     QPointer<QWidget> before = QApplication::activeWindow();
     BackupDialog dialog(backup, now, std::move(currentTexts), std::move(restore), parent);

@@ -1,5 +1,6 @@
 #include "platform/HelpViewer.h"
 
+#include "platform/FileNames.h"
 #include "platform/TextLinks.h"
 
 #include <QFile>
@@ -13,6 +14,19 @@
 #include <QUrl>
 
 namespace orvane {
+
+QString HelpFileFor(const QString &dir, const QString &language)
+{
+    QString name = language;
+    while (!name.isEmpty()) {
+        QString path;
+        if (ExistsCaseBlind(dir, QStringLiteral("JOTPAD_%1.HLP").arg(name.toUpper()), &path))
+            return path;
+        const qsizetype cut = name.lastIndexOf(u'_');
+        name.truncate(cut < 0 ? 0 : cut);
+    }
+    return ResolveCaseBlind(dir, QStringLiteral("JOTPAD.HLP"));
+}
 
 HelpViewer::HelpViewer(QWidget *parent)
     : QMainWindow(parent, Qt::Window)

@@ -7,6 +7,11 @@ class QTextBrowser;
 
 namespace orvane {
 
+// The help file in dir for a reader of language ("de", "pt_BR"): JOTPAD_DE.HLP (then
+// JOTPAD_PT_BR.HLP, JOTPAD_PT.HLP), in any letter case, where it is there; else the
+// English JOTPAD.HLP.
+QString HelpFileFor(const QString &dir, const QString &language);
+
 // Stands in for the old help program: a window showing the program's help file
 // (an HTML file) at a topic. Topics are named by context string or number
 // ("HLP_MAIN", "10", "20") and are anchors in the file. A main window, so a screen

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian 12 packages the program, its tests and its tools need.
 set -e
-PACKAGES="cmake g++ ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
+PACKAGES="cmake g++ ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev qt6-qpa-plugins
   clang libclang-rt-dev
   xvfb xauth openbox xdotool wmctrl x11-utils x11-xserver-utils imagemagick dbus dbus-x11 at-spi2-core python3 python3-pyatspi orca
   cups cups-client cups-bsd poppler-utils dunst libnotify-bin desktop-file-utils trayer

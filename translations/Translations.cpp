@@ -11,6 +11,12 @@ namespace orvane {
 namespace {
 const QString Prefix = QStringLiteral("jotpad_");
 const QString Suffix = QStringLiteral(".qm");
+QString g_installed;
+}
+
+QString InstalledLanguage()
+{
+    return g_installed;
 }
 
 QString ChooseTranslation(const QStringList &uiLanguages, const QStringList &shipped)
@@ -42,6 +48,12 @@ QStringList ShippedTranslations(const QString &dir)
     return languages;
 }
 
+ProgramTranslations::~ProgramTranslations()
+{
+    if (m_installed)
+        g_installed.clear();
+}
+
 QString ProgramTranslations::install(const QLocale &locale, const QString &dir)
 {
     const QString language = ChooseTranslation(locale.uiLanguages(), ShippedTranslations(dir));
@@ -52,6 +64,8 @@ QString ProgramTranslations::install(const QLocale &locale, const QString &dir)
         return {};
     }
     QCoreApplication::installTranslator(&m_program);
+    g_installed = language;
+    m_installed = true;
     const QString qtDir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (m_qt.load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"), qtDir))
         QCoreApplication::installTranslator(&m_qt);

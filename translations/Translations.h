@@ -18,12 +18,22 @@ QString ChooseTranslation(const QStringList &uiLanguages, const QStringList &shi
 // The languages of the translations in dir ("de", "pt_BR").
 QStringList ShippedTranslations(const QString &dir = QLatin1String(TranslationsDir));
 
+// The language that ProgramTranslations installed ("de"); empty while the program
+// speaks English.
+QString InstalledLanguage();
+
 // The program's translation and Qt's own for its standard dialogs, installed into the
 // application for as long as this lives. Qt's follows the program's, so a language
 // the program does not speak leaves every text, the dialogs' too, in English.
 class ProgramTranslations
 {
 public:
+    ProgramTranslations() = default;
+    ProgramTranslations(const ProgramTranslations &) = delete;
+    ProgramTranslations &operator=(const ProgramTranslations &) = delete;
+    // Its translators leave the application with it; so does the language.
+    ~ProgramTranslations();
+
     // Returns the language installed, empty for none.
     QString install(const QLocale &locale = QLocale(),
                     const QString &dir = QLatin1String(TranslationsDir));
@@ -31,6 +41,7 @@ public:
 private:
     QTranslator m_program;
     QTranslator m_qt;
+    bool m_installed = false;
 };
 
 } // namespace orvane

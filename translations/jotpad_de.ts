@@ -59,10 +59,6 @@
         <translation>&amp;Schließen</translation>
     </message>
     <message>
-        <source>No backup has been made yet. The first save of each day makes one.</source>
-        <translation>Es wurde noch keine Sicherung angelegt. Das erste Speichern eines Tages legt eine an.</translation>
-    </message>
-    <message>
         <source>(cannot be read)</source>
         <translation>(nicht lesbar)</translation>
     </message>
@@ -73,6 +69,14 @@
     <message>
         <source>Differs from the current notes</source>
         <translation>Anders als die aktuellen Notizen</translation>
+    </message>
+    <message>
+        <source>Nothing to restore yet: no backup has been made. The first time each day that the program ends, it keeps the notes as they were before that save, so a note can be restored from the next day you use the program.</source>
+        <translation>Noch nichts wiederherzustellen: Es gibt noch keine Sicherung. Das erste Mal an jedem Tag, an dem das Programm endet, behält es die Notizen so, wie sie vor diesem Speichern waren; eine Notiz lässt sich also ab dem nächsten Tag wiederherstellen, an dem Sie das Programm benutzen.</translation>
+    </message>
+    <message>
+        <source>Nothing to restore from this day: its backup was made before the day&apos;s first save, when there were no notes yet. A note can be restored from the next day you use the program.</source>
+        <translation>Von diesem Tag gibt es nichts wiederherzustellen: Seine Sicherung entstand vor dem ersten Speichern des Tages, als es noch keine Notizen gab. Eine Notiz lässt sich ab dem nächsten Tag wiederherstellen, an dem Sie das Programm benutzen.</translation>
     </message>
 </context>
 <context>
@@ -702,6 +706,16 @@ Die Notiz stattdessen in eine PDF-Datei drucken?</translation>
     <message>
         <source>Your notes are kept in %1</source>
         <translation>Ihre Notizen liegen in %1</translation>
+    </message>
+    <message>
+        <source>3870704561371526087245616872686130685703</source>
+        <extracomment>The rights line, encoded: two digits per character, the index into the about text table (see BuildAboutTable), 99 for a line break.</extracomment>
+        <translation>387070684500684626086845302861356826247008681703</translation>
+    </message>
+    <message>
+        <source>2268706839262817684799182452479907360624377047992024377047</source>
+        <extracomment>The names of the telephone, fax, e-mail and postal address lines, one a line, encoded as the rights line is.</extracomment>
+        <translation>2268706804281747991824524799073620243770479938177246266137040847</translation>
     </message>
 </context>
 <context>

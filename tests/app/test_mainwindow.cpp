@@ -12,6 +12,7 @@
 #include "platform/DriveLayer.h"
 #include "platform/HelpViewer.h"
 #include "platform/Prompter.h"
+#include "translations/Translations.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -77,6 +78,8 @@ private slots:
     void minimisingMainKeepsNotesUp();
     void helpOpensAndShutdownClosesIt();
     void contextHelpOpensItsTopic();
+    void helpSpeaksTheProgramsLanguage_data();
+    void helpSpeaksTheProgramsLanguage();
     void shutdownWritesNotesAndSettings();
     void ctrlQEndsTheProgram_data();
     void ctrlQEndsTheProgram();
@@ -518,6 +521,33 @@ void TestMainWindow::viewCommandsReachEveryNote()
     p.main->findChild<QAction *>("mnu3DStyle")->trigger();
     QCOMPARE(p.state->memoMargins, (MemoMargins{4, 6, 4, 4}));
     QCOMPARE(p.main->noteWindow(1)->txtNote->frameShape(), QFrame::Box);
+}
+
+void TestMainWindow::helpSpeaksTheProgramsLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("English") << "en_US" << "Contents";
+    QTest::newRow("German") << "de_DE" << "Inhalt";
+}
+
+void TestMainWindow::helpSpeaksTheProgramsLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, shown);
+    Program p;
+    for (const auto &[name, text] : {std::pair{"JOTPAD.HLP", "Contents"}, std::pair{"JOTPAD_DE.HLP", "Inhalt"}}) {
+        QFile help(p.path() + QLatin1String(name));
+        QVERIFY(help.open(QIODevice::WriteOnly));
+        help.write(QByteArray("<html><body><a name=\"HLP_MAIN\"></a>") + text + "</body></html>");
+    }
+    ProgramTranslations translations;
+    translations.install(QLocale(locale));
+    QVERIFY(p.start());
+    p.main->findChild<QAction *>("mnuHelpIndex")->trigger();
+    QVERIFY(p.main->helpViewer());
+    QCOMPARE(p.main->helpViewer()->findChild<QTextBrowser *>()->toPlainText().trimmed(), shown);
+    QVERIFY(p.prompter.messages.isEmpty());
 }
 
 void TestMainWindow::contextHelpOpensItsTopic()

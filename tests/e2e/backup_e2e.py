@@ -1,14 +1,16 @@
 """The daily backup on a real desktop: the first save of the day keeps the files as
 they were before it, a later save that day leaves them, and a note of that day comes
-back through File, Restore from Backup, as a new note."""
+back through File, Restore from Backup, as a new note at its own place and size, in
+front of the dialog, which keeps the keys."""
 import datetime
 import os
+import re
 import shutil
 import sys
 import tempfile
 import time
 
-from desktop import Desktop, wait_exit
+from desktop import Desktop, _wait, wait_exit
 import tally
 from tally import check
 
@@ -31,6 +33,19 @@ def read(path):
 
 def text_of(data):
     return None if data is None else data.decode("utf-8", "replace").rsplit("\r\n\r\n{*", 1)[0]
+
+
+def outer(desk, win):
+    x, y, w, h = desk.geometry(win)
+    out = desk.run(["xprop", "-id", str(win), "_NET_FRAME_EXTENTS"], check=False).stdout
+    m = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)", out)
+    l, r, t, b = (int(v) for v in m.groups()) if m else (0, 0, 0, 0)
+    return (x - l, y - t, w + l + r, h + t + b)
+
+
+def stacking(desk):
+    out = desk.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"]).stdout
+    return [int(x, 16) for x in re.findall(r"0x[0-9a-f]+", out)]
 
 
 def start(desk, d):
@@ -85,7 +100,25 @@ with Desktop() as desk:
     restored = desk.wait_window("^Buy milk$", timeout=10)
     check("the restored note has a window of its own", restored is not None)
     dialog = desk.wait_window("^Restore from Backup$", timeout=5)
-    desk.key(dialog, "Escape")
+    # Where that day's file had it, not where a new note goes.
+    try:
+        _wait(lambda: outer(desk, restored) == (100, 120, 400, 300), 10, "the note at its stored bounds")
+    except AssertionError:
+        pass
+    check("the restored note is at its stored place and size", outer(desk, restored) == (100, 120, 400, 300),
+          outer(desk, restored))
+    def in_front():
+        order = stacking(desk)
+        return restored in order and dialog in order and order.index(restored) > order.index(dialog)
+    try:
+        _wait(in_front, 10, "the restored note in front of the dialog")
+    except AssertionError:
+        pass
+    check("the restored note is in front of the dialog", in_front(), stacking(desk))
+    active = int(desk.run(["xdotool", "getactivewindow"]).stdout.strip())
+    check("the dialog keeps the keys", active == dialog, desk.window_name(active))
+    # Esc straight away, without activating the dialog first: it has the keys.
+    desk.run(["xdotool", "key", "--clearmodifiers", "Escape"])
     desk.wait_no_window("^Restore from Backup$", timeout=10)
     check("the second run ends cleanly", quit_program(desk, p) == 0)
 

@@ -86,6 +86,11 @@ try:
     check("first assembly", r.returncode == 0, r.stderr)
     check("set's settings file in a new set",
           read(os.path.join(out, "JOTPAD.INI")) == read(os.path.join(source_dir, "dist", "JOTPAD.INI")))
+    # The help in every language it is written in, as the program chooses it by its language.
+    for name in ("JOTPAD.HLP", "JOTPAD_DE.HLP"):
+        check("the set carries the help file " + name, os.path.isfile(os.path.join(out, name))
+              and read(os.path.join(out, name)) == read(os.path.join(source_dir, "dist", name)),
+              sorted(os.listdir(out)))
 
     # What a run leaves there, the settings under the name the program writes.
     os.remove(os.path.join(out, "JOTPAD.INI"))

@@ -8,7 +8,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -68,6 +71,11 @@ private slots:
     void readOnlyMediumMakesNoBackup();
     void restoreThroughTheMenu();
     void restoreKeepsTheNoteLimit();
+    void restoredNoteComesBackWhereItWas_data();
+    void restoredNoteComesBackWhereItWas();
+    void emptyBackupSaysWhy_data();
+    void emptyBackupSaysWhy();
+    void columnsFitTheList();
     void dialogNamesAndTabOrder();
 };
 
@@ -213,6 +221,123 @@ void TestBackupRestore::restoreKeepsTheNoteLimit()
     QVERIFY(!RestoreBackedUpNote(run.main->commands(), note));
     QCOMPARE(run.state->table.count, MaxNotes);
     QCOMPARE(run.prompter.messages.last().text, QStringLiteral("The maximum number of Notes has been reached."));
+}
+
+void TestBackupRestore::restoredNoteComesBackWhereItWas_data()
+{
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("onScreen");
+
+    QTest::newRow("normal, on the screen") << QRect(210, 150, 380, 260) << 0 << true;
+    QTest::newRow("maximised") << QRect(230, 170, 360, 240) << 2 << true;
+    // Left on a monitor that is gone: brought onto the screen at its own size.
+    QTest::newRow("on no screen any more") << QRect(9000, 7000, 340, 230) << 0 << false;
+}
+
+void TestBackupRestore::restoredNoteComesBackWhereItWas()
+{
+    QFETCH(QRect, stored);
+    QFETCH(int, state);
+    QFETCH(bool, onScreen);
+    Run run({"milk"});
+    QVERIFY(run.start());
+    NoteRecord note;
+    note.text = QStringLiteral("from the backup");
+    note.bounds = stored;
+    note.state = state;
+    TfrmNote *w = RestoreBackedUpNote(run.main->commands(), note);
+    QVERIFY(w);
+    QCOMPARE(w->noteText(), note.text);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->windowStateDigit(), state);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (onScreen) {
+        QCOMPARE(w->restoredBounds(), stored);
+    } else {
+        QCOMPARE(w->restoredBounds().size(), stored.size());
+        QVERIFY2(screen.contains(w->restoredBounds()), qPrintable(QStringLiteral("%1,%2")
+                 .arg(w->restoredBounds().x()).arg(w->restoredBounds().y())));
+    }
+
+    // Saved as it came back.
+    run.main->FormCloseQuery();
+    const NoteParse saved = ParseNoteFile(run.file(2), run.clock.now());
+    QVERIFY(saved.ok);
+    QCOMPARE(saved.note.text, note.text);
+    QCOMPARE(saved.note.bounds, onScreen ? stored : w->restoredBounds());
+    QCOMPARE(saved.note.state, state);
+}
+
+void TestBackupRestore::emptyBackupSaysWhy_data()
+{
+    QTest::addColumn<QStringList>("notes");
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("no backup yet") << QStringList{} << false << QStringLiteral("Nothing to restore yet");
+    // The first day: the backup came before the first save and holds only the settings.
+    QTest::newRow("first day") << QStringList{} << true << QStringLiteral("Nothing to restore from this day");
+    QTest::newRow("a day with notes") << QStringList{"milk"} << true << QString();
+}
+
+void TestBackupRestore::emptyBackupSaysWhy()
+{
+    QFETCH(QStringList, notes);
+    QFETCH(bool, backup);
+    QFETCH(QString, said);
+    Run run(notes);
+    if (backup) {
+        QVERIFY(run.start());
+        run.main->btnNewClick();
+        run.edit(notes.size() + 1, "written today");
+        run.main->FormCloseQuery();
+        QVERIFY(run.restart());
+    }
+    const DailyBackup daily(run.path(), QString());
+    QCOMPARE(daily.days().size(), backup ? 1 : 0);
+    BackupDialog dialog(daily, run.clock.now(), {}, {});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *nothing = dialog.findChild<QLabel *>("lblNothing");
+    QVERIFY(nothing);
+    auto *list = dialog.findChild<QTreeWidget *>("lstBackupNotes");
+    QCOMPARE(list->topLevelItemCount(), int(notes.size()));
+    QCOMPARE(nothing->isVisible(), !said.isEmpty());
+    if (!said.isEmpty()) {
+        QVERIFY2(nothing->text().startsWith(said), qPrintable(nothing->text()));
+        // Not cut off: the label is as tall as its wrapped text.
+        QVERIFY(nothing->height() >= nothing->heightForWidth(nothing->width()));
+    }
+    QCOMPARE(dialog.findChild<QPushButton *>("btnRestore")->isEnabled(), !notes.isEmpty());
+}
+
+void TestBackupRestore::columnsFitTheList()
+{
+    const QString long1 = QStringLiteral("A first line much longer than the list is wide, as a pasted mail "
+                                         "or a shopping list written on one line by another editor would be");
+    Run run({long1 + "\nsecond", "milk"});
+    DailyBackup backup(run.path(), QString());
+    QCOMPARE(backup.makeIfDue(run.clock.now().date()), DailyBackup::Outcome::Made);
+    BackupDialog dialog(backup, run.clock.now(), [] { return QStringList{"milk"}; }, {});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *list = dialog.findChild<QTreeWidget *>("lstBackupNotes");
+    QCOMPARE(list->topLevelItemCount(), 2);
+    QHeaderView *header = list->header();
+    const int width = list->viewport()->width();
+    // Every column starts on the list, and the last one ends on it.
+    for (int c = 0; c < header->count(); ++c)
+        QVERIFY2(header->sectionViewportPosition(c) >= 0 && header->sectionViewportPosition(c) < width,
+                 qPrintable(QString::number(c)));
+    QVERIFY2(header->sectionViewportPosition(2) + header->sectionSize(2) <= width,
+             qPrintable(QStringLiteral("%1 + %2 > %3").arg(header->sectionViewportPosition(2))
+                            .arg(header->sectionSize(2)).arg(width)));
+    // The caption and the comparison are read whole.
+    const QFontMetrics fm(list->font());
+    for (int row = 0; row < 2; ++row)
+        for (int c : {0, 2})
+            QVERIFY(header->sectionSize(c) >= fm.horizontalAdvance(list->topLevelItem(row)->text(c)));
 }
 
 void TestBackupRestore::dialogNamesAndTabOrder()

@@ -16,7 +16,7 @@ BUILD = sys.argv[1]
 APP_ID = "com.orvane.Notes"
 SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 DATA = ("READ_ME.1ST", "FILE_ID.DIZ", "VENDINFO.DIZ", "3D.BIN", "JOTPAD.INI", "JOTPAD.HLP",
-        "1.___", "2.___", "3.___", "4.___")
+        "JOTPAD_DE.HLP", "1.___", "2.___", "3.___", "4.___")
 
 expected = {"bin/jotpad", "libexec/orvane-notes/setup",
             "share/applications/%s.desktop" % APP_ID,

@@ -1,5 +1,6 @@
 #include "app/About.h"
 #include "shared/Pictures.h"
+#include "translations/Translations.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -106,6 +107,41 @@ private slots:
         QVERIFY(about.btnClose->isDefault());
         QCOMPARE(about.lblCopyRight->font().pixelSize(), 18);
         QVERIFY(about.windowFlags() & Qt::FramelessWindowHint);
+    }
+
+    // The names of the support lines and the rights line speak the program's language;
+    // the numbers and addresses are the same in every language.
+    void textsInTheProgramsLanguage_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("names");
+        QTest::addColumn<QString>("rights");
+        QTest::newRow("English") << "en_US" << "Telephone:\nFax:\nE-mail:\nMail:" << "All rights reserved.";
+        QTest::newRow("German") << "de_DE" << "Telefon:\nFax:\nE-Mail:\nAnschrift:" << "Alle Rechte vorbehalten.";
+    }
+
+    void textsInTheProgramsLanguage()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, names);
+        QFETCH(QString, rights);
+        QString numbers;
+        {
+            TfrmAbout english;
+            numbers = english.lblSupport_2->text();
+        }
+        ProgramTranslations translations;
+        translations.install(QLocale(locale));
+        TfrmAbout about;
+        QCOMPARE(about.lblSupport_1->text(), names);
+        QCOMPARE(about.lblCopyRight->text().section(QLatin1Char('\n'), 2), rights);
+        QCOMPARE(about.lblSupport_2->text(), numbers);
+        QVERIFY(numbers.contains(QLatin1Char('@')));
+        // Each line of the names fits its label.
+        const QFontMetrics metrics(about.lblSupport_1->font());
+        for (const QString &line : names.split(QLatin1Char('\n')))
+            QVERIFY(metrics.horizontalAdvance(line) <= about.lblSupport_1->width());
+        QVERIFY(metrics.lineSpacing() * 4 <= about.lblSupport_1->height());
     }
 
     void layout_data()

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTranslator>
 #include <QtTest>
 
 using namespace orvane;
@@ -37,9 +38,50 @@ struct SampleDialog
     }
 };
 
-QString HelpFile()
+QString HelpFile(const QString &name = QStringLiteral("JOTPAD.HLP"))
 {
-    return QStringLiteral(ORVANE_SOURCE_DIR "/dist/JOTPAD.HLP");
+    return QStringLiteral(ORVANE_SOURCE_DIR "/dist/") + name;
+}
+
+// Every help file the program ships: the English one and one per translation.
+const QStringList &HelpFiles()
+{
+    static const QStringList files{QStringLiteral("JOTPAD.HLP"), QStringLiteral("JOTPAD_DE.HLP")};
+    return files;
+}
+
+QString ReadText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The topics of a help file: its anchors, in order.
+QStringList Anchors(const QString &html)
+{
+    QStringList out;
+    static const QRegularExpression anchor(QStringLiteral("<a name=\"([^\"]+)\""));
+    for (const auto &m : anchor.globalMatch(html))
+        out << m.captured(1);
+    return out;
+}
+
+QStringList Links(const QString &html)
+{
+    QStringList out;
+    static const QRegularExpression link(QStringLiteral("href=\"#([^\"]+)\""));
+    for (const auto &m : link.globalMatch(html))
+        out << m.captured(1);
+    return out;
+}
+
+// A menu text as the help writes it: no accelerator, no trailing dots.
+QString AsInHelp(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text.trimmed();
 }
 
 } // namespace
@@ -96,23 +138,33 @@ private slots:
 
     void helpAnswersEveryTopic_data()
     {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("context");
-        QTest::newRow("HLP_MAIN") << "HLP_MAIN";
-        QTest::newRow("10") << "10";
-        QTest::newRow("20") << "20";
+        for (const QString &name : HelpFiles()) {
+            for (const char *context : {"HLP_MAIN", "10", "20"})
+                QTest::addRow("%s %s", qPrintable(name), context) << name << QString::fromLatin1(context);
+        }
     }
 
     void helpAnswersEveryTopic()
     {
+        QFETCH(QString, name);
         QFETCH(QString, context);
-        QFile file(HelpFile());
+        QFile file(HelpFile(name));
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString html = QString::fromUtf8(file.readAll());
         QVERIFY(html.contains(QStringLiteral("name=\"%1\"").arg(context))
                 || html.contains(QStringLiteral("id=\"%1\"").arg(context)));
 
         HelpViewer viewer;
-        QVERIFY(viewer.showTopic(HelpFile(), context));
+        viewer.resize(500, 300);
+        QVERIFY(viewer.showTopic(HelpFile(name), context));
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        // The viewer stands at the topic: its anchor is at the top of the view.
+        auto *shown = viewer.findChild<QTextBrowser *>();
+        QCOMPARE(shown->source().fragment(), context);
+        if (context != QLatin1String("HLP_MAIN"))
+            QTRY_VERIFY(shown->verticalScrollBar()->value() > 0);
         QVERIFY(viewer.isVisible());
         QCOMPARE(viewer.windowTitle(), QStringLiteral("Orvane Notes Help"));
         auto *browser = viewer.findChild<QTextBrowser *>();
@@ -140,11 +192,17 @@ private slots:
         QVERIFY(browser->toPlainText().contains(QStringLiteral("Orvane Notes Pro")));
     }
 
+    void helpLinksLandOnTopics_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString &name : HelpFiles())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
     void helpLinksLandOnTopics()
     {
-        QFile file(HelpFile());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString html = QString::fromUtf8(file.readAll());
+        QFETCH(QString, name);
+        const QString html = ReadText(HelpFile(name));
         const QRegularExpression link(QStringLiteral("href=\"#([^\"]+)\""));
         int links = 0;
         for (const auto &m : link.globalMatch(html)) {
@@ -152,6 +210,129 @@ private slots:
             QVERIFY2(html.contains(QStringLiteral("name=\"%1\"").arg(m.captured(1))), qPrintable(m.captured(1)));
         }
         QVERIFY(links > 10);
+    }
+
+    // A translated help is the same help: the same topics in the same order, linked
+    // the same way, in its own language.
+    void translatedHelpCoversTheSameTopics_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("contents");
+        QTest::newRow("German") << "JOTPAD_DE.HLP" << "de" << "Inhalt";
+    }
+
+    void translatedHelpCoversTheSameTopics()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, language);
+        QFETCH(QString, contents);
+        const QString english = ReadText(HelpFile());
+        const QString translated = ReadText(HelpFile(name));
+        QVERIFY2(!translated.isEmpty(), qPrintable(name));
+        QVERIFY(Anchors(english).size() > 15);
+        QCOMPARE(Anchors(translated), Anchors(english));
+        QCOMPARE(Links(translated), Links(english));
+        QVERIFY(translated.contains(QStringLiteral("<html lang=\"%1\">").arg(language)));
+
+        HelpViewer viewer;
+        QVERIFY(viewer.showTopic(HelpFile(name), QStringLiteral("10")));
+        const QString text = viewer.findChild<QTextBrowser *>()->toPlainText();
+        QVERIFY(text.contains(contents));
+        // Read as UTF-8, as the file says it is.
+        QVERIFY(text.contains(QStringLiteral("Gelöschte Notizen zurückholen")));
+    }
+
+    // The help names each command as the menus, in that language, do.
+    void helpNamesTheCommandsAsTheMenusDo_data()
+    {
+        QTest::addColumn<QString>("context");
+        QTest::addColumn<QString>("source");
+        const char *main = "orvane::TfrmMain";
+        const char *rows[][2] = {
+            {main, "&New Note"}, {main, "&Open a File"}, {main, "&Set Alarm"}, {main, "&Hide All"},
+            {main, "&Show All"}, {main, "&Cascade All"}, {main, "&Bring All Notes Here"},
+            {main, "De&lete All"}, {main, "Restore from Bac&kup..."}, {main, "E&xit"},
+            {main, "&Windows Default"}, {main, "&3D Style"}, {main, "&Vertical Only"},
+            {main, "&Horizontal Only"}, {main, "Show &Hints"}, {main, "Show &Date/Time/Alarm"},
+            {main, "Start at &Login"}, {main, "&Color ..."}, {main, "&Font ..."},
+            {main, "&Help Contents"}, {main, "Copy &Program for a Friend"}, {main, "&About Orvane Notes"},
+            {"orvane::DeletedNotesCommands", "Deleted No&tes..."},
+            {"orvane::TfrmNote", "&Main Window"}, {"orvane::TfrmNote", "Select &All"},
+            {"orvane::TfrmNote", "Cu&t"}, {"orvane::TfrmNote", "&Paste"},
+            {"orvane::TrayIcon", "&Main Window"},
+            {"orvane::BackupDialog", "&Restore"}, {"orvane::BackupDialog", "&Close"},
+        };
+        for (const auto &row : rows)
+            QTest::addRow("%s", row[1]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
+    }
+
+    void helpNamesTheCommandsAsTheMenusDo()
+    {
+        QFETCH(QString, context);
+        QFETCH(QString, source);
+        QTranslator german;
+        QVERIFY(german.load(QStringLiteral("jotpad_de"), QStringLiteral(":/translations")));
+        const QString germanText = german.translate(qPrintable(context), qPrintable(source));
+        QVERIFY2(!germanText.isEmpty(), "not translated");
+        const struct { QString file; QString term; } cases[] = {
+            {HelpFile(), AsInHelp(source)},
+            {HelpFile(QStringLiteral("JOTPAD_DE.HLP")), AsInHelp(germanText)},
+        };
+        for (const auto &c : cases) {
+            HelpViewer viewer;
+            QVERIFY(viewer.showTopic(c.file, QStringLiteral("HLP_MAIN")));
+            QVERIFY2(viewer.findChild<QTextBrowser *>()->toPlainText().contains(c.term),
+                     qPrintable(c.file + QStringLiteral(": ") + c.term));
+        }
+    }
+
+    // What the program no longer does is not in the help.
+    void helpSaysNothingOutdated_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("outdated");
+        QTest::newRow("deleted notes are kept") << "JOTPAD.HLP" << "cannot be brought back";
+        QTest::newRow("Alt+F4 in a note hides it") << "JOTPAD.HLP" << "<td>Alt+F4</td><td>End the program";
+        QTest::newRow("Exit has Ctrl+Q") << "JOTPAD.HLP" << "<b>Exit</b> (Alt+F4)";
+    }
+
+    void helpSaysNothingOutdated()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, outdated);
+        const QString html = ReadText(HelpFile(name)).simplified();
+        QVERIFY(html.size() > 1000);
+        QVERIFY2(!html.contains(outdated), qPrintable(outdated));
+    }
+
+    // The help file the program opens for its language.
+    void helpFileForTheLanguage_data()
+    {
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("opened");
+        const QStringList both{"JOTPAD.HLP", "JOTPAD_DE.HLP"};
+        QTest::newRow("English") << both << "" << "JOTPAD.HLP";
+        QTest::newRow("German") << both << "de" << "JOTPAD_DE.HLP";
+        QTest::newRow("German of a region") << both << "de_AT" << "JOTPAD_DE.HLP";
+        QTest::newRow("a language without its help") << both << "fr" << "JOTPAD.HLP";
+        QTest::newRow("German help missing") << QStringList{"JOTPAD.HLP"} << "de" << "JOTPAD.HLP";
+        QTest::newRow("names in small letters") << QStringList{"jotpad.hlp", "jotpad_de.hlp"} << "de"
+                                                << "jotpad_de.hlp";
+    }
+
+    void helpFileForTheLanguage()
+    {
+        QFETCH(QStringList, present);
+        QFETCH(QString, language);
+        QFETCH(QString, opened);
+        QTemporaryDir dir;
+        for (const QString &name : present) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(HelpFileFor(dir.path() + QLatin1Char('/'), language), dir.filePath(opened));
     }
 
     void helpExplainsEveryCommand_data()
@@ -164,7 +345,9 @@ private slots:
                                  "Show Hints", "Show Date/Time/Alarm", "Color ...", "Font ...",
                                  "Help Contents", "Copy Program for a Friend", "About Orvane Notes",
                                  "Main Window", "Select All", "Replace All", "Repeat Settings",
-                                 ".JTN", "JotPad.INI", "setup", "Orvane Technology"})
+                                 ".JTN", "JotPad.INI", "setup", "Orvane Technology", "Ctrl+Q", "Ctrl+Z",
+                                 "tray", "Start at Login", "Bring All Notes Here", "Restore from Backup",
+                                 "Deleted Notes", "several computers", "Syncthing"})
             QTest::newRow(term) << QString::fromLatin1(term);
     }
 
