@@ -129,10 +129,16 @@ def run_bring_here():
         second = desk.wait_window("^Second$")
         check("bring: the first note in the right monitor's corner",
               wait_outer(desk, wins["First"], (1280, 0, 300, 200)), outer(desk, wins["First"]))
+        # The window manager frames a note shown again a moment after it is mapped.
+        def cascaded():
+            s, first = outer(desk, second), outer(desk, wins["First"])
+            return s[2:] == (250, 150) and s[0] - first[0] == s[1] - first[1] > 0
+        deadline = time.monotonic() + 5
+        while not cascaded() and time.monotonic() < deadline:
+            time.sleep(0.1)
         s = outer(desk, second)
         first = outer(desk, wins["First"])
-        check("bring: the hidden note shown, one cascade step further",
-              s[2:] == (250, 150) and s[0] - first[0] == s[1] - first[1] > 0, (first, s))
+        check("bring: the hidden note shown, one cascade step further", cascaded(), (first, s))
         check("bring: SIGTERM ends the program", stop(desk, p))
         check("bring: the notes saved where they were brought",
               [trailer_of(read(d, "%d.JTN" % n))[:4] for n in (1, 2)] == [first, s])
