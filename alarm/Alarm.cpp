@@ -86,11 +86,16 @@ void TfrmAlarm::buildControls()
     cboHour = named(new QComboBox(this), "cboHour", tr("Hour"));
     cboMinute = named(new QComboBox(this), "cboMinute", tr("Minute"));
     cboAMPM = named(new QComboBox(this), "cboAMPM", tr("AM / PM"));
-    for (int i = 0; i < 12; ++i) {
+    // On the user's clock: "00".."11" with AM/PM, or "00".."23" where the locale counts
+    // the hours of the whole day.
+    m_twelveHour = DisplayStyle::of(QLocale()).twelveHour;
+    for (int i = 0; i < (m_twelveHour ? 12 : 24); ++i)
         cboHour->addItem(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
+    for (int i = 0; i < 12; ++i)
         cboMinute->addItem(QStringLiteral("%1").arg(i * 5, 2, 10, QLatin1Char('0')));
-    }
     cboAMPM->addItems({QStringLiteral("AM"), QStringLiteral("PM")});
+    if (!m_twelveHour)
+        cboAMPM->hide();
     cboHour->setGeometry(96, 252, 74, 26);
     cboMinute->setGeometry(176, 252, 74, 26);
     cboAMPM->setGeometry(256, 252, 74, 26);
@@ -192,7 +197,7 @@ void TfrmAlarm::FormCreate()
     const int hour = start.hour();
     cboAMPM->setCurrentIndex(AmPmFor(hour));
     cboMinute->setCurrentIndex(MinuteItemFor(start.minute()));
-    cboHour->setCurrentIndex(HourItemFor(hour));
+    cboHour->setCurrentIndex(m_twelveHour ? HourItemFor(hour) : hour);
 
     const QString repeat = NormalizeRepeat(m_slot.repeat);
     for (int i = 0; i < 7; ++i)
@@ -231,7 +236,7 @@ void TfrmAlarm::showEvent(QShowEvent *event)
 
 void TfrmAlarm::calDateChange()
 {
-    lblDate->setText(QLocale::system().toString(calDate->selectedDate(), QLocale::LongFormat));
+    lblDate->setText(QLocale().toString(calDate->selectedDate(), QLocale::LongFormat));
 }
 
 void TfrmAlarm::btnYearBackClick(QPushButton *sender)
@@ -257,7 +262,8 @@ void TfrmAlarm::chkRepeatClick(bool checked)
 
 void TfrmAlarm::btnSetClick()
 {
-    const int hour = HourFrom(cboHour->currentIndex(), cboAMPM->currentIndex() == 1);
+    const int hour = m_twelveHour ? HourFrom(cboHour->currentIndex(), cboAMPM->currentIndex() == 1)
+                                  : cboHour->currentIndex();
     const int minute = cboMinute->currentIndex() * 5;
     const QDate d = calDate->selectedDate();
     if (const auto alarm = DateTime::encode(d.year(), d.month(), d.day(), hour, minute))

@@ -52,6 +52,7 @@ private:
     const Clock &m_clock;
     std::function<void()> m_refresh;
     QDate m_startDate;
+    bool m_twelveHour = true;
 
     QLabel *lblDate = nullptr;
     QCalendarWidget *calDate = nullptr;

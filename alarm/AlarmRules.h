@@ -33,6 +33,6 @@ bool RepeatsOn(const QString &pattern, int weekday);
 // has passed, the same hour and minute on a marked weekday.
 bool IsAlarmDue(DateTime now, DateTime alarm, const QString &repeat);
 
-QString ClockText(DateTime now, const QLocale &locale = QLocale::system());
+QString ClockText(DateTime now, const QLocale &locale = QLocale());
 
 } // namespace orvane

@@ -90,7 +90,7 @@ BackupDialog::BackupDialog(const DailyBackup &backup, DateTime now,
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
     m_days = m_backup.days();
-    const QLocale locale = QLocale::system();
+    const QLocale locale;
     for (const QDate &day : std::as_const(m_days))
         lstDays->addItem(BackupFolderName(day) + QStringLiteral("  ") + locale.dayName(day.dayOfWeek()));
     if (m_days.isEmpty()) {

@@ -46,6 +46,8 @@ private slots:
     void changeKeepsCaptionListAndStamp();
     void loadingDoesNotStamp();
     void alarmLabelAndHint();
+    void labelsInTheLocalesOrder_data();
+    void labelsInTheLocalesOrder();
     void labelsStayInsideNarrowNote_data();
     void labelsStayInsideNarrowNote();
     void readAsWindowNamedByCaption();
@@ -127,6 +129,41 @@ void TestNoteWindow::alarmLabelAndHint()
     QCOMPARE(n->lblAlarm->text(), QStringLiteral("Alarm: ") + DisplayPattern(alarm));
     QCOMPARE(n->txtNote->toolTip().count(u'\n'), 2);
     QVERIFY(n->txtNote->toolTip().endsWith(QStringLiteral("\nAlarm: ") + DisplayPattern(alarm)));
+}
+
+void TestNoteWindow::labelsInTheLocalesOrder_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("updated");
+    QTest::addColumn<QString>("alarm");
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
+                            << "Upd.: 31.12.26 - 18:03" << "Alarm: 01.01.27 - 07:30";
+    QTest::newRow("US") << QLocale(QLocale::English, QLocale::UnitedStates)
+                        << "Upd.: 12/31/26 - 6:03pm" << "Alarm: 1/1/27 - 7:30am";
+    QTest::newRow("C") << QLocale::c() << "Upd.: 12/31/26 - 6:03pm" << "Alarm: 1/1/27 - 7:30am";
+}
+
+// The labels and the hint write the moments as the user's locale does; the file keeps its stamps.
+void TestNoteWindow::labelsInTheLocalesOrder()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, updated);
+    QFETCH(QString, alarm);
+    const QLocale previous;
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([&previous] { QLocale::setDefault(previous); });
+    Program p({"ring"});
+    TfrmNote *n = p.note(1);
+    p.clock.set(*DateTime::encode(2026, 12, 31, 18, 3));
+    p.state->table.slot(1).alarm = *DateTime::encode(2027, 1, 1, 7, 30);
+    n->txtNote->insertPlainText(QStringLiteral("!"));
+    QCOMPARE(n->lblDateTime->text(), updated);
+    QCOMPARE(n->lblAlarm->text(), alarm);
+    QCOMPARE(n->txtNote->toolTip(), QStringLiteral("Click right mouse button for options.\n") + updated
+                                        + u'\n' + alarm);
+    p.main->FormCloseQuery();
+    const QByteArray file = p.file(1);
+    QVERIFY2(file.contains("202612311803202701010730"), file.constData());
 }
 
 void TestNoteWindow::labelsStayInsideNarrowNote_data()
