@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 
@@ -32,8 +33,9 @@ QString withoutAccelerators(QString text)
     return text;
 }
 
-// The size a control's text needs; empty for controls without text.
-QSize needed(QWidget *w)
+} // namespace
+
+QSize LayoutProbe::textNeed(QWidget *w)
 {
     if (auto *label = qobject_cast<QLabel *>(w)) {
         if (label->text().isEmpty())
@@ -63,6 +65,7 @@ QSize needed(QWidget *w)
     return {};
 }
 
+namespace {
 QString textOf(QWidget *w)
 {
     if (auto *label = qobject_cast<QLabel *>(w))
@@ -140,14 +143,24 @@ void LayoutProbe::write()
         for (QWidget *w : top->findChildren<QWidget *>()) {
             if (!w->isVisible() || w->window() != top)
                 continue;
-            const QSize need = needed(w);
+            const QSize need = textNeed(w);
             if (need.isEmpty())
                 continue;
+            // Where the text stands in the control, as its alignment puts it.
+            const QRect rect(w->mapTo(top, QPoint(0, 0)), w->size());
+            Qt::Alignment align = Qt::AlignCenter;
+            if (auto *label = qobject_cast<QLabel *>(w))
+                align = label->alignment();
+            else if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)
+                     || qobject_cast<QGroupBox *>(w))
+                align = Qt::AlignLeft | Qt::AlignTop;
+            const QRect text = QStyle::alignedRect(w->layoutDirection(), align, need.boundedTo(rect.size()), rect);
             controls.append(QJsonObject{
                 {QStringLiteral("name"), w->objectName()},
                 {QStringLiteral("class"), QString::fromLatin1(w->metaObject()->className())},
                 {QStringLiteral("text"), textOf(w)},
-                {QStringLiteral("rect"), rectJson(QRect(w->mapTo(top, QPoint(0, 0)), w->size()))},
+                {QStringLiteral("rect"), rectJson(rect)},
+                {QStringLiteral("textRect"), rectJson(text)},
                 {QStringLiteral("need"), QJsonArray{need.width(), need.height()}},
             });
         }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 #include <QString>
+
+class QWidget;
 
 namespace orvane {
 
@@ -15,6 +18,9 @@ class LayoutProbe : public QObject
 {
 public:
     static void installFromEnvironment(QObject *parent);
+    // The size the text of a label, button or group box needs; empty for other controls
+    // and for those without text.
+    static QSize textNeed(QWidget *control);
 
 private:
     LayoutProbe(const QString &path, QObject *parent);
