@@ -1,8 +1,8 @@
-"""Every window of the program on a 1024x768 screen, in English and in German, at 1x and at
-twice the scale: the window lies on the screen, and each label, button and group box is as
-large as its text needs (nothing cut off) and lies inside its window. The program writes
-what it shows through its layout probe (ORVANE_LAYOUT_PROBE); screenshots go to
-ORVANE_SHOTS when that names a directory."""
+"""Every window of the program in English and in German on a 1024x768 screen at 1x and at
+twice the scale, and on a larger one at twice the scale: the window lies on the screen, and
+each label, button and group box is as large as its text needs (nothing cut off) and its
+text lies inside its window. The program writes what it shows through its layout probe
+(ORVANE_LAYOUT_PROBE); screenshots go to ORVANE_SHOTS when that names a directory."""
 import json
 import os
 import shutil
@@ -16,9 +16,9 @@ from tally import check
 
 jotpad = sys.argv[1]
 SHOTS = os.environ.get("ORVANE_SHOTS")
-W, H = 1024, 768
 LANGUAGES = ["en_US.UTF-8", "de_DE.UTF-8"]
-SCALES = [1, 2]
+# (screen width, height, scale factor)
+SCREENS = [(1024, 768, 1), (1024, 768, 2), (1280, 800, 2)]
 # The action that opens each window, and the window's object name ("" for a message box).
 WINDOWS = [("popSetAlarm", "frmAlarm"), ("mnuEditFind", "dlgFind"), ("mnuEditReplace", "dlgReplace"),
            ("mnuColor", "frmColor"), ("mnuAbout", "frmAbout"), ("mnuDeletedNotes", None),
@@ -94,7 +94,7 @@ def shot(d, name):
 
 
 for lang in LANGUAGES:
-    for scale in SCALES:
+    for W, H, scale in SCREENS:
         tag = "%s %dx%d@%dx:" % (lang.split(".")[0], W, H, scale)
         program_dir = tempfile.mkdtemp(prefix="orvane-fit-")
         try:
@@ -115,7 +115,7 @@ for lang in LANGUAGES:
                 for w in probe.windows():
                     if w["name"] in ("frmMain", "frmNote"):
                         check_window(tag, w, scale)
-                shot(d, "fit-main-%s-%dx" % (lang[:2], scale))
+                shot(d, "fit-main-%s-%s" % (lang[:2], tag[6:-1]))
                 for action, name in WINDOWS:
                     before = {(w["name"], w["title"]) for w in probe.windows()}
                     probe.send("trigger " + action)
@@ -133,7 +133,7 @@ for lang in LANGUAGES:
                     settled = [w for w in probe.windows() if (w["name"], w["title"]) not in before]
                     for w in settled or new:
                         check_window(tag, w, scale)
-                    shot(d, "fit-%s-%s-%dx" % (action, lang[:2], scale))
+                    shot(d, "fit-%s-%s-%s" % (action, lang[:2], tag[6:-1]))
                     for w in settled or new:
                         probe.send("close " + w["name"] if w["name"] else "close")
                     probe.wait(lambda ws: ws if not any((w["name"], w["title"]) not in before for w in ws)
@@ -149,7 +149,7 @@ for lang in LANGUAGES:
                 time.sleep(0.6)
                 for w in probe.windows():
                     check_window(tag + " installer", w, scale)
-                shot(d, "fit-setup-%s-%dx" % (lang[:2], scale))
+                shot(d, "fit-setup-%s-%s" % (lang[:2], tag[6:-1]))
                 first = {(w["name"], w["title"], tuple(w["frame"])) for w in probe.windows()}
                 probe.send("close")
                 asked = probe.wait(lambda ws: ws if any((w["name"], w["title"], tuple(w["frame"])) not in first
@@ -160,7 +160,7 @@ for lang in LANGUAGES:
                     for w in probe.windows():
                         if w["name"] != "frmSetup":
                             check_window(tag + " installer", w, scale)
-                    shot(d, "fit-setup-input-%s-%dx" % (lang[:2], scale))
+                    shot(d, "fit-setup-input-%s-%s" % (lang[:2], tag[6:-1]))
                 prog.kill()
                 prog.wait(timeout=10)
         finally:
