@@ -86,11 +86,16 @@ void TfrmAlarm::buildControls()
     cboHour = named(new QComboBox(this), "cboHour", tr("Hour"));
     cboMinute = named(new QComboBox(this), "cboMinute", tr("Minute"));
     cboAMPM = named(new QComboBox(this), "cboAMPM", tr("AM / PM"));
-    for (int i = 0; i < 12; ++i) {
+    // On the user's clock: "00".."11" with AM/PM, or "00".."23" where the locale counts
+    // the hours of the whole day.
+    m_twelveHour = DisplayStyle::of(QLocale()).twelveHour;
+    for (int i = 0; i < (m_twelveHour ? 12 : 24); ++i)
         cboHour->addItem(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
+    for (int i = 0; i < 12; ++i)
         cboMinute->addItem(QStringLiteral("%1").arg(i * 5, 2, 10, QLatin1Char('0')));
-    }
     cboAMPM->addItems({QStringLiteral("AM"), QStringLiteral("PM")});
+    if (!m_twelveHour)
+        cboAMPM->hide();
     cboHour->setGeometry(96, 252, 74, 26);
     cboMinute->setGeometry(176, 252, 74, 26);
     cboAMPM->setGeometry(256, 252, 74, 26);
@@ -144,11 +149,11 @@ void TfrmAlarm::buildControls()
 // The weekday list shows all seven days in the font the dialog got, so the group and
 // the dialog grow to it; the designed 350 x 405 is the least they take. On a short
 // screen (a large scale factor) the group and the buttons stand to the right of the
-// calendar instead, so that the whole dialog stays on the screen.
-void TfrmAlarm::placeRepeatGroup(bool besideCalendar)
+// calendar instead, and the calendar column gives up width until the whole dialog
+// fits the screen's width.
+void TfrmAlarm::placeRepeatGroup(int besideWithin)
 {
-    const int top = besideCalendar ? 30 : 284;
-    const int left = besideCalendar ? 350 : 8;
+    const bool besideCalendar = besideWithin > 0;
     const QFontMetrics fm(grpRepeat->font());
     const int listTop = qMax(24, fm.height() + 6);
     const int frame = 2 * lstWeekdays->frameWidth();
@@ -159,27 +164,75 @@ void TfrmAlarm::placeRepeatGroup(bool besideCalendar)
     int widest = 0;
     for (int i = 0; i < lstWeekdays->count(); ++i)
         widest = qMax(widest, fm.horizontalAdvance(lstWeekdays->item(i)->text()));
-    lstWeekdays->setGeometry(10, listTop, qMax(200, widest + frame + 12), listHeight);
+    const int titleWidth = fm.horizontalAdvance(grpRepeat->title()) + 16;
+    const int listWidth = besideCalendar ? qMax(102, widest + frame + 12) : qMax(200, widest + frame + 12);
+    lstWeekdays->setGeometry(10, listTop, listWidth, listHeight);
     lstWeekdays->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const int groupHeight = qMax(114, listTop + listHeight + 8);
-    const int groupWidth = qMax(220, lstWeekdays->width() + 20);
-    grpRepeat->setGeometry(left, top, groupWidth, groupHeight);
-    const int bottom = top + groupHeight;
+    const int groupWidth = besideCalendar ? qMax(titleWidth, listWidth + 20)
+                                          : qMax(qMax(220, titleWidth), lstWeekdays->width() + 20);
 
     if (besideCalendar) {
+        const int room = besideWithin - groupWidth - 24;
+        // Day names of one letter where the short ones leave the calendar too wide.
+        if (room < calDate->minimumSizeHint().width())
+            calDate->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+        const int column = qBound(calDate->minimumSizeHint().width(), room, 334);
+        placeCalendarColumn(column);
+        const int left = 8 + column + 8;
+        const int top = 30;
+        grpRepeat->setGeometry(left, top, groupWidth, groupHeight);
+        const int bottom = top + groupHeight;
         // Set, Reset and Cancel under the group, at its right edge.
         const int x = left + groupWidth - 102;
         btnSet->setGeometry(x, bottom + 8, 102, 30);
         btnReset->setGeometry(x, bottom + 43, 102, 30);
         btnCancel->setGeometry(x, bottom + 78, 102, 30);
+        lblDate->setGeometry(8, 6, left + groupWidth - 8, 22);
         setFixedSize(left + groupWidth + 8, qMax(cboHour->geometry().bottom() + 8, bottom + 78 + 30 + 7));
         return;
     }
+    const int top = 284;
+    grpRepeat->setGeometry(8, top, groupWidth, groupHeight);
+    const int bottom = top + groupHeight;
     setFixedSize(350, qMax(405, bottom + 7));
     // Set, Reset and Cancel stand at the bottom right, Cancel level with the group's foot.
     btnCancel->setGeometry(240, bottom - 32, 102, 30);
     btnReset->setGeometry(240, bottom - 67, 102, 30);
     btnSet->setGeometry(240, bottom - 104, 102, 30);
+}
+
+// The calendar, the navigation row and the time row in a column narrower than designed:
+// the arrows keep what their text needs and "Today" and the lists share the rest.
+void TfrmAlarm::placeCalendarColumn(int width)
+{
+    calDate->setGeometry(8, 30, width, 186);
+    const int gap = 5;
+    auto need = [](QPushButton *b) {
+        return QFontMetrics(b->font()).horizontalAdvance(b->text()) + 16;
+    };
+    QPushButton *arrows[] = {btnYearBack, btnMonthBack, btnMonthFore, btnYearFore};
+    int arrowWidth = 36;
+    for (QPushButton *b : arrows)
+        arrowWidth = qMax(arrowWidth, need(b));
+    arrowWidth = qMin(arrowWidth, 50);
+    const int todayWidth = width - 4 * arrowWidth - 4 * gap;
+    int x = 8;
+    for (QPushButton *b : {btnYearBack, btnMonthBack, btnToday, btnMonthFore, btnYearFore}) {
+        const int w = b == btnToday ? todayWidth : arrowWidth;
+        b->setGeometry(x, 220, w, 26);
+        x += w + gap;
+    }
+    const int labelWidth = qMin(80, QFontMetrics(lblTime->font()).horizontalAdvance(lblTime->text()) + 8);
+    lblTime->setGeometry(8, 252, labelWidth, 26);
+    QComboBox *lists[] = {cboHour, cboMinute, cboAMPM};
+    const int shown = cboAMPM->isHidden() ? 2 : 3;
+    const int listWidth = qMin(74, (width - labelWidth - 8 - (shown - 1) * 6) / shown);
+    x = 8 + labelWidth + 8;
+    for (int i = 0; i < shown; ++i) {
+        lists[i]->setGeometry(x, 252, listWidth, 26);
+        x += listWidth + 6;
+    }
 }
 
 void TfrmAlarm::FormCreate()
@@ -192,7 +245,7 @@ void TfrmAlarm::FormCreate()
     const int hour = start.hour();
     cboAMPM->setCurrentIndex(AmPmFor(hour));
     cboMinute->setCurrentIndex(MinuteItemFor(start.minute()));
-    cboHour->setCurrentIndex(HourItemFor(hour));
+    cboHour->setCurrentIndex(m_twelveHour ? HourItemFor(hour) : hour);
 
     const QString repeat = NormalizeRepeat(m_slot.repeat);
     for (int i = 0; i < 7; ++i)
@@ -219,8 +272,12 @@ void TfrmAlarm::showEvent(QShowEvent *event)
     if (screen && !event->spontaneous()) {
         // The window manager's frame is not there yet: leave room for a title bar.
         const int title = QFontMetrics(font()).height() + 16;
-        if (height() + title > screen->availableGeometry().height() && grpRepeat->y() > calDate->y())
-            placeRepeatGroup(true);
+        const QRect avail = screen->availableGeometry();
+        // The frame's sides: a few pixels, the same as the title's allowance leaves.
+        const int sides = 8;
+        if ((height() + title > avail.height() || width() + sides > avail.width())
+            && grpRepeat->y() > calDate->y())
+            placeRepeatGroup(avail.width() - sides);
     }
     if (screen) {
         QRect frame = frameGeometry();
@@ -231,7 +288,7 @@ void TfrmAlarm::showEvent(QShowEvent *event)
 
 void TfrmAlarm::calDateChange()
 {
-    lblDate->setText(QLocale::system().toString(calDate->selectedDate(), QLocale::LongFormat));
+    lblDate->setText(QLocale().toString(calDate->selectedDate(), QLocale::LongFormat));
 }
 
 void TfrmAlarm::btnYearBackClick(QPushButton *sender)
@@ -257,7 +314,8 @@ void TfrmAlarm::chkRepeatClick(bool checked)
 
 void TfrmAlarm::btnSetClick()
 {
-    const int hour = HourFrom(cboHour->currentIndex(), cboAMPM->currentIndex() == 1);
+    const int hour = m_twelveHour ? HourFrom(cboHour->currentIndex(), cboAMPM->currentIndex() == 1)
+                                  : cboHour->currentIndex();
     const int minute = cboMinute->currentIndex() * 5;
     const QDate d = calDate->selectedDate();
     if (const auto alarm = DateTime::encode(d.year(), d.month(), d.day(), hour, minute))

@@ -38,8 +38,10 @@ protected:
 
 private:
     void buildControls();
-    // Beside the calendar where the screen is too short for the group below it.
-    void placeRepeatGroup(bool besideCalendar = false);
+    // Beside the calendar, all within that width, where the screen is too short or too
+    // narrow for the group below it; 0 places it below.
+    void placeRepeatGroup(int besideWithin = 0);
+    void placeCalendarColumn(int width);
     void FormCreate();
     void calDateChange();
     void btnYearBackClick(QPushButton *sender);
@@ -52,6 +54,7 @@ private:
     const Clock &m_clock;
     std::function<void()> m_refresh;
     QDate m_startDate;
+    bool m_twelveHour = true;
 
     QLabel *lblDate = nullptr;
     QCalendarWidget *calDate = nullptr;

@@ -40,6 +40,6 @@ bool IsAlarmDue(DateTime now, DateTime alarm, const QString &repeat);
 std::optional<DateTime> LastMissedMinute(DateTime from, DateTime to, DateTime alarm,
                                          const QString &repeat);
 
-QString ClockText(DateTime now, const QLocale &locale = QLocale::system());
+QString ClockText(DateTime now, const QLocale &locale = QLocale());
 
 } // namespace orvane

@@ -1,5 +1,6 @@
 #include "app/About.h"
 #include "app/CommandLine.h"
+#include "app/LayoutProbe.h"
 #include "app/Primer.h"
 #include "alarm/AlarmScanRecord.h"
 #include "shared/ProgramState.h"
@@ -84,6 +85,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Orvane Notes"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.orvane.Notes"));
     QApplication::setQuitOnLastWindowClosed(false);
+    LayoutProbe::installFromEnvironment(&app);
     // Before any window is built: every text is translated as it is made.
     ProgramTranslations translations;
     const QString language = translations.install();

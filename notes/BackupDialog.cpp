@@ -1,6 +1,7 @@
 #include "notes/BackupDialog.h"
 
 #include "notes/Note.h"
+#include "platform/ScreenFit.h"
 #include "notes/NoteCaption.h"
 #include "notes/NoteCommands.h"
 #include "notes/ScreenRescue.h"
@@ -60,6 +61,8 @@ BackupDialog::BackupDialog(const DailyBackup &backup, DateTime now,
 
     lblBackupNotes = new QLabel(tr("&Notes of that day:"), this);
     lblBackupNotes->setObjectName(QStringLiteral("lblBackupNotes"));
+    // It also says why there is nothing to restore, in a sentence that must not widen the window.
+    lblBackupNotes->setWordWrap(true);
     lstBackupNotes = new QTreeWidget(this);
     lstBackupNotes->setObjectName(QStringLiteral("lstBackupNotes"));
     lstBackupNotes->setAccessibleName(tr("Notes of that day"));
@@ -104,7 +107,7 @@ BackupDialog::BackupDialog(const DailyBackup &backup, DateTime now,
     auto *all = new QVBoxLayout(this);
     all->addLayout(lists);
     all->addLayout(buttons);
-    resize(640, 360);
+    resize(SizeOnScreen(this, QSize(640, 360)));
 
     setTabOrder(lstDays, lstBackupNotes);
     setTabOrder(lstBackupNotes, btnRestore);
@@ -117,7 +120,7 @@ BackupDialog::BackupDialog(const DailyBackup &backup, DateTime now,
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
     m_days = m_backup.days();
-    const QLocale locale = QLocale::system();
+    const QLocale locale;
     for (const QDate &day : std::as_const(m_days))
         lstDays->addItem(BackupFolderName(day) + QStringLiteral("  ") + locale.dayName(day.dayOfWeek()));
     if (m_days.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "notes/DeletedNotesDialog.h"
 
 #include "platform/DateTime.h"
+#include "platform/ScreenFit.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -69,7 +70,7 @@ DeletedNotesDialog::DeletedNotesDialog(QList<DeletedNote> notes, const QStringLi
         lstDeleted->setCurrentItem(lstDeleted->topLevelItem(0));
     selectionChanged();
     lstDeleted->setFocus();
-    resize(640, 340);
+    resize(SizeOnScreen(this, QSize(640, 340)));
 }
 
 const DeletedNote *DeletedNotesDialog::chosen() const

@@ -350,12 +350,25 @@ void TfrmNote::setUpdateLabel(DateTime moment)
 
 void TfrmNote::placeLabels()
 {
-    // Each label as wide as its text, but none past the window's inner right edge.
+    // Each label as wide as its text, but none past the window's inner right edge. Where
+    // the alarm does not fit beside the update time it takes a line of its own above it,
+    // and the memo gives up that line.
     const int limit = width() - qMax(0, int(m_state.memoMargins.left));
     const int dateWidth = qBound(0, limit - lblDateTime->x(), lblDateTime->sizeHint().width());
     lblDateTime->resize(dateWidth, lblDateTime->height());
-    const int alarmLeft = lblDateTime->x() + dateWidth + 7;
-    lblAlarm->setGeometry(alarmLeft, lblAlarm->y(),
+    const int alarmNeed = lblAlarm->text().isEmpty() ? 0 : lblAlarm->sizeHint().width();
+    const bool besideFits = lblDateTime->x() + dateWidth + 7 + alarmNeed <= limit;
+    const bool ownLine = !besideFits && alarmNeed > 0 && !lblDateTime->isHidden();
+    if (ownLine != m_alarmOwnLine) {
+        m_alarmOwnLine = ownLine;
+        if (m_state.table.layout && width() > 0 && !isMinimized()) {
+            placeControls();
+            return;
+        }
+    }
+    const int alarmLeft = m_alarmOwnLine ? lblDateTime->x() : lblDateTime->x() + dateWidth + 7;
+    const int alarmTop = m_alarmOwnLine ? lblDateTime->y() - m_state.labelHeight : lblDateTime->y();
+    lblAlarm->setGeometry(alarmLeft, alarmTop,
                           qBound(0, limit - alarmLeft, lblAlarm->sizeHint().width()), lblAlarm->height());
 }
 
@@ -456,7 +469,8 @@ void TfrmNote::placeControls()
     lblDateTime->move(lblDateTime->x(), top);
     lblAlarm->move(lblAlarm->x(), top);
     placeLabels();
-    txtNote->setGeometry(mm.left, mm.top, w - mm.left - mm.right, h - mm.top - mm.bottom);
+    const int alarmLine = m_alarmOwnLine ? m_state.labelHeight : 0;
+    txtNote->setGeometry(mm.left, mm.top, w - mm.left - mm.right, h - mm.top - mm.bottom - alarmLine);
 }
 
 void TfrmNote::placeBeforeShown()

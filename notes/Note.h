@@ -165,6 +165,7 @@ private:
     quint64 m_journalId = 0;
     int m_stateDigit = 0;
     bool m_hints = true;
+    bool m_alarmOwnLine = false;   // the alarm label on a line above the update time
     FrameBounds m_bounds{this, QSize(200, 100)};
 };
 

@@ -1,5 +1,7 @@
 #include "platform/DateTime.h"
 
+#include <QList>
+
 namespace orvane {
 
 namespace {
@@ -110,38 +112,161 @@ QString DateTime::minuteStamp() const
     return ymd() + hhnn();
 }
 
-QChar DateSeparator(const QLocale &locale)
+namespace {
+struct FormatToken
 {
-    const QString fmt = locale.dateFormat(QLocale::ShortFormat);
-    for (QChar c : fmt) {
-        if (!c.isLetter() && c != QLatin1Char('\'') && !c.isSpace())
-            return c;
+    QChar letter;      // the pattern letter, or a null QChar for literal text
+    int count = 0;
+    QString text;      // literal text, quotes taken out
+};
+
+// A Qt date or time format split into runs of one letter and the literal text between.
+QList<FormatToken> tokenize(const QString &format)
+{
+    QList<FormatToken> out;
+    auto literal = [&out](QChar c) {
+        if (out.isEmpty() || !out.last().letter.isNull())
+            out.append(FormatToken{});
+        out.last().text += c;
+    };
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == u'\'') {
+            const qsizetype close = format.indexOf(u'\'', i + 1);
+            const qsizetype stop = close < 0 ? format.size() : close;
+            if (stop == i + 1)
+                literal(u'\'');
+            for (qsizetype j = i + 1; j < stop; ++j)
+                literal(format.at(j));
+            i = stop;
+        } else if (c.isLetter() && c.unicode() < 128) {
+            if (!out.isEmpty() && out.last().letter == c)
+                ++out.last().count;
+            else
+                out.append(FormatToken{c, 1, {}});
+        } else {
+            literal(c);
+        }
     }
-    return QLatin1Char('/');
+    return out;
 }
 
-QChar TimeSeparator(const QLocale &locale)
+// The literal text between two field tokens, as a separator; a blank when there is none.
+QString between(const QList<FormatToken> &tokens, qsizetype from, qsizetype to)
 {
-    const QString fmt = locale.timeFormat(QLocale::ShortFormat);
-    for (QChar c : fmt) {
-        if (!c.isLetter() && c != QLatin1Char('\'') && !c.isSpace())
-            return c;
+    QString sep;
+    for (qsizetype i = from + 1; i < to; ++i) {
+        if (tokens.at(i).letter.isNull())
+            sep += tokens.at(i).text;
     }
-    return QLatin1Char(':');
+    return sep.isEmpty() ? QStringLiteral(" ") : sep;
+}
+
+bool readDate(const QString &format, DisplayStyle &style)
+{
+    const QList<FormatToken> tokens = tokenize(format);
+    QString order;
+    QList<qsizetype> at;
+    bool padDay = false;
+    bool padMonth = false;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const FormatToken &t = tokens.at(i);
+        QChar field;
+        if (t.letter == u'd' && t.count <= 2) {
+            field = u'D';
+            padDay = t.count == 2;
+        } else if (t.letter == u'M' && t.count <= 2) {
+            field = u'M';
+            padMonth = t.count == 2;
+        } else if (t.letter == u'y') {
+            field = u'Y';
+        } else if (t.letter.isNull()) {
+            continue;
+        } else {
+            return false;   // a day or month name: not a date written in numbers
+        }
+        if (order.contains(field))
+            return false;
+        order += field;
+        at.append(i);
+    }
+    if (order.size() != 3)
+        return false;
+    style.order = order;
+    style.dateSeparators[0] = between(tokens, at[0], at[1]);
+    style.dateSeparators[1] = between(tokens, at[1], at[2]);
+    style.padDay = padDay;
+    style.padMonth = padMonth;
+    return true;
+}
+
+bool readTime(const QString &format, DisplayStyle &style)
+{
+    const QList<FormatToken> tokens = tokenize(format);
+    qsizetype hour = -1;
+    qsizetype minute = -1;
+    bool twelve = false;
+    bool pad = false;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const FormatToken &t = tokens.at(i);
+        if ((t.letter == u'h' || t.letter == u'H') && hour < 0) {
+            hour = i;
+            pad = t.count >= 2;
+        } else if (t.letter == u'm' && minute < 0) {
+            minute = i;
+        } else if (t.letter == u'a' || t.letter == u'A') {
+            twelve = true;
+        }
+    }
+    if (hour < 0 || minute < hour)
+        return false;
+    style.twelveHour = twelve;
+    style.padHour = pad;
+    QString sep = between(tokens, hour, minute).trimmed();
+    style.timeSeparator = sep.isEmpty() ? QStringLiteral(":") : sep;
+    return true;
+}
+
+QString number(int value, bool pad) { return pad ? twoDigits(value) : QString::number(value); }
+} // namespace
+
+DisplayStyle DisplayStyle::of(const QLocale &locale)
+{
+    DisplayStyle style;
+    if (locale.language() == QLocale::C)
+        return style;
+    DisplayStyle read = style;
+    if (readDate(locale.dateFormat(QLocale::ShortFormat), read)
+        && readTime(locale.timeFormat(QLocale::ShortFormat), read))
+        style = read;
+    return style;
 }
 
 QString DisplayPattern(DateTime moment, const QLocale &locale)
 {
+    const DisplayStyle style = DisplayStyle::of(locale);
     const QDate d = moment.date();
     const QTime t = moment.time();
-    const QChar ds = DateSeparator(locale);
-    const QChar ts = TimeSeparator(locale);
-    int h12 = t.hour() % 12;
-    if (h12 == 0)
-        h12 = 12;
-    return QString::number(d.month()) + ds + QString::number(d.day()) + ds
-        + twoDigits(d.year() % 100) + QStringLiteral(" - ") + QString::number(h12) + ts
-        + twoDigits(t.minute()) + (t.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
+    QString date;
+    for (qsizetype i = 0; i < style.order.size(); ++i) {
+        if (i > 0)
+            date += style.dateSeparators[i - 1];
+        switch (style.order.at(i).unicode()) {
+        case 'D': date += number(d.day(), style.padDay); break;
+        case 'M': date += number(d.month(), style.padMonth); break;
+        default: date += twoDigits(d.year() % 100); break;
+        }
+    }
+    int hour = t.hour();
+    QString suffix;
+    if (style.twelveHour) {
+        suffix = hour < 12 ? QStringLiteral("am") : QStringLiteral("pm");
+        hour %= 12;
+        if (hour == 0)
+            hour = 12;
+    }
+    return date + QStringLiteral(" - ") + number(hour, style.padHour) + style.timeSeparator
+        + twoDigits(t.minute()) + suffix;
 }
 
 } // namespace orvane

@@ -60,13 +60,28 @@ private:
     qint64 m_msecs = 0;
 };
 
-// Month/day/two-digit year " - " 12-hour clock with "am"/"pm", e.g. "3/7/97 - 2:05pm",
-// with the locale's date and time separators in place of "/" and ":".
-QString DisplayPattern(DateTime moment, const QLocale &locale = QLocale::system());
+// How a locale writes the short date and time the labels and the clock show: the order
+// of day, month and year, their separators and leading zeros, and the 12- or 24-hour
+// clock. Read from the locale's short formats; the C locale, and any locale whose
+// format names no day, month and year as numbers, keep month/day/year on the
+// 12-hour clock with "/" and ":".
+struct DisplayStyle
+{
+    QString order = QStringLiteral("MDY");     // 'D', 'M', 'Y' in the order written
+    QString dateSeparators[2] = {QStringLiteral("/"), QStringLiteral("/")};
+    bool padDay = false;
+    bool padMonth = false;
+    bool twelveHour = true;
+    bool padHour = false;
+    QString timeSeparator = QStringLiteral(":");
 
-// Date and time separators of a locale ("/" and ":" when it has none).
-QChar DateSeparator(const QLocale &locale);
-QChar TimeSeparator(const QLocale &locale);
+    static DisplayStyle of(const QLocale &locale);
+};
+
+// The short date, " - " and the time, e.g. "3/7/97 - 2:05pm" in English (United
+// States) and the C locale, "07.03.97 - 14:05" in German: the year always as two
+// digits, the minutes always as two, "am"/"pm" after a 12-hour time.
+QString DisplayPattern(DateTime moment, const QLocale &locale = QLocale());
 
 // Days in a month, February counting 29 in leap years.
 int DaysInMonth(int year, int month);

@@ -241,6 +241,18 @@ TfrmColor::TfrmColor(SettingsRecord &settings, std::function<void()> apply, QWid
     btnCancel = new QPushButton(tr("&Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setGeometry(264, 206, 89, 30);
+    // A longer word than "Cancel" widens the buttons, and the dialog by as much.
+    int buttonWidth = 89;
+    for (QPushButton *b : {btnSet, btnCancel}) {
+        QString text = b->text();
+        text.remove(u'&');
+        buttonWidth = qMax(buttonWidth, b->fontMetrics().horizontalAdvance(text) + 16);
+    }
+    if (buttonWidth > 89) {
+        btnSet->resize(buttonWidth, 30);
+        btnCancel->resize(buttonWidth, 30);
+        setFixedSize(361 + buttonWidth - 89, 247);
+    }
 
     connect(clgColor, &ColorGrid::changed, this, &TfrmColor::clgColorChange);
     connect(btnSet, &QPushButton::clicked, this, &TfrmColor::btnSetClick);

@@ -4,6 +4,7 @@
 
 #include "platform/Look.h"
 #include "platform/Prompter.h"
+#include "platform/ScreenFit.h"
 #include "shared/NoteText.h"
 #include "tools/FindText.h"
 
@@ -130,6 +131,11 @@ FindReplaceDialog::FindReplaceDialog(Kind kind, QWidget *parent)
     top->addLayout(left, 1);
     top->addLayout(buttons);
     top->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Where the row of options makes the dialog wider than the screen, the direction
+    // stands under the case box.
+    if (sizeHint().width() > RoomOnScreen(this).width())
+        options->setDirection(QBoxLayout::TopToBottom);
 
     connect(m_findWhat, &QLineEdit::textChanged, this, &FindReplaceDialog::updateButtons);
     updateButtons();

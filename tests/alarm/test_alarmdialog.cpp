@@ -51,12 +51,22 @@ struct Fixture
     int refreshes = 0;
     std::unique_ptr<TfrmAlarm> dialog;
 };
+
+// The program's dates follow the default locale; a case that names one puts it back after.
+struct LocaleFor
+{
+    explicit LocaleFor(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~LocaleFor() { QLocale::setDefault(previous); }
+    QLocale previous;
+};
 }
 
 class TestAlarmDialog : public QObject
 {
     Q_OBJECT
 private slots:
+    // The cases speak the US clock, whatever the desktop running them says.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void controls();
     void hintsFollowSetting();
     void centredOnScreen();
@@ -83,6 +93,8 @@ private slots:
     void everyWeekdayShown();
     void listsNamedByWhatTheyPick();
     void tabFollowsTheEye();
+    void timeFieldsOnTheLocalesClock_data();
+    void timeFieldsOnTheLocalesClock();
 };
 
 void TestAlarmDialog::controls()
@@ -191,7 +203,7 @@ void TestAlarmDialog::opensOnStoredAlarm()
     QFETCH(QString, repeat);
     Fixture f(alarm, repeat);
     QCOMPARE(f.calendar(), QDate(1996, 3, 3));
-    QCOMPARE(f.get<QLabel>("lblDate")->text(), QLocale::system().toString(QDate(1996, 3, 3), QLocale::LongFormat));
+    QCOMPARE(f.get<QLabel>("lblDate")->text(), QLocale().toString(QDate(1996, 3, 3), QLocale::LongFormat));
     QFETCH(QString, hour);
     QFETCH(QString, minute);
     QFETCH(QString, ampm);
@@ -234,7 +246,7 @@ void TestAlarmDialog::todayReturnsToStartDate()
     QCOMPARE(f.get<QCalendarWidget>("calDate")->yearShown(), 1998);
     f.click("btnToday");
     QCOMPARE(f.calendar(), QDate(1996, 3, 3));
-    QCOMPARE(f.get<QLabel>("lblDate")->text(), QLocale::system().toString(QDate(1996, 3, 3), QLocale::LongFormat));
+    QCOMPARE(f.get<QLabel>("lblDate")->text(), QLocale().toString(QDate(1996, 3, 3), QLocale::LongFormat));
     QCOMPARE(f.get<QCalendarWidget>("calDate")->yearShown(), 1996);
     QCOMPARE(f.refreshes, 0);
 }
@@ -260,7 +272,7 @@ void TestAlarmDialog::navigationButtons()
     Fixture f(*DateTime::encode(from.year(), from.month(), from.day(), 8, 0));
     f.click(button.toLatin1().constData());
     QCOMPARE(f.calendar(), to);
-    QCOMPARE(f.get<QLabel>("lblDate")->text(), QLocale::system().toString(to, QLocale::LongFormat));
+    QCOMPARE(f.get<QLabel>("lblDate")->text(), QLocale().toString(to, QLocale::LongFormat));
 }
 
 void TestAlarmDialog::weekdaysEnabledOnlyWhileChecked()
@@ -568,4 +580,48 @@ void TestAlarmDialog::tabFollowsTheEye()
 }
 
 QTEST_MAIN(TestAlarmDialog)
+void TestAlarmDialog::timeFieldsOnTheLocalesClock_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<DateTime>("alarm");
+    QTest::addColumn<int>("hours");
+    QTest::addColumn<QString>("hour");
+    QTest::addColumn<bool>("ampmShown");
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("German, evening") << de << at(2026, 12, 31, 18, 5) << 24 << "18" << false;
+    QTest::newRow("German, midnight hour") << de << at(2026, 12, 31, 0, 5) << 24 << "00" << false;
+    QTest::newRow("German, noon") << de << at(2026, 12, 31, 12, 30) << 24 << "12" << false;
+    QTest::newRow("US, evening") << us << at(2026, 12, 31, 18, 5) << 12 << "06" << true;
+    QTest::newRow("C, noon") << QLocale::c() << at(2026, 12, 31, 12, 30) << 12 << "00" << true;
+}
+
+// The hour list counts the hours as the user's clock does, and Set stores what it shows.
+void TestAlarmDialog::timeFieldsOnTheLocalesClock()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(DateTime, alarm);
+    QFETCH(int, hours);
+    QFETCH(QString, hour);
+    QFETCH(bool, ampmShown);
+    LocaleFor chosen(locale);
+    Fixture f(alarm, EmptyRepeatPattern);
+    auto *box = f.get<QComboBox>("cboHour");
+    QCOMPARE(box->count(), hours);
+    QCOMPARE(box->itemText(hours - 1), QStringLiteral("%1").arg(hours - 1, 2, 10, QLatin1Char('0')));
+    QCOMPARE(f.combo("cboHour"), hour);
+    QCOMPARE(!f.get<QComboBox>("cboAMPM")->isHidden(), ampmShown);
+    f.click("btnSet");
+    QCOMPARE(f.slot.alarm, alarm);
+
+    // The last hour of the day, picked in the list, is stored as 23:00.
+    Fixture g(alarm, EmptyRepeatPattern);
+    g.get<QComboBox>("cboHour")->setCurrentIndex(hours - 1);
+    g.get<QComboBox>("cboMinute")->setCurrentIndex(0);
+    if (ampmShown)
+        g.get<QComboBox>("cboAMPM")->setCurrentIndex(1);
+    g.click("btnSet");
+    QCOMPARE(g.slot.alarm, at(2026, 12, 31, 23, 0));
+}
+
 #include "test_alarmdialog.moc"

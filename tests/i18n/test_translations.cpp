@@ -1,11 +1,14 @@
 #include "alarm/Alarm.h"
+#include "app/LayoutProbe.h"
 #include "tests/support/ProgramRun.h"
 #include "tools/Color.h"
+#include "tools/FindReplace.h"
 #include "translations/Translations.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QListWidget>
@@ -109,6 +112,8 @@ private slots:
     void mainWindowLanguage();
     void acceleratorsUniqueInEachMenu();
     void dialogsInGerman();
+    void germanTextsFitTheirControls_data();
+    void germanTextsFitTheirControls();
 
 private:
     Snapshot m_english;
@@ -248,6 +253,48 @@ void TestTranslations::dialogsInGerman()
     QVERIFY(colour.findChild<QLabel *>(QStringLiteral("lblInfo"))->text().startsWith(u"Linksklick"_qs));
     QVERIFY2(colour.findChild<QWidget *>(QStringLiteral("clgColor"))->accessibleName().startsWith(u"Farben: schwarz"_qs),
              qPrintable(colour.findChild<QWidget *>(QStringLiteral("clgColor"))->accessibleName()));
+}
+
+// In German every label, button and group box of a dialog is as large as its text needs.
+void TestTranslations::germanTextsFitTheirControls_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::newRow("alarm") << u"alarm"_qs;
+    QTest::newRow("colour") << u"colour"_qs;
+    QTest::newRow("find") << u"find"_qs;
+    QTest::newRow("replace") << u"replace"_qs;
+}
+
+void TestTranslations::germanTextsFitTheirControls()
+{
+    QFETCH(QString, window);
+    ProgramTranslations translations;
+    QCOMPARE(translations.install(QLocale(QStringLiteral("de_DE"))), u"de"_qs);
+    NoteSlot slot;
+    ManualClock clock(*DateTime::encode(2026, 12, 22, 15, 42));
+    SettingsRecord settings;
+    std::unique_ptr<QWidget> dialog;
+    if (window == u"alarm")
+        dialog = std::make_unique<TfrmAlarm>(slot, QStringLiteral("Einkauf"), clock, std::function<void()>{});
+    else if (window == u"colour")
+        dialog = std::make_unique<TfrmColor>(settings, [] {});
+    else
+        dialog = std::make_unique<FindReplaceDialog>(window == u"find" ? FindReplaceDialog::Kind::Find
+                                                                       : FindReplaceDialog::Kind::Replace,
+                                                    nullptr);
+    dialog->adjustSize();
+    int measured = 0;
+    for (QWidget *w : dialog->findChildren<QWidget *>()) {
+        const QSize need = LayoutProbe::textNeed(w);
+        if (need.isEmpty() || !w->isVisibleTo(dialog.get()))
+            continue;
+        ++measured;
+        QVERIFY2(w->width() >= need.width() && w->height() >= need.height(),
+                 qPrintable(QStringLiteral("%1 \"%2\" is %3x%4, its text needs %5x%6")
+                                .arg(w->objectName(), w->property(qobject_cast<QGroupBox *>(w) ? "title" : "text").toString())
+                                .arg(w->width()).arg(w->height()).arg(need.width()).arg(need.height())));
+    }
+    QVERIFY(measured >= 3);
 }
 
 QTEST_MAIN(TestTranslations)

@@ -76,6 +76,10 @@ private slots:
     void changeKeepsCaptionListAndStamp();
     void loadingDoesNotStamp();
     void alarmLabelAndHint();
+    void labelsInTheLocalesOrder_data();
+    void labelsInTheLocalesOrder();
+    void alarmTakesALineOfItsOwnWhereItDoesNotFitBeside_data();
+    void alarmTakesALineOfItsOwnWhereItDoesNotFitBeside();
     void labelsStayInsideNarrowNote_data();
     void labelsStayInsideNarrowNote();
     void readAsWindowNamedByCaption();
@@ -166,6 +170,80 @@ void TestNoteWindow::alarmLabelAndHint()
     QCOMPARE(n->lblAlarm->text(), QStringLiteral("Alarm: ") + DisplayPattern(alarm));
     QCOMPARE(n->txtNote->toolTip().count(u'\n'), 2);
     QVERIFY(n->txtNote->toolTip().endsWith(QStringLiteral("\nAlarm: ") + DisplayPattern(alarm)));
+}
+
+void TestNoteWindow::labelsInTheLocalesOrder_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("updated");
+    QTest::addColumn<QString>("alarm");
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
+                            << "Upd.: 31.12.26 - 18:03" << "Alarm: 01.01.27 - 07:30";
+    QTest::newRow("US") << QLocale(QLocale::English, QLocale::UnitedStates)
+                        << "Upd.: 12/31/26 - 6:03pm" << "Alarm: 1/1/27 - 7:30am";
+    QTest::newRow("C") << QLocale::c() << "Upd.: 12/31/26 - 6:03pm" << "Alarm: 1/1/27 - 7:30am";
+}
+
+// The labels and the hint write the moments as the user's locale does; the file keeps its stamps.
+void TestNoteWindow::labelsInTheLocalesOrder()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, updated);
+    QFETCH(QString, alarm);
+    const QLocale previous;
+    QLocale::setDefault(locale);
+    const auto restore = qScopeGuard([&previous] { QLocale::setDefault(previous); });
+    Program p({"ring"});
+    TfrmNote *n = p.note(1);
+    p.clock.set(*DateTime::encode(2026, 12, 31, 18, 3));
+    p.state->table.slot(1).alarm = *DateTime::encode(2027, 1, 1, 7, 30);
+    n->txtNote->insertPlainText(QStringLiteral("!"));
+    QCOMPARE(n->lblDateTime->text(), updated);
+    QCOMPARE(n->lblAlarm->text(), alarm);
+    QCOMPARE(n->txtNote->toolTip(), QStringLiteral("Click right mouse button for options.\n") + updated
+                                        + u'\n' + alarm);
+    p.main->FormCloseQuery();
+    const QByteArray file = p.file(1);
+    QVERIFY2(file.contains("202612311803202701010730"), file.constData());
+}
+
+void TestNoteWindow::alarmTakesALineOfItsOwnWhereItDoesNotFitBeside_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("ownLine");
+    QTest::newRow("a new note's width") << 300 << true;
+    QTest::newRow("wide") << 800 << false;
+}
+
+// Both labels show their whole text: beside each other where they fit, else the alarm on
+// the line above, the memo ending over it.
+void TestNoteWindow::alarmTakesALineOfItsOwnWhereItDoesNotFitBeside()
+{
+    QFETCH(int, width);
+    QFETCH(bool, ownLine);
+    Program p({"ring"});
+    TfrmNote *n = p.note(1);
+    n->setUpdateLabel(*DateTime::encode(2026, 12, 31, 18, 3));
+    p.state->table.slot(1).alarm = *DateTime::encode(2026, 12, 31, 23, 30, 1, 1);
+    n->hintAndAlarmRefresh();
+    n->resize(width, 220);
+    n->FormResize();
+    for (QLabel *l : {n->lblDateTime, n->lblAlarm}) {
+        QCOMPARE(l->width(), l->sizeHint().width());
+        QVERIFY2(l->geometry().right() < n->width() && l->geometry().bottom() < n->height(),
+                 qPrintable(l->objectName()));
+    }
+    QVERIFY(!n->lblAlarm->geometry().intersects(n->lblDateTime->geometry()));
+    QCOMPARE(n->lblAlarm->y() < n->lblDateTime->y(), ownLine);
+    const int labelsTop = qMin(n->lblAlarm->y(), n->lblDateTime->y());
+    QVERIFY2(n->txtNote->geometry().bottom() < labelsTop,
+             qPrintable(QStringLiteral("memo ends at %1, labels start at %2").arg(n->txtNote->geometry().bottom()).arg(labelsTop)));
+
+    // Without the alarm the memo takes the line back.
+    const int memoHeight = n->txtNote->height();
+    p.state->table.slot(1).alarm = DateTime::noAlarm();
+    n->hintAndAlarmRefresh();
+    QCOMPARE(n->txtNote->height() > memoHeight, ownLine);
 }
 
 void TestNoteWindow::labelsStayInsideNarrowNote_data()

@@ -15,8 +15,9 @@ private slots:
     void invalidPartsRefused();
     void displayPattern_data();
     void displayPattern();
-    void localeSeparators_data();
-    void localeSeparators();
+    void localeOrderAndClock_data();
+    void localeOrderAndClock();
+    void systemTimeFormatsFollowed();
     void dayOfWeek();
 };
 
@@ -106,22 +107,67 @@ void TestDateTime::displayPattern()
     QCOMPARE(DisplayPattern(*DateTime::encode(1997, 3, 7, h, mi), us), text);
 }
 
-void TestDateTime::localeSeparators_data()
+void TestDateTime::localeOrderAndClock_data()
 {
     QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<int>("mi");
     QTest::addColumn<QString>("text");
-    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "3.7.97 - 2:05pm";
-    QTest::newRow("Finnish") << QLocale(QLocale::Finnish, QLocale::Finland) << "3.7.97 - 2.05pm";
-    QTest::newRow("British") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "3/7/97 - 2:05pm";
-    QTest::newRow("C") << QLocale::c() << "3/7/97 - 2:05pm";
+    const QLocale de(QLocale::German, QLocale::Germany);
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("German, evening") << de << 18 << 3 << "07.03.97 - 18:03";
+    QTest::newRow("German, morning") << de << 9 << 7 << "07.03.97 - 09:07";
+    QTest::newRow("German, midnight hour") << de << 0 << 30 << "07.03.97 - 00:30";
+    QTest::newRow("Finnish") << QLocale(QLocale::Finnish, QLocale::Finland) << 14 << 5 << "7.3.97 - 14.05";
+    QTest::newRow("British") << QLocale(QLocale::English, QLocale::UnitedKingdom) << 14 << 5 << "07/03/97 - 14:05";
+    QTest::newRow("Australian, 12-hour") << QLocale(QLocale::English, QLocale::Australia) << 14 << 5 << "7/3/97 - 2:05pm";
+    QTest::newRow("Swedish, year first") << QLocale(QLocale::Swedish, QLocale::Sweden) << 14 << 5 << "97-03-07 - 14:05";
+    QTest::newRow("Japanese, year first") << QLocale(QLocale::Japanese, QLocale::Japan) << 14 << 5 << "97/03/07 - 14:05";
+    QTest::newRow("US") << us << 14 << 5 << "3/7/97 - 2:05pm";
+    QTest::newRow("US, midnight hour") << us << 0 << 30 << "3/7/97 - 12:30am";
+    QTest::newRow("C") << QLocale::c() << 14 << 5 << "3/7/97 - 2:05pm";
+    QTest::newRow("C, noon") << QLocale::c() << 12 << 0 << "3/7/97 - 12:00pm";
 }
 
-// Only the separators follow the locale; the order and the 12-hour clock stay.
-void TestDateTime::localeSeparators()
+// The order, the separators and the clock are the locale's; the year stays two digits.
+void TestDateTime::localeOrderAndClock()
 {
     QFETCH(QLocale, locale);
+    QFETCH(int, h);
+    QFETCH(int, mi);
     QFETCH(QString, text);
-    QCOMPARE(DisplayPattern(*DateTime::encode(1997, 3, 7, 14, 5), locale), text);
+    QCOMPARE(DisplayPattern(*DateTime::encode(1997, 3, 7, h, mi), locale), text);
+}
+
+// The default locale, as the program uses it, is the desktop's: LC_TIME decides the dates
+// even where the language is another.
+void TestDateTime::systemTimeFormatsFollowed()
+{
+    if (qEnvironmentVariableIsSet("ORVANE_CHILD")) {
+        const DateTime moment = *DateTime::encode(2026, 12, 31, 18, 3);
+        printf("%s\n", qPrintable(DisplayPattern(moment)));
+        return;
+    }
+    struct Case { const char *lang; const char *time; const char *text; };
+    const Case cases[] = {{"de_DE.UTF-8", "de_DE.UTF-8", "31.12.26 - 18:03"},
+                          {"en_US.UTF-8", "de_DE.UTF-8", "31.12.26 - 18:03"},
+                          {"en_US.UTF-8", "en_US.UTF-8", "12/31/26 - 6:03pm"},
+                          {"C", "C", "12/31/26 - 6:03pm"}};
+    for (const Case &c : cases) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("LC_ALL"));
+        env.remove(QStringLiteral("LANGUAGE"));
+        env.insert(QStringLiteral("LANG"), QString::fromLatin1(c.lang));
+        env.insert(QStringLiteral("LC_TIME"), QString::fromLatin1(c.time));
+        env.insert(QStringLiteral("ORVANE_CHILD"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("systemTimeFormatsFollowed")});
+        QVERIFY(child.waitForFinished(30000));
+        const QStringList lines = QString::fromLocal8Bit(child.readAllStandardOutput()).split(u'\n');
+        QVERIFY2(lines.contains(QString::fromLatin1(c.text)),
+                 qPrintable(QStringLiteral("LANG=%1 LC_TIME=%2: %3").arg(c.lang, c.time, lines.join(u'|'))));
+    }
 }
 
 void TestDateTime::dayOfWeek()
