@@ -6,6 +6,7 @@
 #include <QFileSystemWatcher>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QTimer>
 
@@ -31,6 +32,8 @@ public:
     // A version of a note arriving this soon after this program wrote the note was made
     // at the same time: the synchroniser may have put it in place of ours unseen.
     static constexpr int SameTimeMs = 3000;
+    // Between a note and its other version placed beside it.
+    static constexpr int BesideGap = 8;
 
     NoteDirectoryWatcher(ProgramState &state, NoteWindows &windows, NoteStore &store,
                          NoteCommands &commands, QObject *parent = nullptr);
@@ -69,6 +72,8 @@ private:
     void takeIn(bool quiet);
     void rewatch();
     int slotOf(quint64 id) const;
+    // The slot of the note that holds the file of this number, or 0.
+    int slotOfFile(const QMap<int, QString> &owned, int number) const;
     bool changedHere(int slot) const;
     bool writtenJustNow(quint64 id) const;
     void remember(TfrmNote &note, int slot);
