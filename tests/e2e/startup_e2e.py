@@ -169,6 +169,49 @@ try:
               sorted(os.listdir(prog_dir)))
         check("unanswered: no journal left", not os.path.exists(os.path.join(prog_dir, "JOTPAD.JRN")),
               sorted(os.listdir(prog_dir)))
+
+    # Run from a CD-ROM (an ISO image mounted through FUSE): the question whether to go on
+    # comes before the main window, centred on the screen; SIGTERM answers it as Enter would
+    # and the program ends without another box.
+    tools = ("genisoimage", "fuseiso", "fusermount")
+    if not os.path.exists("/dev/fuse") or not all(shutil.which(t) for t in tools):
+        print("skipped: the CD-ROM case needs /dev/fuse and", ", ".join(tools))
+    else:
+        disc = os.path.join(work, "disc")
+        os.makedirs(disc)
+        shutil.copy2(jotpad, os.path.join(disc, "jotpad"))
+        write_note(disc, 1, "On the disc", GOOD)
+        image = os.path.join(work, "disc.iso")
+        subprocess.run(["genisoimage", "-quiet", "-R", "-o", image, disc], check=True, timeout=120)
+        cd = os.path.join(work, "media", "CD")
+        os.makedirs(cd)
+        subprocess.run(["fuseiso", "-n", image, cd], check=True, timeout=30)
+        try:
+            _wait(lambda: os.path.exists(os.path.join(cd, "jotpad")), 10, "the mounted disc")
+            with Desktop(1600, 1000) as d:
+                prog = d.spawn([os.path.join(cd, "jotpad")], cwd=cd, stderr=subprocess.PIPE, text=True)
+                box = d.wait_window("^Orvane Notes$", timeout=30)
+                time.sleep(1.0)
+                check("CD-ROM question before the main window", not d.windows("^Orvane Notes Pro$"))
+                bx, by, bw, bh = d.geometry(box)
+                check("CD-ROM question centred on the screen",
+                      abs(bx + bw // 2 - d.width // 2) <= 4 and abs(by + bh // 2 - d.height // 2) <= 24,
+                      "box at %d,%d %dx%d" % (bx, by, bw, bh))
+                prog.send_signal(signal.SIGTERM)
+                others = set()
+                deadline = time.monotonic() + 10
+                while prog.poll() is None and time.monotonic() < deadline:
+                    others.update(w for w in d.windows("^Orvane Notes$") if w != box)
+                    time.sleep(0.1)
+                rc = prog.poll()
+                check("SIGTERM at the CD-ROM question: the program ends on its own", rc == 0, "exit %r" % rc)
+                if rc is None:
+                    prog.kill()
+                    prog.wait()
+                check("no further box after the CD-ROM question", not others,
+                      [d.window_name(w) for w in others])
+        finally:
+            subprocess.run(["fusermount", "-u", cd], timeout=30)
 finally:
     if tally.failed or os.environ.get("ORVANE_KEEP_OUTPUT"):
         print("kept for inspection:", work)
