@@ -159,8 +159,7 @@ try:
         if rc is None:
             prog.kill()
             prog.wait()
-        check("no further box during the rest of start-up", not others,
-              [d.window_name(w) for w in others])
+        check("no further box during the rest of start-up", not others, sorted(others))
         with open(os.path.join(prog_dir, "1.JTN"), "rb") as f:
             check("unanswered: loaded note saved", f.read().startswith(b"Keep this note\r\n"))
         with open(os.path.join(prog_dir, "2.JTN"), "rb") as f:
@@ -208,8 +207,7 @@ try:
                 if rc is None:
                     prog.kill()
                     prog.wait()
-                check("no further box after the CD-ROM question", not others,
-                      [d.window_name(w) for w in others])
+                check("no further box after the CD-ROM question", not others, sorted(others))
         finally:
             subprocess.run(["fusermount", "-u", cd], timeout=30)
 finally:
