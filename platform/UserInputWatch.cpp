@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QSocketNotifier>
+#include <QtGui/qguiapplication_platform.h>
 
 namespace orvane {
 
@@ -68,7 +69,14 @@ void UserInputWatch::watchDesktop()
 #if ORVANE_HAVE_XI2
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    Display *display = XOpenDisplay(nullptr);
+    // The server the program's windows are on, also when it was named by -display.
+    QByteArray name;
+#if QT_CONFIG(xcb)
+    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        if (Display *ours = x11->display())
+            name = DisplayString(ours);
+#endif
+    Display *display = XOpenDisplay(name.isEmpty() ? nullptr : name.constData());
     if (!display)
         return;
     int event = 0, error = 0;
