@@ -34,20 +34,21 @@ void ReturnFocusTo(QWidget *window, std::initializer_list<int> repeatsMs)
     if (repeatsMs.size() == 0)
         return;
     QPointer<QWidget> target(window);
-    // Lives as long as the last repeat, or the window.
+    // Lives as long as the last repeat, or the window. A later return of the focus, to
+    // another window, ends the repeats of this one.
+    static QPointer<UserInputWatch> s_current;
+    delete s_current.data();
     auto *watch = new UserInputWatch(window);
+    s_current = watch;
     const int last = *std::max_element(repeatsMs.begin(), repeatsMs.end());
-    QPointer<UserInputWatch> watching(watch);
     for (int delay : repeatsMs) {
-        QTimer::singleShot(delay, watch, [target, watching, delay, last] {
-            if (!watching)
-                return;
-            if (!watching->userActed() && Wanted(target) && QApplication::activeWindow() != target) {
+        QTimer::singleShot(delay, watch, [target, watch, isLast = delay == last] {
+            if (!watch->userActed() && Wanted(target) && QApplication::activeWindow() != target) {
                 target->raise();
                 target->activateWindow();
             }
-            if (delay == last)
-                watching->deleteLater();
+            if (isLast)
+                watch->deleteLater();
         });
     }
 }

@@ -14,6 +14,7 @@ class TestFocusReturn : public QObject
 private slots:
     void userChoiceWins_data();
     void userChoiceWins();
+    void laterReturnEndsEarlierRepeats();
 };
 
 void TestFocusReturn::userChoiceWins_data()
@@ -60,6 +61,26 @@ void TestFocusReturn::userChoiceWins()
     // Past both repeats.
     QTest::qWait(300);
     QCOMPARE(QApplication::activeWindow(), backToTarget ? static_cast<QWidget *>(&target) : &other);
+}
+
+// A second dialog closed soon after the first gives the focus to its own window; the
+// first window's repeats must not take it back.
+void TestFocusReturn::laterReturnEndsEarlierRepeats()
+{
+    QWidget first;
+    first.setGeometry(40, 40, 200, 150);
+    QWidget second;
+    second.setGeometry(300, 40, 200, 150);
+    first.show();
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&first));
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    ReturnFocusTo(&first, {50, 250});
+    QTRY_COMPARE(QApplication::activeWindow(), &first);
+    ReturnFocusTo(&second, {20, 100});
+    QTRY_COMPARE(QApplication::activeWindow(), &second);
+    QTest::qWait(400);
+    QCOMPARE(QApplication::activeWindow(), &second);
 }
 
 QTEST_MAIN(TestFocusReturn)
