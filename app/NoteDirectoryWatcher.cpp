@@ -1,16 +1,20 @@
 #include "app/NoteDirectoryWatcher.h"
 
+#include "app/LostNotes.h"
+
 #include "notes/DirectorySync.h"
 #include "notes/JournalRecorder.h"
 #include "notes/Note.h"
 #include "notes/NoteCommands.h"
 #include "notes/NoteStore.h"
 #include "notes/NoteWindows.h"
+#include "notes/ScreenRescue.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "shared/ProgramState.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -152,6 +156,15 @@ bool NoteDirectoryWatcher::writtenJustNow(quint64 id) const
            && m_sinceStart.elapsed() + 1 - it->writtenAt < m_state.syncTimings.sameTimeMs;
 }
 
+int NoteDirectoryWatcher::slotOfFile(const QMap<int, QString> &owned, int number) const
+{
+    for (auto it = owned.cbegin(); it != owned.cend(); ++it)
+        if (ClassifyDirectoryEntry(QFileInfo(it.value()).fileName()).number == number
+            && m_state.table.inUse(it.key()) && m_windows.window(it.key()))
+            return it.key();
+    return 0;
+}
+
 void NoteDirectoryWatcher::remember(TfrmNote &note, int slot)
 {
     const NoteSlot &s = m_state.table.slot(slot);
@@ -184,8 +197,15 @@ TfrmNote *NoteDirectoryWatcher::addNote(const NoteRecord &record, bool visible)
     t.count = s;
     m_windows.applyViewSettings(s, s);
     showRecord(*w, s, record);
-    if (visible)
+    if (visible) {
+        // The user may be typing in another window: a note from elsewhere comes up without
+        // the focus, and behind that window.
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
         w->showInState();
+        w->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        if (QWidget *inUse = QApplication::activeWindow(); inUse && inUse != w)
+            inUse->raise();
+    }
     return w;
 }
 
@@ -288,8 +308,15 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
         }
         NoteRecord record = parsed.note;
         const bool copy = ClassifyDirectoryEntry(a.name).kind == DirectoryEntryKind::ConflictCopy;
-        if (step == SyncStep::Conflict || copy)
+        if (step == SyncStep::Conflict || copy) {
             record.text = WithOriginMark(record.text, step == SyncStep::Conflict ? conflictMark() : copyMark());
+            // The other version of a note has its place: it would come up over the note.
+            const int original = step == SyncStep::Conflict ? slotOf(a.id)
+                                                            : slotOfFile(owned, ClassifyDirectoryEntry(a.name).number);
+            if (original > 0)
+                record.bounds = PlaceBeside(record.bounds, m_windows.window(original)->restoredBounds(),
+                                            ScreenAreas(), BesideGap, qMax(24, int(m_state.cascadeStep)));
+        }
         TfrmNote *w = addNote(record, !quiet);
         if (!w) {
             // No room: the file stays, and the save keeps it rather than overwrite it.

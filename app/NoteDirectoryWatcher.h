@@ -6,6 +6,7 @@
 #include <QFileSystemWatcher>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QTimer>
 
@@ -26,6 +27,9 @@ class NoteDirectoryWatcher : public QObject
 {
     Q_OBJECT
 public:
+    // Between a note and its other version placed beside it.
+    static constexpr int BesideGap = 8;
+
     NoteDirectoryWatcher(ProgramState &state, NoteWindows &windows, NoteStore &store,
                          NoteCommands &commands, QObject *parent = nullptr);
 
@@ -63,6 +67,8 @@ private:
     void takeIn(bool quiet);
     void rewatch();
     int slotOf(quint64 id) const;
+    // The slot of the note that holds the file of this number, or 0.
+    int slotOfFile(const QMap<int, QString> &owned, int number) const;
     bool changedHere(int slot) const;
     bool writtenJustNow(quint64 id) const;
     void remember(TfrmNote &note, int slot);

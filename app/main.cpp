@@ -128,14 +128,18 @@ int main(int argc, char *argv[])
     });
     prompter.setParent(&main);
     // Until start-up has finished, a request to end is kept and carried out right after it:
-    // closing then would let start-up go on into a program that no longer ends.
+    // closing then would let start-up go on into a program that no longer ends. No one is
+    // there to answer start-up's boxes: the open one is closed as Enter would close it, and
+    // start-up goes on without asking.
     bool started = false;
     bool endRequested = false;
-    auto requestEnd = [&main, &started, &endRequested] {
-        if (started)
+    auto requestEnd = [&main, &started, &endRequested, &prompter] {
+        if (started) {
             main.close();
-        else
+        } else {
             endRequested = true;
+            prompter.stopAsking();
+        }
     };
     QObject::connect(&instance, &SingleInstance::activationRequested, &main, [&main, &started] {
         if (started)

@@ -95,6 +95,37 @@ std::optional<QRect> RescuedBounds(const QRect &bounds, const QList<QRect> &area
     return to;
 }
 
+QRect PlaceBeside(const QRect &copy, const QRect &original, const QList<QRect> &areas, int gap,
+                  int step)
+{
+    const int i = AreaHolding(original, areas);
+    if (i < 0)
+        return copy;
+    const QRect area = areas[i];
+    const QSize size = copy.size().boundedTo(area.size());
+    const QPoint sides[] = {
+        {original.right() + 1 + gap, original.top()},
+        {original.left() - gap - size.width(), original.top()},
+        {original.left(), original.top() - gap - size.height()},
+        {original.left(), original.bottom() + 1 + gap},
+    };
+    for (int side = 0; side < 4; ++side) {
+        QRect at(sides[side], size);
+        // Along the side it may slide to stay on the area; across it, it may not.
+        const QRect fitted = FitInto(at, area);
+        if (side < 2)
+            at.moveTop(fitted.top());
+        else
+            at.moveLeft(fitted.left());
+        if (area.contains(at) && !at.intersects(original))
+            return at;
+    }
+    QRect at = FitInto(QRect(original.topLeft() + QPoint(step, step), size), area);
+    if (at.top() - original.top() < step)
+        at = FitInto(QRect(original.topLeft() - QPoint(step, step), size), area);
+    return at;
+}
+
 QList<QRect> CascadeBounds(const QList<QSize> &sizes, const QRect &area, int step, bool fit)
 {
     QList<QRect> out;

@@ -65,23 +65,62 @@ int captionWidth(const QWidget *box, const QString &caption)
 }
 
 // The box settles its size only as it is shown; centred then, before it is on the screen.
+// An owner still on its way to its place (a main window just shown, which the window
+// manager frames and the program then moves to its stored bounds) is followed there, until
+// the user moves the box.
 class CentredMessageBox : public QMessageBox
 {
 public:
-    CentredMessageBox(QWidget *owner) : QMessageBox(owner), m_owner(owner) {}
+    CentredMessageBox(QWidget *owner) : QMessageBox(owner), m_owner(owner)
+    {
+        if (owner)
+            owner->installEventFilter(this);
+    }
 
 protected:
     void showEvent(QShowEvent *event) override
     {
         QMessageBox::showEvent(event);
-        centre(this, m_owner);
+        place();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_owner && isVisible()
+            && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && !movedByUser())
+            place();
+        return QMessageBox::eventFilter(watched, event);
     }
 
 private:
+    void place()
+    {
+        centre(this, m_owner);
+        m_placedAt = pos();
+    }
+
+    // The window manager's frame shifts the box by its title bar at most.
+    bool movedByUser() const
+    {
+        return (pos() - m_placedAt).manhattanLength() > 2 * style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
+    }
+
     QPointer<QWidget> m_owner;
+    QPoint m_placedAt;
 };
 
 } // namespace
+
+MessageAnswer DefaultAnswer(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::Ok:
+    case MessageButtons::OkCancel: return MessageAnswer::Ok;
+    case MessageButtons::YesNo:
+    case MessageButtons::YesCancel: return MessageAnswer::Yes;
+    }
+    return MessageAnswer::Ok;
+}
 
 InputBox::InputBox(const QString &caption, const QString &prompt, const QString &proposal,
                    QWidget *parent)
@@ -149,7 +188,10 @@ MessageAnswer DialogPrompter::message(MessageKind kind, const QString &text,
                                       MessageButtons buttons, const QString &caption)
 {
     // A parent that is not on the screen would place the box at its own top-left corner.
+    if (m_stopped)
+        return DefaultAnswer(buttons);
     CentredMessageBox box(visibleOwner(m_parent));
+    m_open = &box;
     box.setWindowTitle(caption.isEmpty() ? QApplication::applicationDisplayName() : caption);
     box.setText(text);
     switch (kind) {
@@ -187,10 +229,30 @@ MessageAnswer DialogPrompter::message(MessageKind kind, const QString &text,
     return MessageAnswer::Ok;
 }
 
+void DialogPrompter::stopAsking()
+{
+    m_stopped = true;
+    if (!m_open)
+        return;
+    if (auto *box = qobject_cast<QMessageBox *>(m_open.data())) {
+        QAbstractButton *answer = box->defaultButton();
+        if (!answer && !box->buttons().isEmpty())
+            answer = box->buttons().constFirst();
+        if (answer) {
+            answer->click();
+            return;
+        }
+    }
+    m_open->reject();
+}
+
 std::optional<QString> DialogPrompter::inputBox(const QString &caption, const QString &prompt,
                                                 const QString &proposal)
 {
+    if (m_stopped)
+        return std::nullopt;
     InputBox dialog(caption, prompt, proposal, visibleOwner(m_parent));
+    m_open = &dialog;
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.text();
@@ -202,13 +264,7 @@ MessageAnswer ScriptedPrompter::message(MessageKind kind, const QString &text,
     messages.append({kind, text, buttons});
     if (!m_answers.isEmpty())
         return m_answers.takeFirst();
-    switch (buttons) {
-    case MessageButtons::Ok:
-    case MessageButtons::OkCancel: return MessageAnswer::Ok;
-    case MessageButtons::YesNo:
-    case MessageButtons::YesCancel: return MessageAnswer::Yes;
-    }
-    return MessageAnswer::Ok;
+    return DefaultAnswer(buttons);
 }
 
 std::optional<QString> ScriptedPrompter::inputBox(const QString &, const QString &prompt,

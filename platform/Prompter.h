@@ -17,6 +17,9 @@ enum class MessageKind { Information, Error, Confirmation, Warning };
 enum class MessageButtons { Ok, OkCancel, YesNo, YesCancel };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 
+// What Enter answers: the box's default button.
+MessageAnswer DefaultAnswer(MessageButtons buttons);
+
 // Modal message boxes and the input box. The program asks through this, so that
 // tests can script the answers and read back what was shown.
 class Prompter
@@ -61,9 +64,14 @@ public:
                           const QString &caption) override;
     std::optional<QString> inputBox(const QString &caption, const QString &prompt,
                                     const QString &proposal) override;
+    // The program is ending with no one to answer: the open box closes as its default
+    // button (an input box as Cancel) would, and every later one is answered so unseen.
+    void stopAsking();
 
 private:
     QPointer<QWidget> m_parent;
+    QPointer<QDialog> m_open;
+    bool m_stopped = false;
 };
 
 // For tests: answers from a queue, records every text it was shown.

@@ -233,6 +233,30 @@ try:
         check("alarm dialog from the main window: the main window has the focus",
               settles_on(desk, main), name_of(desk, focused(desk)))
 
+        # The user who moves on at once (in the same breath as the key that closes the alarm
+        # dialog) keeps the window chosen: another note, the main window by its title bar,
+        # another program. The note never takes the focus back from them.
+        other_program = desk.spawn(["xmessage", "-geometry", "+900+700", "another program"])
+        other = desk.wait_window("^xmessage$", timeout=10)
+        time.sleep(0.5)
+        shopping = desk.windows("^Shopping list$")[0]
+        sx, sy, _, _ = desk.geometry(shopping)
+        mx, my, _, _ = desk.geometry(main)
+        ox, oy, _, _ = desk.geometry(other)
+        for what, (x, y), chosen in (("another note", (sx + 20, sy + 40), shopping),
+                                     ("the main window's title bar", (mx + 60, my - 8), main),
+                                     ("another program", (ox + 20, oy + 10), other)):
+            desk.key(rent, "ctrl+a")
+            alarm = desk.wait_window(r"^Alarm \[", timeout=10)
+            time.sleep(0.3)
+            desk.activate(alarm)
+            desk.run(["xdotool", "key", "Escape", "mousemove", str(x), str(y), "click", "1"])
+            desk.wait_no_window(r"^Alarm \[", timeout=10)
+            check("alarm dialog closed, the user clicked %s: it keeps the focus" % what,
+                  settles_on(desk, chosen), name_of(desk, focused(desk)))
+        other_program.terminate()
+        desk.wait_no_window("^xmessage$", timeout=10)
+
         # Print from a note's pop-up (Ctrl+P in the note): the print dialog, or the message that
         # there is no printer, hands the focus back to the note.
         desk.key(rent, "ctrl+p")

@@ -25,6 +25,8 @@ private slots:
     void holding();
     void cascade_data();
     void cascade();
+    void beside_data();
+    void beside();
 };
 
 void TestScreenRescue::rescue_data()
@@ -136,6 +138,47 @@ void TestScreenRescue::cascade()
     QFETCH(bool, fit);
     QFETCH(Rects, expected);
     QCOMPARE(CascadeBounds(sizes, area, 20, fit), expected);
+}
+
+void TestScreenRescue::beside_data()
+{
+    QTest::addColumn<Areas>("areas");
+    QTest::addColumn<QRect>("original");
+    QTest::addColumn<QRect>("copy");
+    QTest::addColumn<QRect>("expected");
+
+    QTest::newRow("room on the right") << Areas{One} << QRect(100, 100, 300, 200)
+                                       << QRect(100, 100, 300, 200) << QRect(408, 100, 300, 200);
+    QTest::newRow("copy placed elsewhere, own size") << Areas{One} << QRect(100, 100, 300, 200)
+                                                     << QRect(900, 700, 250, 150) << QRect(408, 100, 250, 150);
+    QTest::newRow("at the right edge: on the left") << Areas{One} << QRect(1000, 100, 280, 200)
+                                                    << QRect(1000, 100, 280, 200) << QRect(712, 100, 280, 200);
+    QTest::newRow("as wide as the screen: above") << Areas{One} << QRect(0, 400, 1280, 300)
+                                                  << QRect(0, 400, 1280, 300) << QRect(0, 92, 1280, 300);
+    QTest::newRow("wide, at the top: below") << Areas{One} << QRect(0, 0, 1280, 300)
+                                             << QRect(0, 0, 1280, 300) << QRect(0, 308, 1280, 300);
+    QTest::newRow("slides up along the side to stay on the screen")
+        << Areas{One} << QRect(100, 900, 300, 124) << QRect(100, 900, 300, 200) << QRect(408, 824, 300, 200);
+    QTest::newRow("no side has room: a step down and right")
+        << Areas{One} << QRect(0, 0, 1280, 1024) << QRect(0, 0, 400, 300) << QRect(24, 24, 400, 300);
+    QTest::newRow("no room, far corner: a step up and left")
+        << Areas{One} << QRect(200, 200, 1080, 824) << QRect(200, 200, 1080, 824) << QRect(176, 176, 1080, 824);
+    QTest::newRow("larger than the screen: fitted to it")
+        << Areas{One} << QRect(0, 0, 1280, 1024) << QRect(0, 0, 1600, 1200) << QRect(0, 0, 1280, 1024);
+    QTest::newRow("on the second monitor, at its right edge")
+        << Areas{Left, Right} << QRect(2500, 100, 380, 200) << QRect(2500, 100, 380, 200)
+        << QRect(2112, 100, 380, 200);
+    QTest::newRow("no screen: left as it is") << Areas{} << QRect(100, 100, 300, 200)
+                                              << QRect(100, 100, 300, 200) << QRect(100, 100, 300, 200);
+}
+
+void TestScreenRescue::beside()
+{
+    QFETCH(Areas, areas);
+    QFETCH(QRect, original);
+    QFETCH(QRect, copy);
+    QFETCH(QRect, expected);
+    QCOMPARE(PlaceBeside(copy, original, areas, 8, 24), expected);
 }
 
 QTEST_APPLESS_MAIN(TestScreenRescue)

@@ -53,6 +53,7 @@ private slots:
     void inputBoxFitsItsTexts();
     void messageBoxCentred_data();
     void messageBoxCentred();
+    void messageBoxFollowsOwnerToItsPlace();
     void helpWindowIsAFrame();
     void helpWindowFitsTheScreen();
     void escClosesHelp();
@@ -147,6 +148,31 @@ void TestWindowPlacement::messageBoxCentred()
     want.moveLeft(qMax(want.left(), area.left()));
     want.moveTop(qMax(want.top(), area.top()));
     const QPoint off = centre - want.center();
+    // A title bar's height of slack: the frame is the window manager's to add.
+    QVERIFY2(qAbs(off.x()) <= 2 && qAbs(off.y()) <= 30,
+             qPrintable(QStringLiteral("%1,%2 off").arg(off.x()).arg(off.y())));
+}
+
+// A main window just shown is framed and then moved to its stored bounds by the program: a
+// box that opened meanwhile ends up centred on where it came to rest.
+void TestWindowPlacement::messageBoxFollowsOwnerToItsPlace()
+{
+    const QRect area = available();
+    QWidget owner;
+    owner.setGeometry(area.left() + 20, area.top() + 40, 300, 400);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    DialogPrompter prompter(&owner);
+    QPoint centre, ownerCentre;
+    whenModal<QMessageBox>([&](QMessageBox *box) {
+        owner.move(area.center() - QPoint(150, 200));
+        ownerCentre = owner.frameGeometry().center();
+        centre = box->frameGeometry().center();
+    });
+    prompter.message(MessageKind::Error, QStringLiteral("The note file holds a date or time that does not exist."),
+                     MessageButtons::Ok, {});
+    QVERIFY(!ownerCentre.isNull());
+    const QPoint off = centre - ownerCentre;
     // A title bar's height of slack: the frame is the window manager's to add.
     QVERIFY2(qAbs(off.x()) <= 2 && qAbs(off.y()) <= 30,
              qPrintable(QStringLiteral("%1,%2 off").arg(off.x()).arg(off.y())));
