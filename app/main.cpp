@@ -7,6 +7,7 @@
 #include "install/Setup.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
+#include "platform/CursorBlink.h"
 #include "platform/DriveLayer.h"
 #include "platform/FileNames.h"
 #include "platform/Log.h"
@@ -88,6 +89,7 @@ int main(int argc, char *argv[])
     ProgramTranslations translations;
     const QString language = translations.install();
     AccessibilityWatcher accessibility;
+    CursorBlinkRest cursorBlink;
     BuildAboutTable();
 
     SystemDriveLayer drives;
