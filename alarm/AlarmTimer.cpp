@@ -65,11 +65,31 @@ QList<MissedAlarm> AlarmScanner::missedSince(DateTime now) const
     return missed;
 }
 
-AlarmTimer::AlarmTimer(std::function<void()> onTick, QObject *parent)
-    : QObject(parent), m_onTick(std::move(onTick))
+qint64 MsecsToNextMinute(DateTime now)
 {
-    m_timer.setInterval(1000);
-    connect(&m_timer, &QTimer::timeout, this, &AlarmTimer::tmrMainTimer);
+    constexpr qint64 minute = 60 * 1000;
+    // Counted from 1899 the moments before it are negative: the floor, not the truncation.
+    const qint64 into = ((now.msecs() % minute) + minute) % minute;
+    return minute - into + MinuteWakeMargin;
+}
+
+AlarmTimer::AlarmTimer(const Clock &clock, std::function<void()> onTick, QObject *parent)
+    : QObject(parent), m_clock(clock), m_timer(this), m_onTick(std::move(onTick))
+{
+    connect(&m_timer, &WallClockTimer::timeout, this, &AlarmTimer::tmrMainTimer);
+}
+
+void AlarmTimer::start()
+{
+    m_enabled = true;
+    m_timer.start(qMin(FirstTickWait, MsecsToNextMinute(m_clock.now())));
+}
+
+void AlarmTimer::arm()
+{
+    // Set from the clock each time: a wake that came early, or a clock that was set,
+    // only makes the next wait shorter or longer.
+    m_timer.start(MsecsToNextMinute(m_clock.now()));
 }
 
 void AlarmTimer::tmrMainTimer()
@@ -82,7 +102,7 @@ void AlarmTimer::tmrMainTimer()
         m_onTick();
     m_running = false;
     if (m_enabled)
-        m_timer.start();
+        arm();
 }
 
 } // namespace orvane

@@ -2,11 +2,11 @@
 
 #include "shared/NoteTable.h"
 #include "platform/Clock.h"
+#include "platform/WallClockTimer.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -74,25 +74,40 @@ private:
     std::optional<DateTime> m_before;
 };
 
-// A 1000 ms timer that is stopped while its handler runs, so ticks never
+// How long from now until the timer looks at the clock again: just past the start
+// of the next minute by the clock, so the clock line and the alarms of that minute
+// are on time.
+qint64 MsecsToNextMinute(DateTime now);
+// How far past the minute's start the timer wakes, so that a clock read at the wake
+// is in the new minute.
+inline constexpr qint64 MinuteWakeMargin = 10;
+// The first tick comes this soon after the start, so the start-up minute's alarms ring.
+inline constexpr qint64 FirstTickWait = 1000;
+
+// The main window's timer: it wakes once a minute, at the minute's start by the
+// given clock, and again whenever the clock is set or the machine wakes from sleep,
+// instead of every second. It is stopped while its handler runs, so ticks never
 // overlap even when the handler lets events through.
 class AlarmTimer : public QObject
 {
     Q_OBJECT
 public:
-    explicit AlarmTimer(std::function<void()> onTick, QObject *parent = nullptr);
+    AlarmTimer(const Clock &clock, std::function<void()> onTick, QObject *parent = nullptr);
 
-    void start() { m_enabled = true; m_timer.start(); }
+    void start();
     // Also holds when called from inside a tick.
     void stop() { m_enabled = false; m_timer.stop(); }
     bool isEnabled() const { return m_enabled; }
     bool isActive() const { return m_timer.isActive(); }
-    int interval() const { return m_timer.interval(); }
+    // The wait asked for when the timer was last set, in milliseconds.
+    qint64 interval() const { return m_timer.interval(); }
 
 private:
+    void arm();
     void tmrMainTimer();
 
-    QTimer m_timer;
+    const Clock &m_clock;
+    WallClockTimer m_timer;
     std::function<void()> m_onTick;
     bool m_running = false;
     bool m_enabled = false;

@@ -179,7 +179,7 @@ void TfrmMain::buildControls()
     lblTimer->setAttribute(Qt::WA_TranslucentBackground);
     lblTimer->hide();
 
-    tmrMain = new AlarmTimer([this] { tmrMainTimer(); }, this);
+    tmrMain = new AlarmTimer(m_state.clock, [this] { tmrMainTimer(); }, this);
     tmrMain->setObjectName(QStringLiteral("tmrMain"));
 
     auto refresh = [this](int s) { if (TfrmNote *w = noteWindow(s)) w->hintAndAlarmRefresh(); };

@@ -8,6 +8,7 @@
 #include "install/Setup.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
+#include "platform/CursorBlink.h"
 #include "platform/DriveLayer.h"
 #include "platform/FileNames.h"
 #include "platform/Log.h"
@@ -90,6 +91,7 @@ int main(int argc, char *argv[])
     ProgramTranslations translations;
     const QString language = translations.install();
     AccessibilityWatcher accessibility;
+    CursorBlinkRest cursorBlink;
     BuildAboutTable();
 
     SystemDriveLayer drives;

@@ -75,6 +75,10 @@ private slots:
     void remembersWhatANextRunNeeds();
     void timerTicksDuringModalDialog();
     void stopInsideTickHolds();
+    void waitsForTheNextMinute_data();
+    void waitsForTheNextMinute();
+    void clockSetOrSleepWhileWaiting_data();
+    void clockSetOrSleepWhileWaiting();
 };
 
 void TestAlarmTimer::ringsInSlotOrderAndClearsOneTime()
@@ -262,13 +266,17 @@ void TestAlarmTimer::remembersWhatANextRunNeeds()
     QCOMPARE(f.scanner.lastScanMinute(), at(2026, 12, 22, 13, 1, 0));
 }
 
+// The timer wakes by the clock it is given: a clock a moment before a minute's end
+// makes every wait short, so the ticks come while the dialog is open.
 void TestAlarmTimer::timerTicksDuringModalDialog()
 {
+    ManualClock clock(at(2026, 12, 22, 10, 0, 59));
+    clock.advance(950);
     int ticks = 0;
-    AlarmTimer timer([&ticks] { ++ticks; });
-    QCOMPARE(timer.interval(), 1000);
+    AlarmTimer timer(clock, [&ticks] { ++ticks; });
     QVERIFY(!timer.isActive());
     timer.start();
+    QVERIFY(timer.isActive());
     int ticksInDialog = -1;
     QDialog dialog;
     QTimer::singleShot(0, &dialog, [&] {
@@ -282,9 +290,11 @@ void TestAlarmTimer::timerTicksDuringModalDialog()
 
 void TestAlarmTimer::stopInsideTickHolds()
 {
+    ManualClock clock(at(2026, 12, 22, 10, 0, 59));
+    clock.advance(950);
     int ticks = 0;
     AlarmTimer *self = nullptr;
-    AlarmTimer timer([&] {
+    AlarmTimer timer(clock, [&] {
         ++ticks;
         QVERIFY(!self->isActive());   // no tick can enter while one runs
         self->stop();
@@ -293,8 +303,95 @@ void TestAlarmTimer::stopInsideTickHolds()
     timer.start();
     QTRY_COMPARE_WITH_TIMEOUT(ticks, 1, 3000);
     QVERIFY(!timer.isActive());
-    QTest::qWait(1300);
+    // Several of the waits the clock would have asked for.
+    QTest::qWait(600);
     QCOMPARE(ticks, 1);
+}
+
+// Set from the clock, to just past the start of its next minute, not a fixed second.
+// The first tick comes a second after the start (sooner when a minute begins before);
+// after it the timer waits from the clock, to just past the start of its next minute.
+void TestAlarmTimer::waitsForTheNextMinute_data()
+{
+    QTest::addColumn<DateTime>("now");
+    QTest::addColumn<qint64>("first");
+    QTest::addColumn<qint64>("wait");
+    auto msAfter = [](DateTime d, qint64 ms) { return DateTime::fromMSecs(d.msecs() + ms); };
+    const qint64 m = MinuteWakeMargin;
+    QTest::newRow("at a minute's start") << at(2026, 12, 22, 10, 0) << qint64(1000) << 60000 + m;
+    QTest::newRow("ten seconds in") << at(2026, 12, 22, 10, 0, 10) << qint64(1000) << 50000 + m;
+    QTest::newRow("a millisecond before the next") << msAfter(at(2026, 12, 22, 10, 0, 59), 999) << 1 + m
+                                                   << 1 + m;
+    QTest::newRow("before midnight") << msAfter(at(2026, 12, 31, 23, 59, 30), 250) << qint64(1000)
+                                     << 29750 + m;
+    // Moments before 1899-12-30 count negative from it.
+    QTest::newRow("before the zero date-time") << at(1899, 12, 29, 23, 59, 45) << qint64(1000) << 15000 + m;
+    QTest::newRow("the zero date-time") << DateTime() << qint64(1000) << 60000 + m;
+}
+
+void TestAlarmTimer::waitsForTheNextMinute()
+{
+    QFETCH(DateTime, now);
+    QFETCH(qint64, first);
+    QFETCH(qint64, wait);
+    QCOMPARE(MsecsToNextMinute(now), wait);
+    const DateTime woken = DateTime::fromMSecs(now.msecs() + wait);
+    QVERIFY(woken.minuteStamp() != now.minuteStamp());
+    QCOMPARE(woken.time().second(), 0);
+
+    ManualClock clock(now);
+    int ticks = 0;
+    AlarmTimer timer(clock, [&ticks] { ++ticks; });
+    timer.start();
+    QVERIFY(timer.isActive());
+    QCOMPARE(timer.interval(), first);
+    emit timer.findChild<WallClockTimer *>()->timeout();
+    QCOMPARE(ticks, 1);
+    QVERIFY(timer.isActive());
+    QCOMPARE(timer.interval(), wait);
+}
+
+// The wall-clock timer also wakes when the clock is set and when the machine wakes
+// from sleep; the tick then runs and the next wait is taken from the clock anew.
+void TestAlarmTimer::clockSetOrSleepWhileWaiting_data()
+{
+    QTest::addColumn<DateTime>("after");
+    QTest::addColumn<qint64>("wait");
+    QTest::addColumn<int>("clockTexts");
+    const qint64 m = MinuteWakeMargin;
+    QTest::newRow("clock put forward") << at(2026, 12, 22, 10, 30, 40) << 20000 + m << 2;
+    QTest::newRow("clock put back") << at(2026, 12, 22, 9, 59, 1) << 59000 + m << 2;
+    QTest::newRow("asleep over night") << at(2026, 12, 23, 7, 45, 57) << 3000 + m << 2;
+    // Nothing to show anew, but the wait is the clock's new one.
+    QTest::newRow("set within the minute") << at(2026, 12, 22, 10, 0, 30) << 30000 + m << 1;
+}
+
+void TestAlarmTimer::clockSetOrSleepWhileWaiting()
+{
+    QFETCH(DateTime, after);
+    QFETCH(qint64, wait);
+    QFETCH(int, clockTexts);
+    Fixture f;
+    f.addNote(at(2026, 12, 23, 7, 45), QStringLiteral("00000000"));
+    f.clock.set(at(2026, 12, 22, 10, 0, 10));
+    AlarmTimer timer(f.clock, [&f] { f.scanner.tick(); });
+    auto *wallClock = timer.findChild<WallClockTimer *>();
+    QVERIFY(wallClock);
+    timer.start();
+    emit wallClock->timeout();
+    QCOMPARE(timer.interval(), 50000 + MinuteWakeMargin);
+    QCOMPARE(f.clockTexts.size(), 1);
+
+    f.clock.set(after);
+    emit wallClock->timeout();
+    QVERIFY(timer.isActive());
+    QCOMPARE(timer.interval(), wait);
+    QStringList shown{ClockText(at(2026, 12, 22, 10, 0, 10))};
+    if (clockTexts == 2)
+        shown << ClockText(after);
+    QCOMPARE(f.clockTexts, shown);
+    // Woken in the alarm's own minute, it rings then, not a minute late.
+    QCOMPARE(f.ringer.rung, after == at(2026, 12, 23, 7, 45, 57) ? QList<int>{1} : QList<int>{});
 }
 
 QTEST_MAIN(TestAlarmTimer)

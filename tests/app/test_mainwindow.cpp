@@ -198,12 +198,18 @@ void TestMainWindow::lookMargins()
 void TestMainWindow::startWithoutNotes()
 {
     Program p;
+    p.clock.set(*DateTime::encode(2024, 5, 6, 10, 30, 45));
     QVERIFY(p.start());
     QCOMPARE(p.main->windowTitle(), QStringLiteral("Orvane Notes Pro"));
     QCOMPARE(p.main->findChild<QLabel *>("lblOnFile")->text(), QStringLiteral("0 Notes"));
     QCOMPARE(p.state->table.count, 0);
     QVERIFY(p.main->findChild<AlarmTimer *>("tmrMain")->isActive());
-    QCOMPARE(p.main->findChild<AlarmTimer *>("tmrMain")->interval(), 1000);
+    // After the first tick the clock line wakes at the start of the program's next
+    // minute, not every second.
+    auto *tmrMain = p.main->findChild<AlarmTimer *>("tmrMain");
+    QCOMPARE(tmrMain->interval(), FirstTickWait);
+    QTRY_COMPARE(tmrMain->interval(), 15000 + MinuteWakeMargin);
+    QVERIFY(tmrMain->isActive());
     QVERIFY(!p.main->findChild<QLabel *>("lblTimer")->isHidden());
     QVERIFY(!p.state->table.loading);
     QVERIFY(p.state->table.layout);
