@@ -51,10 +51,17 @@ class TestCursorBlink : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void restsWhenIdleAndBlinksAtInput_data();
     void restsWhenIdleAndBlinksAtInput();
     void goneGivesTheBlinkBack();
 };
+
+void TestCursorBlink::initTestCase()
+{
+    // A desktop that blinks fast: the same events, without waiting whole seconds.
+    QGuiApplication::styleHints()->setCursorFlashTime(200);
+}
 
 void TestCursorBlink::restsWhenIdleAndBlinksAtInput_data()
 {
