@@ -42,6 +42,9 @@ public:
     // now is what that file holds.
     void noteWritten(int slot);
 
+    // Whether the directory has been read and taken in since start.
+    bool hasReadOnce() const { return m_readOnce; }
+
     static QString conflictMark();
     static QString copyMark();
 

@@ -207,9 +207,8 @@ void TestSyncDirectory::changesMadeElsewhere()
             w->hintAndAlarmRefresh();
         }
     }
-    QSignalSpy takenIn(run.main->directoryWatcher(), &NoteDirectoryWatcher::takenIn);
-    QVERIFY(takenIn.wait(2000));   // the reading at start
-    takenIn.clear();
+    // The reading at start, which may come while the start-up or the edits here run events.
+    QTRY_VERIFY_WITH_TIMEOUT(run.main->directoryWatcher()->hasReadOnce(), 2000);
     for (const QString &step : elsewhere) {
         const QStringList f = step.split(' ');
         if (f.at(0) == "write")
