@@ -110,7 +110,19 @@ public:
 
 private:
     // link and target are set for a note kept elsewhere through a link.
-    struct Staged { int number; QString tempPath; int fromSlot; QString link; QString target; FileFingerprint print; };
+    // tempPath is empty for a note whose file holds its bytes already: nothing is
+    // written for it unless that file changes before the commit (bytes and access kept
+    // for that).
+    struct Staged {
+        int number;
+        QString tempPath;
+        int fromSlot;
+        QString link;
+        QString target;
+        FileFingerprint print;
+        QByteArray bytes = {};
+        FileAccess access = {};
+    };
 
     QString canonicalPath(int n) const;
     QString stagingPath(int n) const;
@@ -126,6 +138,8 @@ private:
     bool changedSinceSeen(const QString &path) const;
     // Whether the file at path holds, untouched, the bytes of print, as last seen.
     bool holdsSeen(const QString &path, const FileFingerprint &print) const;
+    // Whether note file n is a file of this run that holds, as last seen, print's bytes.
+    bool alreadyHolds(int n, const FileFingerprint &print) const;
     // Whether the file at `file` holds other bytes than `seenAs` held when last seen.
     bool differsFromSeen(const QString &file, const QString &seenAs) const;
     // A file that our rename displaced, now at `at`, and not ours: under a kept name,
@@ -162,8 +176,8 @@ private:
     QList<Staged> m_staged;
     std::function<void(const QString &)> m_beforeReplace;
     bool m_saving = false;
-    // In a folder a synchroniser shares: the save leaves a file that holds its bytes
-    // already, and looks at what each of its renames displaces.
+    // In a folder a synchroniser shares: the save looks at what each of its renames
+    // displaces.
     bool m_synchronised = false;
     QStringList m_renamedNow;   // by the last save
     bool m_saveFailed = false;

@@ -173,10 +173,19 @@ bool SaveSettings(const QString &programDir, const SettingsRecord &record)
     if (info.exists() && (!info.isFile() || !info.isWritable() || !(info.permissions() & anyWrite)))
         return false;
 
+    // A file that holds these settings already keeps its time: the settings are shared
+    // with other machines, and a new time alone would reach them as a change.
+    const QByteArray bytes = FormatSettings(record);
+    if (info.isFile()) {
+        QFile current(target);
+        if (current.open(QIODevice::ReadOnly) && current.size() == bytes.size() && current.readAll() == bytes)
+            return true;
+    }
+
     // The old file stays until the new one is complete on the disk.
     const QString temp = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".jotpad-saving.tmp");
     const FileAccess access = AccessOf(target).value_or(DefaultAccess());
-    if (!WriteNewFile(temp, FormatSettings(record), access, true))
+    if (!WriteNewFile(temp, bytes, access, true))
         return false;
     if (!RenameReplacing(temp, target)) {
         RemoveEntry(temp);
