@@ -37,6 +37,7 @@ class SearchNotes;
 class DeletedNotesCommands;
 class LostNotes;
 class TrayIcon;
+class DailyBackupRunner;
 
 // Client layout of the main window for client width w and height h.
 struct MainLayout
@@ -206,8 +207,10 @@ private:
     void buildControls();
     void buildMenu();
     void loadNotes();
-    // Shutdown, before the save writes anything: the day's copy of the files on disk.
-    void makeDailyBackup();
+    // The day's backup could not be made: said once a day, after the change that
+    // asked for it (at once during the shutdown).
+    void backupFailed(const QString &backupsDir);
+    void tellBackupFailed(const QString &backupsDir);
     void setMenuMarks();
     void showHelpTopic(const QString &context);
     void wireTextTools();
@@ -222,6 +225,8 @@ private:
 
     ProgramState &m_state;
     std::unique_ptr<NoteStore> m_store;
+    // Before the store's first change of a day: the day's copy of the files on disk.
+    std::unique_ptr<DailyBackupRunner> m_backup;
     NoteWindows *m_notes = nullptr;
     std::unique_ptr<NoteCommands> m_commands;
     std::unique_ptr<NoteJournal> m_journal;

@@ -354,10 +354,30 @@ int NoteStore::ownedNumber(int slot) const
     return n ? n : slot;
 }
 
+void NoteStore::beforeChange() const
+{
+    if (m_beforeChange)
+        m_beforeChange();
+}
+
+bool NoteStore::commitChangesNothing() const
+{
+    if (m_saveFailed || !m_unremoved.isEmpty() || m_staged.size() != m_owned.size())
+        return false;
+    for (const Staged &s : m_staged)
+        if (!s.tempPath.isEmpty())
+            return false;
+    for (const QString &path : m_owned)
+        if (changedSinceSeen(path))
+            return false;
+    return true;
+}
+
 void NoteStore::deleteAndRenumber(int n, int lastNumber)
 {
     if (m_readOnly)
         return;
+    beforeChange();
     bool numbered = true;
     for (auto it = m_owned.cbegin(); it != m_owned.cend() && numbered; ++it)
         numbered = ownedNumber(it.key()) == it.key();
@@ -403,6 +423,7 @@ void NoteStore::deleteAll(int count)
 {
     if (m_readOnly)
         return;
+    beforeChange();
     // Highest first, stopping at a failure: the files left keep their numbers
     // without a gap, and stay ours for the shutdown save to remove.
     for (int i = count; i >= 1; --i) {
@@ -528,6 +549,7 @@ NoteStore::LiveWrite NoteStore::writeLive(const NoteTable &table, int slot)
         seen != m_seen.constEnd() && seen->print.size == print.size && seen->print.crc == print.crc)
         return LiveWrite::Unchanged;
 
+    beforeChange();
     const QString temp = stagingPath(number);
     if (!WriteNewFile(temp, bytes, accessFor(slot), true))
         return LiveWrite::Failed;
@@ -589,6 +611,8 @@ int NoteStore::rewriteRetimed(const NoteTable &table)
         last = std::max(last, NoteNumberOf(path));
     // Only what the last save renamed into place: a file left as it was has no time of ours.
     const QStringList renamed = std::exchange(m_renamedNow, {});
+    if (!renamed.isEmpty())
+        beforeChange();
     for (auto owned = m_owned.cbegin(); owned != m_owned.cend(); ++owned) {
         const QString &path = owned.value();
         const auto seen = m_seen.constFind(path);
@@ -700,6 +724,8 @@ bool NoteStore::commitSave()
         return !m_saveFailed;
     }
 
+    if (!commitChangesNothing())
+        beforeChange();
     // Nothing replaces an old file before every new one is on the disk. A file that
     // cannot be flushed counts as a write that failed at its note.
     QStringList stagedPaths;
@@ -810,6 +836,7 @@ bool NoteStore::commitSave()
         }
         if (src.path.isEmpty()) {
             // The file changed or went since the note was staged: written after all.
+            beforeChange();
             const QString temp = stagingPath(j);
             if (!WriteNewFile(temp, src.bytes, src.access, true)) {
                 ok = false;

@@ -91,6 +91,10 @@ public:
     // test put another machine's file there at the worst moment.
     void setBeforeReplace(std::function<void(const QString &path)> hook) { m_beforeReplace = std::move(hook); }
 
+    // Called before the note files are changed in any way (a save that changes
+    // something, a delete, a live write): the day's backup comes first.
+    void setBeforeChange(std::function<void()> hook) { m_beforeChange = std::move(hook); }
+
     // Files moved aside so far (full paths), for tests and messages.
     QStringList movedAside() const { return m_movedAside; }
 
@@ -151,6 +155,9 @@ private:
     int ownedNumber(int slot) const;
     // Moves the changed files out of the store's files before a save replaces them.
     void setAsideChanged();
+    // Whether the staged save finds every file of this run in place with its bytes.
+    bool commitChangesNothing() const;
+    void beforeChange() const;
     void numberChangedAfter(int last);
 
     QString m_dir;
@@ -175,6 +182,7 @@ private:
     QStringList m_keptChanged;
     QList<Staged> m_staged;
     std::function<void(const QString &)> m_beforeReplace;
+    std::function<void()> m_beforeChange;
     bool m_saving = false;
     // In a folder a synchroniser shares: the save looks at what each of its renames
     // displaces.
