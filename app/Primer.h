@@ -67,6 +67,9 @@ public:
     // Shutdown (the close query); every way of ending runs it once.
     void FormCloseQuery();
     bool hasShutDown() const { return m_shutDown; }
+    // After the shutdown: ends the threads the program made, once their work is on the
+    // disk (the journal's writer, the day's backup).
+    void endThreads();
 
     void FormResize();
     void FormActivate();

@@ -24,6 +24,12 @@
 
 namespace orvane {
 
+void TfrmMain::endThreads()
+{
+    m_journal.reset();
+    m_backup->finishBackground();
+}
+
 void TfrmMain::btnExitClick()
 {
     lstOnFile->setFocus();
