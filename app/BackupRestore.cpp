@@ -10,27 +10,37 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 
 namespace orvane {
 
-// The daily backup at the shutdown save, and the File menu's way back into it.
+// A failed daily backup told, and the File menu's way back into the backups.
 
-void TfrmMain::makeDailyBackup()
+void TfrmMain::backupFailed(const QString &backupsDir)
+{
+    if (m_shutDown) {
+        tellBackupFailed(backupsDir);
+        return;
+    }
+    // Not inside the delete or the write that asked for the backup: that goes on first.
+    QTimer::singleShot(0, this, [this, backupsDir] { tellBackupFailed(backupsDir); });
+}
+
+void TfrmMain::tellBackupFailed(const QString &backupsDir)
 {
     DailyBackup backup(m_state.notesDir, UserStateDirectory());
-    const QDate today = m_state.clock.now().date();
-    if (backup.makeIfDue(today) != DailyBackup::Outcome::Failed)
+    // Said once a day; the notes are saved as they would be without a backup.
+    if (!backup.firstFailureToday(m_state.clock.now().date()))
         return;
-    qCWarning(lcNotes, "cannot make the daily backup in %s", qUtf8Printable(backup.backupsDir()));
-    // Said once a day; the save goes on as it would without a backup.
-    if (!backup.firstFailureToday(today))
-        return;
-    QApplication::restoreOverrideCursor();
+    const bool waiting = QApplication::overrideCursor() != nullptr;
+    if (waiting)
+        QApplication::restoreOverrideCursor();
     m_state.prompter.message(MessageKind::Warning,
                              tr("An error occurred while trying to make the daily backup of the notes in \"%1\". "
                                 "The disk is either full or write-protected.")
-                                 .arg(QDir::toNativeSeparators(backup.backupsDir())));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+                                 .arg(QDir::toNativeSeparators(backupsDir)));
+    if (waiting)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 void TfrmMain::mnuRestoreBackupClick()

@@ -18,6 +18,7 @@
 #include "app/ViewSettings.h"
 #include "install/FileUtils.h"
 #include "install/FloppyCopy.h"
+#include "notes/DailyBackupRunner.h"
 #include "notes/Note.h"
 #include "notes/NoteCommands.h"
 #include "notes/NoteJournal.h"
@@ -89,6 +90,10 @@ TfrmMain::TfrmMain(ProgramState &state, QWidget *parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     m_store = std::make_unique<NoteStore>(state.notesDir, state.readOnlyMedium);
+    m_backup = std::make_unique<DailyBackupRunner>(state.notesDir, UserStateDirectory(),
+                                                   [&state] { return state.clock.now().date(); });
+    connect(m_backup.get(), &DailyBackupRunner::failed, this, &TfrmMain::backupFailed);
+    m_store->setBeforeChange([this] { m_backup->ensureMade(); });
     buildControls();
     m_notes = new NoteWindows(state, *lstOnFile, *this);
     connect(m_notes, &NoteWindows::created, this, &TfrmMain::wireNote);

@@ -37,6 +37,7 @@ class SearchNotes;
 class DeletedNotesCommands;
 class LostNotes;
 class TrayIcon;
+class DailyBackupRunner;
 
 // Client layout of the main window for client width w and height h.
 struct MainLayout
@@ -66,6 +67,9 @@ public:
     // Shutdown (the close query); every way of ending runs it once.
     void FormCloseQuery();
     bool hasShutDown() const { return m_shutDown; }
+    // After the shutdown: ends the threads the program made, once their work is on the
+    // disk (the journal's writer, the day's backup).
+    void endThreads();
 
     void FormResize();
     void FormActivate();
@@ -206,8 +210,10 @@ private:
     void buildControls();
     void buildMenu();
     void loadNotes();
-    // Shutdown, before the save writes anything: the day's copy of the files on disk.
-    void makeDailyBackup();
+    // The day's backup could not be made: said once a day, after the change that
+    // asked for it (at once during the shutdown).
+    void backupFailed(const QString &backupsDir);
+    void tellBackupFailed(const QString &backupsDir);
     void setMenuMarks();
     void showHelpTopic(const QString &context);
     void wireTextTools();
@@ -222,6 +228,8 @@ private:
 
     ProgramState &m_state;
     std::unique_ptr<NoteStore> m_store;
+    // Before the store's first change of a day: the day's copy of the files on disk.
+    std::unique_ptr<DailyBackupRunner> m_backup;
     NoteWindows *m_notes = nullptr;
     std::unique_ptr<NoteCommands> m_commands;
     std::unique_ptr<NoteJournal> m_journal;

@@ -5,6 +5,7 @@
 
 #include "alarm/AlarmScanRecord.h"
 #include "alarm/AlarmTimer.h"
+#include "notes/DailyBackupRunner.h"
 #include "notes/DirectorySync.h"
 #include "notes/Note.h"
 #include "notes/NoteJournal.h"
@@ -14,6 +15,7 @@
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "shared/ProgramState.h"
+#include "shared/Settings.h"
 #include "tools/FindReplace.h"
 
 #include <QApplication>
@@ -21,6 +23,12 @@
 #include <QThread>
 
 namespace orvane {
+
+void TfrmMain::endThreads()
+{
+    m_journal.reset();
+    m_backup->finishBackground();
+}
 
 void TfrmMain::btnExitClick()
 {
@@ -49,6 +57,8 @@ void TfrmMain::FormCloseQuery()
         if (t.inUse(s))
             noteWindow(s)->hide();
     QApplication::processEvents();
+    // A backup still being taken since the start is waited for; a failure is told now.
+    m_backup->finishBackground();
 
     // Alarms set in the past during this run are no news at the next start.
     if (m_scanner->hasScanned())
@@ -63,7 +73,6 @@ void TfrmMain::FormCloseQuery()
     }
 
     if (!m_state.readOnlyMedium) {
-        makeDailyBackup();
         if (m_liveWriter)
             m_liveWriter->stop();
         // What other machines changed since the last reading comes in before it is saved over.
@@ -72,6 +81,9 @@ void TfrmMain::FormCloseQuery()
         // Should saving fail part way, the journal holds every note for the next start.
         if (m_journal)
             m_journal->flush();
+        // The day's backup holds the settings as they were, too.
+        if (!SettingsFileHolds(m_state.notesDir, m_state.settings))
+            m_backup->ensureMade();
         if (!SaveSettings(m_state.notesDir, m_state.settings)) {
             qCWarning(lcNotes, "cannot save the settings in %s", qUtf8Printable(m_state.notesDir));
             // The notes are worth more than the settings: tell, then save them anyway.

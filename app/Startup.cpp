@@ -10,6 +10,7 @@
 #include "app/DeletedNotesCommands.h"
 #include "app/LostNotes.h"
 #include "app/ViewSettings.h"
+#include "notes/DailyBackupRunner.h"
 #include "notes/NoteJournal.h"
 #include "notes/NoteStore.h"
 #include "platform/Prompter.h"
@@ -119,6 +120,10 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     tmrMain->start();
     QApplication::restoreOverrideCursor();
     m_started = true;
+    // Nothing is changed on the disk before it is there; neither the start nor the quit
+    // waits for it.
+    if (!m_state.readOnlyMedium)
+        m_backup->startInBackground();
     wireTray();
     // Start-up's buffers are freed by the time the notes are painted and the notes
     // directory first read; their pages go back then.

@@ -41,7 +41,7 @@ QIcon MarkedIcon(const QIcon &plain)
 
 TrayIcon::TrayIcon(TfrmMain &main, Availability available)
     : QObject(&main), m_main(main), m_available(std::move(available)),
-      m_menu(std::make_unique<QMenu>()), m_plain(ProgramIcon()), m_marked(MarkedIcon(m_plain))
+      m_menu(std::make_unique<QMenu>()), m_plain(ProgramIcon())
 {
     m_menu->setObjectName(QStringLiteral("mnuTray"));
     auto add = [this](const char *name, const QString &caption, std::function<void()> command) {
@@ -162,6 +162,9 @@ void TrayIcon::refresh()
         qApp->removeEventFilter(this);
     if (!m_icon)
         return;
+    // The badge is drawn the first time an alarm needs it.
+    if (isMarked() && m_marked.isNull())
+        m_marked = MarkedIcon(m_plain);
     m_icon->setIcon(isMarked() ? m_marked : m_plain);
     m_icon->setToolTip(toolTip());
 }

@@ -167,5 +167,15 @@ int main(int argc, char *argv[])
     const int rc = app.exec();
     if (!main.hasShutDown())
         main.FormCloseQuery();
+#ifndef __SANITIZE_ADDRESS__
+    // Everything is on the disk or in the journal, and our threads have ended: the
+    // windows and their documents go with the process, not taken apart one by one
+    // first, which would cost the quit more than the save. (The address sanitizer's
+    // build takes them apart, for its leak check.)
+    main.endThreads();
+    instance.release();
+    std::fflush(nullptr);
+    std::_Exit(rc == 0 ? 0 : rc);
+#endif
     return rc == 0 ? 0 : rc;
 }

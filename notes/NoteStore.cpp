@@ -250,8 +250,18 @@ bool NoteStore::differsFromSeen(const QString &file, const QString &seenAs) cons
 bool NoteStore::holdsSeen(const QString &path, const FileFingerprint &print) const
 {
     const auto seen = m_seen.constFind(path);
+    // A file gone since counts as changed: it no longer holds anything.
     return seen != m_seen.constEnd() && seen->print.size == print.size && seen->print.crc == print.crc
-        && !IsLink(path) && !changedSinceSeen(path);
+        && !IsLink(path) && QFileInfo(path).isFile() && !changedSinceSeen(path);
+}
+
+bool NoteStore::alreadyHolds(int n, const FileFingerprint &print) const
+{
+    const QString path = canonicalPath(n);
+    bool ours = false;
+    for (const QString &owned : std::as_const(m_owned))
+        ours = ours || owned == path;
+    return ours && holdsSeen(path, print);
 }
 
 void NoteStore::keepWrittenAgain(const NoteTable &table, int slot, const QString &path,
@@ -344,10 +354,30 @@ int NoteStore::ownedNumber(int slot) const
     return n ? n : slot;
 }
 
+void NoteStore::beforeChange() const
+{
+    if (m_beforeChange)
+        m_beforeChange();
+}
+
+bool NoteStore::commitChangesNothing() const
+{
+    if (m_saveFailed || !m_unremoved.isEmpty() || m_staged.size() != m_owned.size())
+        return false;
+    for (const Staged &s : m_staged)
+        if (!s.tempPath.isEmpty())
+            return false;
+    for (const QString &path : m_owned)
+        if (changedSinceSeen(path))
+            return false;
+    return true;
+}
+
 void NoteStore::deleteAndRenumber(int n, int lastNumber)
 {
     if (m_readOnly)
         return;
+    beforeChange();
     bool numbered = true;
     for (auto it = m_owned.cbegin(); it != m_owned.cend() && numbered; ++it)
         numbered = ownedNumber(it.key()) == it.key();
@@ -393,6 +423,7 @@ void NoteStore::deleteAll(int count)
 {
     if (m_readOnly)
         return;
+    beforeChange();
     // Highest first, stopping at a failure: the files left keep their numbers
     // without a gap, and stay ours for the shutdown save to remove.
     for (int i = count; i >= 1; --i) {
@@ -518,6 +549,7 @@ NoteStore::LiveWrite NoteStore::writeLive(const NoteTable &table, int slot)
         seen != m_seen.constEnd() && seen->print.size == print.size && seen->print.crc == print.crc)
         return LiveWrite::Unchanged;
 
+    beforeChange();
     const QString temp = stagingPath(number);
     if (!WriteNewFile(temp, bytes, accessFor(slot), true))
         return LiveWrite::Failed;
@@ -579,6 +611,8 @@ int NoteStore::rewriteRetimed(const NoteTable &table)
         last = std::max(last, NoteNumberOf(path));
     // Only what the last save renamed into place: a file left as it was has no time of ours.
     const QStringList renamed = std::exchange(m_renamedNow, {});
+    if (!renamed.isEmpty())
+        beforeChange();
     for (auto owned = m_owned.cbegin(); owned != m_owned.cend(); ++owned) {
         const QString &path = owned.value();
         const auto seen = m_seen.constFind(path);
@@ -665,7 +699,12 @@ bool NoteStore::writeNote(NoteTable &table, int slot)
             staged.tempPath = t.absolutePath() + QStringLiteral("/.") + t.fileName()
                 + QStringLiteral(".jotpad-saving.tmp");
         }
-        if (!WriteNewFile(staged.tempPath, bytes, accessFor(slot), false)) {
+        if (staged.link.isEmpty() && alreadyHolds(number, staged.print)) {
+            // Left as it is, time and all: backups, synchronisers and file tools see no change.
+            staged.tempPath.clear();
+            staged.bytes = bytes;
+            staged.access = accessFor(slot);
+        } else if (!WriteNewFile(staged.tempPath, bytes, accessFor(slot), false)) {
             m_saveFailed = true;
             m_failedSlot = slot;
             return false;
@@ -685,25 +724,48 @@ bool NoteStore::commitSave()
         return !m_saveFailed;
     }
 
+    if (!commitChangesNothing())
+        beforeChange();
     // Nothing replaces an old file before every new one is on the disk. A file that
     // cannot be flushed counts as a write that failed at its note.
     QStringList stagedPaths;
-    for (const Staged &s : std::as_const(m_staged))
-        stagedPaths.append(s.tempPath);
+    QList<qsizetype> stagedAt;
+    for (qsizetype i = 0; i < m_staged.size(); ++i) {
+        if (!m_staged.at(i).tempPath.isEmpty()) {
+            stagedPaths.append(m_staged.at(i).tempPath);
+            stagedAt.append(i);
+        }
+    }
     const qsizetype unsynced = SyncAll(stagedPaths);
     if (unsynced >= 0) {
+        const qsizetype first = stagedAt.at(unsynced);
         m_saveFailed = true;
-        m_failedSlot = m_staged.at(unsynced).fromSlot;
-        for (qsizetype i = unsynced; i < m_staged.size(); ++i)
-            RemoveEntry(m_staged.at(i).tempPath);
-        m_staged.resize(unsynced);
+        m_failedSlot = m_staged.at(first).fromSlot;
+        for (qsizetype i = first; i < m_staged.size(); ++i)
+            if (!m_staged.at(i).tempPath.isEmpty())
+                RemoveEntry(m_staged.at(i).tempPath);
+        m_staged.resize(first);
     }
+    // Whether the directory changed: only then is it flushed.
+    bool touched = false;
+    const qsizetype movedBefore = m_movedAside.size();
+    const qsizetype keptBefore = m_keptChanged.size();
 
     // What goes to numbers 1, 2, ...: the staged files, and after a failure the
     // previous files of the notes that were not written, in slot order. A linked
     // note's new text replaces what the link points to; the link takes the number.
     setAsideChanged();
-    struct Source { QString path; int oldNumber; QString temp; QString target; std::optional<FileFingerprint> print; };
+    // An empty path with bytes: a note whose file already holds them, written only
+    // should that file have changed since.
+    struct Source {
+        QString path;
+        int oldNumber;
+        QString temp;
+        QString target;
+        std::optional<FileFingerprint> print;
+        QByteArray bytes = {};
+        FileAccess access = {};
+    };
     QList<Source> plan;
     // By the number of each file: after taking in another machine's renumbering, a
     // note's file need not carry its slot's number.
@@ -716,7 +778,7 @@ bool NoteStore::commitSave()
     m_unremoved.clear();
     for (const Staged &s : std::as_const(m_staged)) {
         if (s.target.isEmpty()) {
-            plan.append({s.tempPath, 0, QString(), QString(), s.print});
+            plan.append({s.tempPath, 0, QString(), QString(), s.print, s.bytes, s.access});
         } else {
             plan.append({s.link, ownedNumber(s.fromSlot), s.tempPath, s.target, s.print});
             obsolete.remove(ownedNumber(s.fromSlot));
@@ -742,6 +804,7 @@ bool NoteStore::commitSave()
         const int j = int(done) + 1;
         Source &src = plan[done];
         if (!src.target.isEmpty()) {
+            touched = true;
             if (!RenameReplacing(src.temp, src.target)) {
                 ok = false;
                 break;
@@ -760,15 +823,28 @@ bool NoteStore::commitSave()
         }
         const QString target = canonicalPath(j);
         const QString previous = obsolete.value(j);
-        if (m_synchronised && src.oldNumber == 0 && src.print && target == previous && holdsSeen(previous, *src.print)) {
+        if (src.oldNumber == 0 && src.print && target == previous && holdsSeen(previous, *src.print)) {
             // Already these bytes: left as it is. Written anew, its new time alone would
-            // reach the other machines, and Syncthing sets that time on a file there
-            // without looking at it, over an edit it has not read yet.
-            RemoveEntry(src.path);
+            // reach backups and file tools as a change, and through Syncthing, which sets
+            // that time on the other machines' file without looking at it, overwrite an
+            // edit made there and not read yet.
+            if (!src.path.isEmpty())
+                RemoveEntry(src.path);
             obsolete.remove(j);
             placed.insert(j, target);
             continue;
         }
+        if (src.path.isEmpty()) {
+            // The file changed or went since the note was staged: written after all.
+            beforeChange();
+            const QString temp = stagingPath(j);
+            if (!WriteNewFile(temp, src.bytes, src.access, true)) {
+                ok = false;
+                break;
+            }
+            src.path = temp;
+        }
+        touched = true;
         if (EntryExists(target) && target != previous && !moveAside(target, j)) {
             ok = false;
             break;
@@ -811,6 +887,7 @@ bool NoteStore::commitSave()
             --it;
             if (it.key() <= plan.size())
                 continue;
+            touched = true;
             if (!RemoveNoteFile(it.value())) {
                 ok = false;
                 break;
@@ -823,20 +900,25 @@ bool NoteStore::commitSave()
                 m_owned.insert(it.key(), it.value());
         numberChangedAfter(int(plan.size()));
     } else {
-        // Old files stand wherever nothing replaced them; new ones not placed are kept aside.
+        touched = true;
+        // Old files stand wherever nothing replaced them; new ones not placed are kept
+        // aside. A note staged without a file of its own still has its old one in place.
         for (qsizetype i = done; i < plan.size(); ++i) {
             if (!plan.at(i).temp.isEmpty())
                 RemoveEntry(plan.at(i).temp);
-            else if (plan.at(i).oldNumber == 0)
+            else if (plan.at(i).oldNumber == 0 && !plan.at(i).path.isEmpty())
                 moveAside(plan.at(i).path, int(i) + 1);
         }
         for (auto it = placed.cbegin(); it != placed.cend(); ++it)
             m_owned.insert(it.key(), it.value());
     }
+    touched = touched || !m_setAside.isEmpty() || m_movedAside.size() != movedBefore
+              || m_keptChanged.size() != keptBefore;
     for (const QString &kept : std::as_const(m_setAside))
         m_movedAside.append(kept);
     m_setAside.clear();
-    flushed = SyncDirectory(m_dir) && flushed;
+    if (touched)
+        flushed = SyncDirectory(m_dir) && flushed;
     m_staged.clear();
     return ok && flushed && !leftOver && !m_saveFailed;
 }

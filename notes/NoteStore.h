@@ -91,6 +91,10 @@ public:
     // test put another machine's file there at the worst moment.
     void setBeforeReplace(std::function<void(const QString &path)> hook) { m_beforeReplace = std::move(hook); }
 
+    // Called before the note files are changed in any way (a save that changes
+    // something, a delete, a live write): the day's backup comes first.
+    void setBeforeChange(std::function<void()> hook) { m_beforeChange = std::move(hook); }
+
     // Files moved aside so far (full paths), for tests and messages.
     QStringList movedAside() const { return m_movedAside; }
 
@@ -110,7 +114,19 @@ public:
 
 private:
     // link and target are set for a note kept elsewhere through a link.
-    struct Staged { int number; QString tempPath; int fromSlot; QString link; QString target; FileFingerprint print; };
+    // tempPath is empty for a note whose file holds its bytes already: nothing is
+    // written for it unless that file changes before the commit (bytes and access kept
+    // for that).
+    struct Staged {
+        int number;
+        QString tempPath;
+        int fromSlot;
+        QString link;
+        QString target;
+        FileFingerprint print;
+        QByteArray bytes = {};
+        FileAccess access = {};
+    };
 
     QString canonicalPath(int n) const;
     QString stagingPath(int n) const;
@@ -126,6 +142,8 @@ private:
     bool changedSinceSeen(const QString &path) const;
     // Whether the file at path holds, untouched, the bytes of print, as last seen.
     bool holdsSeen(const QString &path, const FileFingerprint &print) const;
+    // Whether note file n is a file of this run that holds, as last seen, print's bytes.
+    bool alreadyHolds(int n, const FileFingerprint &print) const;
     // Whether the file at `file` holds other bytes than `seenAs` held when last seen.
     bool differsFromSeen(const QString &file, const QString &seenAs) const;
     // A file that our rename displaced, now at `at`, and not ours: under a kept name,
@@ -137,6 +155,9 @@ private:
     int ownedNumber(int slot) const;
     // Moves the changed files out of the store's files before a save replaces them.
     void setAsideChanged();
+    // Whether the staged save finds every file of this run in place with its bytes.
+    bool commitChangesNothing() const;
+    void beforeChange() const;
     void numberChangedAfter(int last);
 
     QString m_dir;
@@ -161,9 +182,10 @@ private:
     QStringList m_keptChanged;
     QList<Staged> m_staged;
     std::function<void(const QString &)> m_beforeReplace;
+    std::function<void()> m_beforeChange;
     bool m_saving = false;
-    // In a folder a synchroniser shares: the save leaves a file that holds its bytes
-    // already, and looks at what each of its renames displaces.
+    // In a folder a synchroniser shares: the save looks at what each of its renames
+    // displaces.
     bool m_synchronised = false;
     QStringList m_renamedNow;   // by the last save
     bool m_saveFailed = false;

@@ -117,14 +117,22 @@ SingleInstance::SingleInstance(const QString &programDir, QObject *parent)
 
 SingleInstance::~SingleInstance()
 {
+    release();
+}
+
+void SingleInstance::release()
+{
     if (m_listenFd >= 0) {
         delete m_listening;
+        m_listening = nullptr;
         ::close(m_listenFd);
+        m_listenFd = -1;
         QFile::remove(m_key + QStringLiteral(".sock"));
     }
     if (m_lock)
         m_lock->unlock();
     delete m_lock;
+    m_lock = nullptr;
 }
 
 bool SingleInstance::tryBecomePrimary()

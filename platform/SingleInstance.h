@@ -16,6 +16,8 @@ class SingleInstance : public QObject
 public:
     explicit SingleInstance(const QString &programDir, QObject *parent = nullptr);
     ~SingleInstance() override;
+    // Stops answering and lets the next copy start; done by the destructor too.
+    void release();
 
     // True when no other copy runs; this copy then answers later starts.
     bool tryBecomePrimary();

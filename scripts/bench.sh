@@ -1,11 +1,12 @@
 #!/bin/sh
 # Builds the benchmarks (Release) and runs them all, each against a baseline measured
 # in the same run, then prints one table. The peers of the desktop benchmark (other
-# sticky-notes programs) are installed here, not with the program's own packages.
+# sticky-notes programs) and strace, which counts the quit's writes and the start's
+# system calls, are installed here, not with the program's own packages.
 set -e
 cd "$(dirname "$0")/.."
 sh scripts/install-deps.sh
-PEERS="xpad wmstickynotes"
+PEERS="xpad wmstickynotes strace"
 missing=""
 for p in $PEERS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
@@ -27,6 +28,8 @@ QT_QPA_PLATFORM=offscreen "$B/tools/bench_findreplace" 2>/dev/null | tee -a "$ou
 python3 bench/desktop/bench_desktop.py build-bench/jotpad "$B/desktop/bench_bare_windows" \
   | tee -a "$out" | grep -v '^ROW' || true
 python3 bench/desktop/bench_idle.py build-bench/jotpad "$B/desktop/bench_bare_windows" \
+  | tee -a "$out" | grep -v '^ROW' || true
+python3 bench/desktop/bench_quit_start.py build-bench/jotpad "$B/desktop/bench_bare_windows" \
   | tee -a "$out" | grep -v '^ROW' || true
 
 echo

@@ -155,6 +155,25 @@ SettingsRecord LoadSettings(const QString &programDir)
     return ParseSettings(file.read(1 << 20));
 }
 
+namespace {
+
+bool FileHolds(const QString &path, const QByteArray &bytes)
+{
+    // Told apart by the size alone, as most changes are, without opening the file.
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() != bytes.size())
+        return false;
+    QFile current(path);
+    return current.open(QIODevice::ReadOnly) && current.readAll() == bytes;
+}
+
+} // namespace
+
+bool SettingsFileHolds(const QString &programDir, const SettingsRecord &record)
+{
+    return FileHolds(ResolveCaseBlind(programDir, QString::fromLatin1(SettingsFileName)), FormatSettings(record));
+}
+
 bool SaveSettings(const QString &programDir, const SettingsRecord &record)
 {
     const QString path = ResolveCaseBlind(programDir, QString::fromLatin1(SettingsFileName));
@@ -173,10 +192,16 @@ bool SaveSettings(const QString &programDir, const SettingsRecord &record)
     if (info.exists() && (!info.isFile() || !info.isWritable() || !(info.permissions() & anyWrite)))
         return false;
 
+    // A file that holds these settings already keeps its time: the settings are shared
+    // with other machines, and a new time alone would reach them as a change.
+    const QByteArray bytes = FormatSettings(record);
+    if (FileHolds(target, bytes))
+        return true;
+
     // The old file stays until the new one is complete on the disk.
     const QString temp = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".jotpad-saving.tmp");
     const FileAccess access = AccessOf(target).value_or(DefaultAccess());
-    if (!WriteNewFile(temp, FormatSettings(record), access, true))
+    if (!WriteNewFile(temp, bytes, access, true))
         return false;
     if (!RenameReplacing(temp, target)) {
         RemoveEntry(temp);

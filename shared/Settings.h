@@ -45,6 +45,9 @@ SettingsRecord LoadSettings(const QString &programDir);
 // Writes the whole file atomically, keeping its permissions; false when it cannot be
 // created, written, flushed or put in place. The previous file then stays as it was.
 bool SaveSettings(const QString &programDir, const SettingsRecord &record);
+// Whether the settings file holds, byte for byte, what SaveSettings would write: then
+// SaveSettings leaves it as it is.
+bool SettingsFileHolds(const QString &programDir, const SettingsRecord &record);
 // Start-up: removes what an interrupted save left beside the settings file.
 void RemoveSettingsLeftovers(const QString &programDir);
 

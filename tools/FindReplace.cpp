@@ -195,23 +195,35 @@ void FindReplaceDialog::updateButtons()
 
 FindReplaceController::FindReplaceController(SearchNotes &notes, Prompter &prompter,
                                              QWidget *dialogParent)
-    : QObject(dialogParent), m_notes(notes), m_prompter(prompter)
+    : QObject(dialogParent), m_notes(notes), m_prompter(prompter), m_dialogParent(dialogParent)
 {
-    m_find = new FindReplaceDialog(FindReplaceDialog::Kind::Find, dialogParent);
-    m_replace = new FindReplaceDialog(FindReplaceDialog::Kind::Replace, dialogParent);
-    connect(m_find, &FindReplaceDialog::findNext, this, [this] { dlgFindFind(m_find); });
-    connect(m_replace, &FindReplaceDialog::findNext, this, [this] { dlgFindFind(m_replace); });
-    connect(m_replace, &FindReplaceDialog::replaceOne, this, [this] { dlgReplaceReplace(false); });
-    connect(m_replace, &FindReplaceDialog::replaceAll, this, [this] { dlgReplaceReplace(true); });
+}
+
+FindReplaceDialog *FindReplaceController::dialog(FindReplaceDialog::Kind kind)
+{
+    const bool find = kind == FindReplaceDialog::Kind::Find;
+    FindReplaceDialog *&made = find ? m_find : m_replace;
+    if (made)
+        return made;
+    made = new FindReplaceDialog(kind, m_dialogParent);
+    made->setStyle3D(m_style3D);
+    FindReplaceDialog *d = made;
+    connect(d, &FindReplaceDialog::findNext, this, [this, d] { dlgFindFind(d); });
+    if (!find) {
+        connect(d, &FindReplaceDialog::replaceOne, this, [this] { dlgReplaceReplace(false); });
+        connect(d, &FindReplaceDialog::replaceAll, this, [this] { dlgReplaceReplace(true); });
+    }
+    return made;
 }
 
 void FindReplaceController::mnuEditFindClick(bool replace)
 {
     if (m_notes.noteCount() <= 0)
         return;
-    FindReplaceDialog *open = replace ? m_replace : m_find;
+    FindReplaceDialog *open = replace ? replaceDialog() : findDialog();
     FindReplaceDialog *other = replace ? m_find : m_replace;
-    other->close();
+    if (other)
+        other->close();
     open->setStyle3D(m_style3D);
     open->show();
     open->raise();
@@ -221,14 +233,16 @@ void FindReplaceController::mnuEditFindClick(bool replace)
 void FindReplaceController::setStyle3D(bool style3D)
 {
     m_style3D = style3D;
-    m_find->setStyle3D(style3D);
-    m_replace->setStyle3D(style3D);
+    for (FindReplaceDialog *d : {m_find, m_replace})
+        if (d)
+            d->setStyle3D(style3D);
 }
 
 void FindReplaceController::closeDialogs()
 {
-    m_find->close();
-    m_replace->close();
+    for (FindReplaceDialog *d : {m_find, m_replace})
+        if (d)
+            d->close();
 }
 
 int FindReplaceController::startSlot()

@@ -93,11 +93,13 @@ public:
     // Shutdown closes both dialogs.
     void closeDialogs();
 
-    FindReplaceDialog *findDialog() const { return m_find; }
-    FindReplaceDialog *replaceDialog() const { return m_replace; }
+    // Each dialog is made when first asked for (most runs never search).
+    FindReplaceDialog *findDialog() { return dialog(FindReplaceDialog::Kind::Find); }
+    FindReplaceDialog *replaceDialog() { return dialog(FindReplaceDialog::Kind::Replace); }
     bool replaceAllRunning() const { return m_replaceAll; }
 
 private:
+    FindReplaceDialog *dialog(FindReplaceDialog::Kind kind);
     int startSlot();
     void runReplaceAll();
     void notFound(const QString &searchText, FindReplaceDialog *asking);
@@ -106,6 +108,7 @@ private:
 
     SearchNotes &m_notes;
     Prompter &m_prompter;
+    QWidget *m_dialogParent;
     FindReplaceDialog *m_find = nullptr;
     FindReplaceDialog *m_replace = nullptr;
     bool m_running = false;

@@ -157,7 +157,7 @@ with Desktop() as desk:
         f.write(b"half")
     p, _ = start(desk, base)
     check("leftovers of an interrupted save are gone at start",
-          sorted(os.listdir(base)) == ["1.JTN", "2.JTN", "JOTPAD.JRN", "jotpad"], str(os.listdir(base)))
+          sorted(os.listdir(base)) == ["1.JTN", "2.JTN", "Backups", "JOTPAD.JRN", "jotpad"], str(os.listdir(base)))
     end_with_sigterm(desk, p)
     check("nothing made through a planted link", os.listdir(outside) == [], str(os.listdir(outside)))
     settings_before = read(base, "JotPad.INI")
@@ -204,6 +204,9 @@ with Desktop() as desk:
     else:
         try:
             copy_entries(base, mnt)
+            # Written by hand, without the program's last line: the save has to write it.
+            with open(os.path.join(mnt, "1.JTN"), "wb") as f:
+                f.write(NOTES[0].encode())
             p, _ = start(desk, mnt)
             filler = os.path.join(mnt, "filler")
             with open(filler, "wb") as f:

@@ -35,9 +35,11 @@ os.mkdir(prog)
 os.mkdir(runtime, 0o700)
 shutil.copy(JOTPAD, os.path.join(prog, "jotpad"))
 
-# name: (group, mode, content)
+# name: (group, mode, content). 1.JTN is written by hand, without the program's last
+# line, so that the save writes it anew: a file that already holds the bytes of the
+# save is left as it is, access and all.
 files = {
-    "1.JTN": (0, 0o640, "Root's group may read this\r\n\r\n" + TRAILER),
+    "1.JTN": (0, 0o640, "Root's group may read this"),
     "2.JTN": (nogroup, 0o640, "My group may read this\r\n\r\n" + TRAILER),
     "3.JTN": (nogroup, 0o600, "Only mine\r\n\r\n" + TRAILER),
 }

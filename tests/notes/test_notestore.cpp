@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <fcntl.h>
 
 using namespace orvane;
 using namespace orvane::testing;
@@ -128,6 +129,10 @@ private slots:
     void sameBytesKeptAsideOnce();
     void changedElsewhereKeptAsANote_data();
     void changedElsewhereKeptAsANote();
+    void fileHoldingItsBytesLeftAlone_data();
+    void fileHoldingItsBytesLeftAlone();
+    void fileChangedBeforeTheCommitStillSaved_data();
+    void fileChangedBeforeTheCommitStillSaved();
 };
 
 void TestNoteStore::counting_data()
@@ -607,6 +612,159 @@ void TestNoteStore::changedElsewhereKeptAsANote()
     QVERIFY(run.save());
     QCOMPARE(run.loadAll(), after);
     ;
+}
+
+namespace {
+
+const DateTime LongAgo = *DateTime::encode(2020, 1, 2, 3, 4);
+
+// The bytes a save of a FakeView holding text writes, stamped LongAgo.
+QByteArray SavedBytes(const QString &text)
+{
+    NoteRecord r;
+    r.text = text;
+    r.bounds = FakeView(text).restoredBounds();
+    r.state = 0;
+    r.updated = LongAgo;
+    return FormatNoteFile(r);
+}
+
+struct Identity
+{
+    ino_t inode = 0;
+    qint64 mtimeNs = 0;
+    bool operator==(const Identity &) const = default;
+};
+
+Identity IdentityOf(const QString &path)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_ino, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// Files from an earlier day, so that a rewrite shows in their times too.
+bool Backdate(const QString &path)
+{
+    const timespec times[2] = {{1577934240, 0}, {1577934240, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+// Note files of SavedBytes(before), loaded, the slots stamped as the files are.
+void StartOn(Run &run, const QStringList &before)
+{
+    for (int i = 0; i < before.size(); ++i) {
+        const QString path = run.dir + NoteFileName(i + 1);
+        QVERIFY(Put(path, SavedBytes(before[i])));
+        QVERIFY(Backdate(path));
+    }
+    run.start();
+    QCOMPARE(run.table.count, int(before.size()));
+    for (int s = 1; s <= run.table.count; ++s)
+        run.table.slot(s).updated = LongAgo;
+}
+
+} // namespace
+
+void TestNoteStore::fileHoldingItsBytesLeftAlone_data()
+{
+    // Texts at start and at shutdown; the note files that must keep their inode and
+    // time (by number), and how many files the save may put in place.
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("atSave");
+    QTest::addColumn<QList<int>>("untouched");
+    QTest::addColumn<int>("replaced");
+    QTest::newRow("nothing changed") << QStringList{"A", "B", "C"} << QStringList{"A", "B", "C"}
+                                     << QList<int>{1, 2, 3} << 0;
+    QTest::newRow("one edited") << QStringList{"A", "B", "C"} << QStringList{"A", "B edited", "C"}
+                                << QList<int>{1, 3} << 1;
+    QTest::newRow("the last emptied") << QStringList{"A", "B", "C"} << QStringList{"A", "B", ""}
+                                      << QList<int>{1, 2} << 0;
+    QTest::newRow("one emptied, the next move down") << QStringList{"A", "B", "C"} << QStringList{"A", "", "C"}
+                                                     << QList<int>{1} << 1;
+    QTest::newRow("a new note after") << QStringList{"A", "B"} << QStringList{"A", "B", "new"}
+                                      << QList<int>{1, 2} << 1;
+}
+
+void TestNoteStore::fileHoldingItsBytesLeftAlone()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, atSave);
+    QFETCH(QList<int>, untouched);
+    QFETCH(int, replaced);
+    Run run;
+    StartOn(run, before);
+    for (int s = 1; s <= atSave.size(); ++s) {
+        if (s <= run.table.count)
+            run.setText(s, atSave[s - 1]);
+        else
+            run.addNote(atSave[s - 1]);
+        run.table.slot(s).updated = LongAgo;
+    }
+    QMap<int, Identity> was;
+    for (int n : untouched)
+        was.insert(n, IdentityOf(run.dir + NoteFileName(n)));
+    int replacing = 0;
+    run.store->setBeforeReplace([&](const QString &) { ++replacing; });
+
+    QVERIFY(run.save());
+
+    for (int n : untouched)
+        QVERIFY2(IdentityOf(run.dir + NoteFileName(n)) == was.value(n), qPrintable(NoteFileName(n)));
+    QCOMPARE(replacing, replaced);
+    QStringList kept;
+    for (const QString &text : atSave)
+        if (!text.isEmpty())
+            kept << text;
+    QCOMPARE(run.loadAll(), kept);
+    QStringList files;
+    for (int i = 1; i <= kept.size(); ++i)
+        files << NoteFileName(i);
+    QCOMPARE(run.entries(), files);
+}
+
+void TestNoteStore::fileChangedBeforeTheCommitStillSaved_data()
+{
+    // Between the notes being staged and put in place, note file 2 (unchanged here)
+    // is rewritten or removed by someone else.
+    QTest::addColumn<bool>("synchronised");   // a Syncthing folder
+    QTest::addColumn<QString>("elsewhere");   // new text of file 2, empty: removed
+    QTest::addColumn<QStringList>("after");
+    for (const bool synchronised : {false, true}) {
+        const QByteArray where = synchronised ? ", synchronised" : "";
+        QTest::newRow("rewritten" + where) << synchronised << "B elsewhere" << QStringList{"A", "B", "C", "B elsewhere"};
+        QTest::newRow("removed" + where) << synchronised << "" << QStringList{"A", "B", "C"};
+    }
+}
+
+void TestNoteStore::fileChangedBeforeTheCommitStillSaved()
+{
+    QFETCH(bool, synchronised);
+    QFETCH(QString, elsewhere);
+    QFETCH(QStringList, after);
+    Run run;
+    if (synchronised)
+        QVERIFY(QDir(run.dir).mkdir(".stfolder"));
+    StartOn(run, {"A", "B", "C"});
+    NoteStore &store = *run.store;
+    store.beginSave();
+    for (int s = 1; s <= run.table.count; ++s)
+        QVERIFY(store.writeNote(run.table, s));
+    const QString file2 = run.dir + NoteFileName(2);
+    if (elsewhere.isEmpty())
+        QVERIFY(QFile::remove(file2));
+    else
+        QVERIFY(Put(file2, SavedBytes(elsewhere)));
+    QVERIFY(store.commitSave());
+    QCOMPARE(run.loadAll(), after);
+    QCOMPARE(Get(file2), SavedBytes("B"));
+    QStringList files;
+    for (int i = 1; i <= after.size(); ++i)
+        files << NoteFileName(i);
+    if (synchronised)
+        files.prepend(".stfolder");
+    QCOMPARE(run.entries(), files);
 }
 
 QTEST_GUILESS_MAIN(TestNoteStore)

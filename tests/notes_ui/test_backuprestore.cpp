@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace orvane;
 using namespace orvane::testing;
 
@@ -68,6 +70,9 @@ class TestBackupRestore : public QObject
 private slots:
     void firstShutdownOfADayBacksUpWhatWasOnDisk();
     void failedBackupIsToldOnceAndTheSaveGoesOn();
+    void backupComesBeforeTheFirstChangeOfADay_data();
+    void backupComesBeforeTheFirstChangeOfADay();
+    void quitWithNothingChangedLeavesTheFilesAlone();
     void readOnlyMediumMakesNoBackup();
     void restoreThroughTheMenu();
     void restoreKeepsTheNoteLimit();
@@ -137,6 +142,69 @@ void TestBackupRestore::failedBackupIsToldOnceAndTheSaveGoesOn()
     QVERIFY(run.restart());
     run.main->FormCloseQuery();
     QCOMPARE(run.told(BackupFailure), 2);
+}
+
+void TestBackupRestore::backupComesBeforeTheFirstChangeOfADay_data()
+{
+    // What the run does first; whether a new day has begun since the start.
+    QTest::addColumn<QString>("change");   // "", "delete 1", "delete all"
+    QTest::addColumn<bool>("nextDay");
+    QTest::newRow("nothing: taken after the start") << "" << false;
+    QTest::newRow("a delete just after the start") << "delete 1" << false;
+    QTest::newRow("delete all just after the start") << "delete all" << false;
+    QTest::newRow("a delete on the next day") << "delete 1" << true;
+    QTest::newRow("delete all on the next day") << "delete all" << true;
+}
+
+void TestBackupRestore::backupComesBeforeTheFirstChangeOfADay()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, nextDay);
+    Run run({"milk", "bread", "eggs"});
+    const QByteArray before[] = {run.file(1), run.file(2), run.file(3)};
+    QVERIFY(run.start());
+    if (nextDay) {
+        QTRY_VERIFY(QFileInfo::exists(run.day() + "3.JTN"));
+        run.clock.advance(24 * 3600 * 1000);
+    }
+    if (change == "delete 1") {
+        run.main->commands().removeNote(1, NoteCommands::Removal::Here);
+        QCOMPARE(run.file(1), before[1]);
+    } else if (change == "delete all") {
+        run.prompter.queueAnswer(MessageAnswer::Yes);
+        run.main->findChild<QAction *>("mnuDeleteAll")->trigger();
+        QVERIFY(!QFileInfo::exists(run.path() + "1.JTN"));
+    }
+    // No quit: the backup is not the shutdown's.
+    QTRY_VERIFY(QFileInfo::exists(run.day() + "3.JTN"));
+    for (int n = 1; n <= 3; ++n)
+        QCOMPARE(run.backedUp(NoteFileName(n)), before[n - 1]);
+    QCOMPARE(DailyBackup(run.path(), QString()).days().size(), nextDay ? 2 : 1);
+    QVERIFY(run.prompter.messages.size() == (change == "delete all" ? 1 : 0));
+}
+
+void TestBackupRestore::quitWithNothingChangedLeavesTheFilesAlone()
+{
+    Run run({"milk", "bread"});
+    QVERIFY(run.start());
+    // Whatever the first run wrote (the notes' own places), a second run changes nothing.
+    run.main->FormCloseQuery();
+    QVERIFY(run.restart());
+    const QStringList names{"1.JTN", "2.JTN", "JotPad.INI"};
+    QHash<QString, QPair<quint64, qint64>> was;
+    for (const QString &name : names) {
+        struct stat st{};
+        QVERIFY(::stat(QFile::encodeName(run.path() + name).constData(), &st) == 0);
+        was.insert(name, {quint64(st.st_ino), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec});
+    }
+    run.main->FormCloseQuery();
+    for (const QString &name : names) {
+        struct stat st{};
+        QVERIFY(::stat(QFile::encodeName(run.path() + name).constData(), &st) == 0);
+        const QPair<quint64, qint64> now{quint64(st.st_ino), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+        QVERIFY2(now == was.value(name), qPrintable(name));
+    }
+    QCOMPARE(QDir(run.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"1.JTN", "2.JTN", "JotPad.INI"}));
 }
 
 void TestBackupRestore::readOnlyMediumMakesNoBackup()

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <fcntl.h>
 
 using namespace orvane;
 
@@ -45,6 +46,8 @@ private slots:
     void roundTrip();
     void fileNameIsCaseBlind();
     void saveReplacesAtomically();
+    void saveLeavesTheSameSettingsAlone_data();
+    void saveLeavesTheSameSettingsAlone();
     void saveFailures();
     void fullDiskKeepsThePreviousFile();
     void saveKeepsModeAndLinks_data();
@@ -190,6 +193,39 @@ void TestSettings::saveReplacesAtomically()
     SettingsRecord r;
     QVERIFY(SaveSettings(d, r));
     QCOMPARE(ReadFile(d + "JotPad.INI"), FormatSettings(r));
+    QCOMPARE(QDir(d).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void TestSettings::saveLeavesTheSameSettingsAlone_data()
+{
+    QTest::addColumn<bool>("same");
+    QTest::newRow("the same settings") << true;
+    QTest::newRow("other settings") << false;
+}
+
+void TestSettings::saveLeavesTheSameSettingsAlone()
+{
+    QFETCH(bool, same);
+    QTemporaryDir dir;
+    const QString d = dir.path() + "/";
+    SettingsRecord before;
+    before.mainLeft = 123;
+    QVERIFY(WriteFile(d + "JotPad.INI", FormatSettings(before)));
+    const timespec longAgo[2] = {{1577934240, 0}, {1577934240, 0}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(d + "JotPad.INI").constData(), longAgo, 0) == 0);
+    struct stat was{};
+    QVERIFY(::stat(QFile::encodeName(d + "JotPad.INI").constData(), &was) == 0);
+
+    SettingsRecord now = before;
+    if (!same)
+        now.mainLeft = 321;
+    QVERIFY(SaveSettings(d, now));
+
+    struct stat after{};
+    QVERIFY(::stat(QFile::encodeName(d + "JotPad.INI").constData(), &after) == 0);
+    const bool untouched = after.st_ino == was.st_ino && after.st_mtim.tv_sec == was.st_mtim.tv_sec;
+    QCOMPARE(untouched, same);
+    QCOMPARE(ReadFile(d + "JotPad.INI"), FormatSettings(now));
     QCOMPARE(QDir(d).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 

@@ -94,6 +94,8 @@ class TestTextTools : public QObject
 {
     Q_OBJECT
 private slots:
+    void dialogMadeWhenFirstAsked_data();
+    void dialogMadeWhenFirstAsked();
     void commandOpensOneDialog_data();
     void commandOpensOneDialog();
     void nothingWithoutNotes_data();
@@ -131,6 +133,31 @@ void TestTextTools::commandOpensOneDialog_data()
     QTest::newRow("main Ctrl+R") << false << true;
     QTest::newRow("note Ctrl+F") << true << false;
     QTest::newRow("note Ctrl+R") << true << true;
+}
+
+void TestTextTools::dialogMadeWhenFirstAsked_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("Find") << false;
+    QTest::newRow("Replace") << true;
+}
+
+void TestTextTools::dialogMadeWhenFirstAsked()
+{
+    QFETCH(bool, replace);
+    Program p;
+    QVERIFY(p.start({"one", "two"}));
+    QVERIFY(p.main->findChildren<FindReplaceDialog *>().isEmpty());
+    p.main->findChild<QAction *>(replace ? "mnuEditReplace" : "mnuEditFind")->trigger();
+    const QList<FindReplaceDialog *> made = p.main->findChildren<FindReplaceDialog *>();
+    QCOMPARE(made.size(), 1);
+    QCOMPARE(made.first()->objectName(), replace ? QStringLiteral("dlgReplace") : QStringLiteral("dlgFind"));
+    QTRY_VERIFY(made.first()->isVisible());
+    // Made once: the command again shows the same dialog.
+    made.first()->close();
+    p.main->findChild<QAction *>(replace ? "mnuEditReplace" : "mnuEditFind")->trigger();
+    QCOMPARE(p.main->findChildren<FindReplaceDialog *>(), made);
+    QTRY_VERIFY(made.first()->isVisible());
 }
 
 void TestTextTools::commandOpensOneDialog()
