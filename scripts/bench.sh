@@ -26,6 +26,8 @@ QT_QPA_PLATFORM=offscreen "$B/app/bench_app" 2>/dev/null | tee -a "$out" | grep 
 QT_QPA_PLATFORM=offscreen "$B/tools/bench_findreplace" 2>/dev/null | tee -a "$out" | grep -v '^ROW' || true
 python3 bench/desktop/bench_desktop.py build-bench/jotpad "$B/desktop/bench_bare_windows" \
   | tee -a "$out" | grep -v '^ROW' || true
+python3 bench/desktop/bench_typing.py build-bench/jotpad "$B/desktop/bench_bare_windows" \
+  | tee -a "$out" | grep -v '^ROW' || true
 
 echo
 echo "Machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)," \
