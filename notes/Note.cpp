@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
+#include <QTextDocument>
 
 namespace orvane {
 
@@ -261,6 +262,11 @@ TfrmNote::TfrmNote(ProgramState &state, NotePopup &popup)
     popDeleteAll = addItem("popDeleteAll", tr("De&lete All"), QKeySequence(), cmd);
     popExit = addItem("popExit", tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q), cmd);
 
+    // Told before textChanged, with where the text changed.
+    connect(txtNote->document(), &QTextDocument::contentsChange, this, [this](int position, int, int) {
+        if (position <= m_captionReach)
+            m_captionStale = true;
+    });
     connect(txtNote, &QPlainTextEdit::textChanged, this, &TfrmNote::txtNoteChange);
     // Told once the paste or drop is over: a box inside a drop would hold up the drag.
     connect(txtNote, &NoteMemo::insertedInPart, this, &TfrmNote::tellInsertedInPart, Qt::QueuedConnection);
@@ -344,6 +350,7 @@ void TfrmNote::showInState()
 
 void TfrmNote::setUpdateLabel(DateTime moment)
 {
+    m_labelMoment = moment;
     lblDateTime->setText(tr("Upd.: ") + DisplayPattern(moment));
     placeLabels();
 }
@@ -397,21 +404,49 @@ void TfrmNote::hintAndAlarmRefresh()
     emit changed(m_journalId);
 }
 
+namespace {
+qint64 MinuteOf(DateTime moment)
+{
+    const qint64 ms = moment.msecs();
+    return ms >= 0 ? ms / 60000 : -((-ms + 59999) / 60000);
+}
+} // namespace
+
 void TfrmNote::txtNoteChange()
 {
     ++m_textChanges;
-    const QString caption = NoteCaption(*txtNote->document());
-    if (caption != windowTitle()) {
-        SetWindowCaption(this, caption);
-        emit captionChanged(m_slot, caption);
+    const QTextDocument *doc = txtNote->document();
+    const int lengthClass = CaptionLengthClass(doc->characterCount() - 1);
+    // Typing below the caption's line leaves the caption and the list item as they are.
+    if (m_captionStale || lengthClass != m_captionLengthClass) {
+        m_captionStale = false;
+        m_captionLengthClass = lengthClass;
+        const QString caption = NoteCaption(*doc, &m_captionReach);
+        if (caption != windowTitle()) {
+            SetWindowCaption(this, caption);
+            emit captionChanged(m_slot, caption);
+        }
     }
-    if (!m_state.table.loading && m_state.table.inUse(m_slot)) {
+    const bool inUse = !m_state.table.loading && m_state.table.inUse(m_slot);
+    bool labelChanged = false;
+    if (inUse) {
         const DateTime now = m_state.clock.now();
         m_state.table.slot(m_slot).updated = now;
-        setUpdateLabel(now);
+        // The label shows the minute: within it, a key leaves label and hint alone.
+        labelChanged = !m_labelMoment || MinuteOf(*m_labelMoment) != MinuteOf(now);
+        if (labelChanged)
+            setUpdateLabel(now);
     }
-    hintAndAlarmRefresh();
-    emit listStatusChanged();
+    if (labelChanged || !inUse)
+        hintAndAlarmRefresh();
+    else
+        emit changed(m_journalId);
+    // The list's commands depend on whether the note holds text, not on the text.
+    const int empty = doc->isEmpty() ? 1 : 0;
+    if (empty != m_emptyShown) {
+        m_emptyShown = empty;
+        emit listStatusChanged();
+    }
 }
 
 void TfrmNote::applyColours(const LookValues &look, const QColor &text, const QColor &note)

@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <climits>
+#include <optional>
+
 class QLabel;
 class QMenu;
 class QAction;
@@ -162,6 +165,13 @@ private:
     QPointer<NotePopup> m_popup;
     int m_slot = 0;
     quint64 m_textChanges = 0;
+    // What the caption was read from: a change after m_captionReach, with the text's
+    // length class kept, leaves it as it is.
+    bool m_captionStale = true;
+    int m_captionReach = INT_MAX;
+    int m_captionLengthClass = -1;
+    int m_emptyShown = -1;   // whether the list was last told the note is empty
+    std::optional<DateTime> m_labelMoment;   // what the update label shows
     quint64 m_journalId = 0;
     int m_stateDigit = 0;
     bool m_hints = true;

@@ -72,7 +72,12 @@ LookValues NoteWindows::currentLook()
 void NoteWindows::applyViewSettings(int first, int last)
 {
     const LookValues look = currentLook();
-    emit lookApplied(look);
+    // The owner's look follows the style alone; restyling the main window for every note
+    // made or loaded repainted all of it.
+    if (m_toldStyle3D != m_state.settings.style3D) {
+        m_toldStyle3D = m_state.settings.style3D;
+        emit lookApplied(look);
+    }
     applyToNotes(look, first, last);
 }
 

@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QObject>
 
+#include <optional>
+
 namespace orvane {
 
 struct ProgramState;
@@ -33,7 +35,7 @@ public:
     // the note windows' memo margins follow it.
     LookValues currentLook();
     // Carries the settings record onto the note windows of slots first..last that are in use,
-    // after telling the owner the look (0, 0 touches no note).
+    // after telling the owner the look when its style changed (0, 0 touches no note).
     void applyViewSettings(int first, int last);
 
     // Told by the commands that changed the set of notes or their order.
@@ -47,7 +49,8 @@ signals:
     void noteChanged(quint64 journalId);
     // The set of notes, their order or the selected one may have changed.
     void listChanged();
-    // The looks the settings ask for, as they are about to go onto the notes.
+    // The looks the settings ask for, as they are about to go onto the notes; told at the
+    // first apply and whenever the style changed since the last one told.
     void lookApplied(const orvane::LookValues &look);
 
 private:
@@ -66,6 +69,7 @@ private:
     QString m_familyOf;   // the stored font name m_family was found for
     QString m_family;
     bool m_familyKnown = false;
+    std::optional<bool> m_toldStyle3D;   // the style of the look last told
 };
 
 } // namespace orvane

@@ -31,6 +31,8 @@ python3 bench/desktop/bench_idle.py build-bench/jotpad "$B/desktop/bench_bare_wi
   | tee -a "$out" | grep -v '^ROW' || true
 python3 bench/desktop/bench_quit_start.py build-bench/jotpad "$B/desktop/bench_bare_windows" \
   | tee -a "$out" | grep -v '^ROW' || true
+python3 bench/desktop/bench_typing.py build-bench/jotpad "$B/desktop/bench_bare_windows" \
+  | tee -a "$out" | grep -v '^ROW' || true
 
 echo
 echo "Machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -1)," \

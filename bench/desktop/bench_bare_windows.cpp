@@ -1,11 +1,14 @@
 // The floor for the desktop benchmark: one bare top-level window with a plain text
 // editor per note file of the given directory, shown until the process is ended.
+// With --main a main window comes too, where Ctrl+N makes a new editor window and
+// Ctrl+D closes the newest one (the floor of making and deleting a note).
 #include "notes/NoteFile.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <memory>
 #include <vector>
@@ -35,6 +38,30 @@ int main(int argc, char **argv)
         w->setGeometry(p.note.bounds);
         w->show();
         windows.push_back(std::move(w));
+    }
+    QWidget main;
+    if (argc > 2 && QByteArrayView(argv[2]) == "--main") {
+        main.setWindowTitle(QStringLiteral("Bare notes"));
+        main.resize(300, 200);
+        auto *make = new QShortcut(QKeySequence(QStringLiteral("Ctrl+N")), &main);
+        QObject::connect(make, &QShortcut::activated, &main, [&windows] {
+            auto w = std::make_unique<QWidget>();
+            auto *layout = new QVBoxLayout(w.get());
+            auto *e = new QPlainTextEdit(w.get());
+            layout->addWidget(e);
+            w->setWindowTitle(QStringLiteral("..."));
+            w->setGeometry(400, 300, 300, 200);
+            w->show();
+            w->activateWindow();
+            e->setFocus();
+            windows.push_back(std::move(w));
+        });
+        auto *remove = new QShortcut(QKeySequence(QStringLiteral("Ctrl+D")), &main);
+        QObject::connect(remove, &QShortcut::activated, &main, [&windows] {
+            if (!windows.empty())
+                windows.pop_back();
+        });
+        main.show();
     }
     return app.exec();
 }

@@ -4,6 +4,8 @@
 #include <QTextDocument>
 #include <QtTest>
 
+#include <climits>
+
 using namespace orvane;
 
 class TestNoteCaption : public QObject
@@ -12,6 +14,8 @@ class TestNoteCaption : public QObject
 private slots:
     void caption_data();
     void caption();
+    void changesPastTheReachKeepTheCaption_data();
+    void changesPastTheReachKeepTheCaption();
 };
 
 void TestNoteCaption::caption_data()
@@ -57,6 +61,47 @@ void TestNoteCaption::caption()
     QTextDocument doc;
     doc.setPlainText(text);
     QCOMPARE(NoteCaption(doc), expected);
+}
+
+void TestNoteCaption::changesPastTheReachKeepTheCaption_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("two lines") << QStringLiteral("Shopping\nmilk and bread");
+    QTest::newRow("blank lines first") << QStringLiteral("\n \n\tLate title\nbody\n");
+    QTest::newRow("long first line") << QStringLiteral("A first line much longer than thirty characters\nx");
+    QTest::newRow("exactly thirty") << QStringLiteral("abcdefghijklmnopqrstuvwxyz0123\nnext line here");
+    QTest::newRow("one line") << QStringLiteral("only");
+    QTest::newRow("stray controls") << QStringLiteral("\x01\x02Title\x03 here\nbody text");
+    QTest::newRow("only blanks") << QStringLiteral("\n\n  \n");
+}
+
+// Every one-character insertion and deletion at each place of the text: where the caption
+// says it cannot change, it does not (with the text's length class kept).
+void TestNoteCaption::changesPastTheReachKeepTheCaption()
+{
+    QFETCH(QString, text);
+    QTextDocument doc;
+    doc.setPlainText(text);
+    int reach = -1;
+    const QString caption = NoteCaption(doc, &reach);
+    QCOMPARE(caption, NoteCaption(text));
+    QVERIFY(reach >= 0);
+    int kept = 0;
+    for (int at = 0; at <= text.size(); ++at) {
+        QStringList edits{text.left(at) + u'x' + text.mid(at), text.left(at) + u'\n' + text.mid(at)};
+        if (at < text.size())
+            edits << text.left(at) + text.mid(at + 1);
+        for (const QString &edited : std::as_const(edits)) {
+            if (at <= reach || CaptionLengthClass(edited.size()) != CaptionLengthClass(text.size()))
+                continue;
+            ++kept;
+            QVERIFY2(NoteCaption(edited) == caption,
+                     qPrintable(QStringLiteral("edit at %1 of %2: \"%3\"").arg(at).arg(reach).arg(edited)));
+        }
+    }
+    // A text going on past its caption's line has places where nothing changes it.
+    if (reach < text.size() - 1)
+        QVERIFY(kept > 0);
 }
 
 QTEST_MAIN(TestNoteCaption)

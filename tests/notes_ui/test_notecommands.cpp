@@ -8,6 +8,7 @@
 #include "notes/NoteWindows.h"
 #include "platform/Clock.h"
 #include "platform/DriveLayer.h"
+#include "platform/Look.h"
 #include "platform/Prompter.h"
 
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,6 +43,8 @@ class TestNoteCommands : public QObject
     Q_OBJECT
 private slots:
     void newNoteAtNewNoteBounds();
+    void newNoteRestylesOnlyItself_data();
+    void newNoteRestylesOnlyItself();
     void newStopsAtHundred();
     void importSizeLimit_data();
     void importSizeLimit();
@@ -75,6 +79,48 @@ void TestNoteCommands::newNoteAtNewNoteBounds()
     QCOMPARE(p.main->findChild<QLabel *>("lblOnFile")->text(), QStringLiteral("1 Notes"));
     QVERIFY(p.main->findChild<QPushButton *>("btnDel")->isEnabled());
     QVERIFY(!p.main->findChild<QPushButton *>("btnPrn")->isEnabled());
+}
+
+void TestNoteCommands::newNoteRestylesOnlyItself_data()
+{
+    QTest::addColumn<QString>("styleItem");
+    QTest::addColumn<bool>("style3D");
+    QTest::newRow("3D") << QStringLiteral("mnu3DStyle") << true;
+    QTest::newRow("flat") << QStringLiteral("mnuWindowsDefault") << false;
+}
+
+void TestNoteCommands::newNoteRestylesOnlyItself()
+{
+    QFETCH(QString, styleItem);
+    QFETCH(bool, style3D);
+    Program p({"one", "two"});
+    QSignalSpy restyled(&p.main->noteWindows(), &NoteWindows::lookApplied);
+    const auto roleFor = [](bool in3D) { return in3D ? QPalette::Button : QPalette::Base; };
+
+    // A style chosen restyles the main window once, and the notes with it.
+    p.main->findChild<QAction *>(styleItem)->trigger();
+    QCOMPARE(p.state->settings.style3D, style3D);
+    const qsizetype afterStyle = restyled.size();
+    QVERIFY(afterStyle <= 1);
+    QCOMPARE(p.main->backgroundRole(), roleFor(style3D));
+    QCOMPARE(p.note(2)->backgroundRole(), roleFor(style3D));
+
+    // New notes take that look; the main window, whose look did not change, is left alone.
+    QPushButton *add = p.main->findChild<QPushButton *>("btnNew");
+    add->click();
+    add->click();
+    QCOMPARE(p.state->table.count, 4);
+    QCOMPARE(restyled.size(), afterStyle);
+    for (int s = 3; s <= 4; ++s) {
+        QCOMPARE(p.note(s)->backgroundRole(), roleFor(style3D));
+        QCOMPARE(p.note(s)->property(kLookIs3D).toBool(), style3D);
+    }
+
+    // The other style reaches the main window again.
+    p.main->findChild<QAction *>(style3D ? "mnuWindowsDefault" : "mnu3DStyle")->trigger();
+    QCOMPARE(restyled.size(), afterStyle + 1);
+    QCOMPARE(p.main->backgroundRole(), roleFor(!style3D));
+    QCOMPARE(p.note(4)->backgroundRole(), roleFor(!style3D));
 }
 
 void TestNoteCommands::newStopsAtHundred()

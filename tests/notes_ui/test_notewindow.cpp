@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QDropEvent>
@@ -74,6 +75,9 @@ class TestNoteWindow : public QObject
 private slots:
     void controlsAndPopup();
     void changeKeepsCaptionListAndStamp();
+    void typingKeepsCaptionInStep_data();
+    void typingKeepsCaptionInStep();
+    void keysBelowTheCaptionTellOnlyTheJournal();
     void loadingDoesNotStamp();
     void alarmLabelAndHint();
     void labelsInTheLocalesOrder_data();
@@ -143,6 +147,114 @@ void TestNoteWindow::changeKeepsCaptionListAndStamp()
     QCOMPARE(n->txtNote->toPlainText().size(), 22);
     QCOMPARE(n->windowTitle(), QStringLiteral("A heading well past th"));
     QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemText(2), QStringLiteral("A heading well past th"));
+}
+
+void TestNoteWindow::typingKeepsCaptionInStep_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("typed");      // "\b" is a Backspace, "\x7f" a Delete
+    QTest::addColumn<bool>("captionChanges");
+    const QString twoLines = QStringLiteral("Shopping\nmilk and bread");
+    QTest::newRow("in the body") << twoLines << 15 << QStringLiteral("x y") << false;
+    QTest::newRow("at the body's start") << twoLines << 9 << QStringLiteral("z") << false;
+    QTest::newRow("at the first line's end") << twoLines << 8 << QStringLiteral("!") << true;
+    QTest::newRow("at the first line's start") << twoLines << 0 << QStringLiteral("A ") << true;
+    QTest::newRow("joining the body to it") << twoLines << 9 << QStringLiteral("\b") << true;
+    QTest::newRow("deleting its line break") << twoLines << 8 << QStringLiteral("\x7f") << true;
+    QTest::newRow("a new first line") << twoLines << 0 << QStringLiteral("Top\r") << true;
+    QTest::newRow("blank lines above, in them") << QStringLiteral("\n\nLate title\nbody") << 0
+                                                << QStringLiteral("Early") << true;
+    QTest::newRow("blank lines above, below") << QStringLiteral("\n\nLate title\nbody") << 17
+                                               << QStringLiteral("more") << false;
+    const QString longLine = QStringLiteral("A first line much longer than thirty characters\nbody");
+    QTest::newRow("long line, past its caption") << longLine << 35 << QStringLiteral("xyz") << false;
+    QTest::newRow("long line, at its 30th character") << longLine << 29 << QStringLiteral("\x7f") << true;
+    QTest::newRow("long line, inside its caption") << longLine << 3 << QStringLiteral("\b") << true;
+    // The caption ends in " ..." once the text is longer than the caption's length.
+    QTest::newRow("body grows the text past 30") << QStringLiteral("Short\nab") << 9
+                                                 << QStringLiteral(" and a good many more words") << true;
+    QTest::newRow("body shrinks it back") << QStringLiteral("Short\nab and a good many more words") << 35
+                                          << QString(27, u'\b') << true;
+    QTest::newRow("only line, typed at its end") << QStringLiteral("One") << 3 << QStringLiteral("s") << true;
+    QTest::newRow("emptied") << QStringLiteral("ab") << 2 << QStringLiteral("\b\b") << true;
+    QTest::newRow("typed into an empty note") << QString() << 0 << QStringLiteral("N") << true;
+}
+
+void TestNoteWindow::typingKeepsCaptionInStep()
+{
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    QFETCH(QString, typed);
+    QFETCH(bool, captionChanges);
+    Program p({"first", "second"});
+    TfrmNote *n = p.note(2);
+    auto *list = p.main->findChild<NoteList *>("lstOnFile");
+    n->txtNote->setPlainText(text);
+    const QString before = n->windowTitle();
+    QCOMPARE(before, NoteCaption(text));
+    QTextCursor c = n->txtNote->textCursor();
+    c.setPosition(cursor);
+    n->txtNote->setTextCursor(c);
+    QSignalSpy captions(n, &TfrmNote::captionChanged);
+    for (const QChar ch : typed) {
+        if (ch == u'\b')
+            QTest::keyClick(n->txtNote, Qt::Key_Backspace);
+        else if (ch == QChar(0x7f))
+            QTest::keyClick(n->txtNote, Qt::Key_Delete);
+        else if (ch == u'\r')
+            QTest::keyClick(n->txtNote, Qt::Key_Return);
+        else
+            QTest::keyClicks(n->txtNote, QString(ch));
+    }
+    // The caption is what the text now calls for, however it was reached.
+    const QString expected = NoteCaption(n->txtNote->toPlainText());
+    QCOMPARE(n->windowTitle(), expected);
+    QCOMPARE(list->itemText(2), expected);
+    QCOMPARE(list->itemText(1), QStringLiteral("first"));
+    QCOMPARE(expected != before, captionChanges);
+    QCOMPARE(!captions.isEmpty(), captionChanges);
+}
+
+void TestNoteWindow::keysBelowTheCaptionTellOnlyTheJournal()
+{
+    Program p({"Title\nbody"});
+    TfrmNote *n = p.note(1);
+    QSignalSpy changed(n, &TfrmNote::changed);
+    QSignalSpy listStatus(n, &TfrmNote::listStatusChanged);
+    QSignalSpy captions(n, &TfrmNote::captionChanged);
+    QTest::keyClick(n->txtNote, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(n->txtNote, QStringLiteral(" words"));
+    // Each key is one change for the journal; nothing the list shows has changed.
+    QCOMPARE(changed.size(), 6);
+    QCOMPARE(changed.first().first().toULongLong(), n->journalId());
+    QCOMPARE(listStatus.size(), 0);
+    QCOMPARE(captions.size(), 0);
+    QCOMPARE(p.state->table.slot(1).updated, p.clock.now());
+    const QString label = QStringLiteral("Upd.: ") + DisplayPattern(p.clock.now());
+    QCOMPARE(n->lblDateTime->text(), label);
+
+    // A key in the next minute shows it on the label and in the hint.
+    p.clock.set(*DateTime::encode(2024, 5, 6, 14, 6, 30));
+    QTest::keyClicks(n->txtNote, QStringLiteral("!"));
+    const QString later = QStringLiteral("Upd.: ") + DisplayPattern(p.clock.now());
+    QVERIFY(later != label);
+    QCOMPARE(n->lblDateTime->text(), later);
+    QVERIFY(n->txtNote->toolTip().endsWith(later));
+    QCOMPARE(p.state->table.slot(1).updated, p.clock.now());
+    QCOMPARE(changed.size(), 7);
+    QCOMPARE(listStatus.size(), 0);
+
+    // Emptied and typed into again: the list's commands follow whether it holds text.
+    QPushButton *print = p.main->findChild<QPushButton *>("btnPrn");
+    QVERIFY(print->isEnabled());
+    n->txtNote->selectAll();
+    QTest::keyClick(n->txtNote, Qt::Key_Delete);
+    QCOMPARE(listStatus.size(), 1);
+    QVERIFY(!print->isEnabled());
+    QTest::keyClicks(n->txtNote, QStringLiteral("ab"));
+    QCOMPARE(listStatus.size(), 2);
+    QVERIFY(print->isEnabled());
 }
 
 void TestNoteWindow::loadingDoesNotStamp()
