@@ -44,17 +44,17 @@ void WallClockTimer::start(qint64 msecs)
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const qint64 wait = qMax<qint64>(msecs, 0);
-    itimerspec spec{};
-    spec.it_value.tv_sec = now.tv_sec + time_t(wait / 1000);
-    spec.it_value.tv_nsec = now.tv_nsec + long(wait % 1000) * 1000000L;
-    if (spec.it_value.tv_nsec >= 1000000000L) {
-        spec.it_value.tv_sec += 1;
-        spec.it_value.tv_nsec -= 1000000000L;
+    itimerspec due{};
+    due.it_value.tv_sec = now.tv_sec + time_t(wait / 1000);
+    due.it_value.tv_nsec = now.tv_nsec + long(wait % 1000) * 1000000L;
+    if (due.it_value.tv_nsec >= 1000000000L) {
+        due.it_value.tv_sec += 1;
+        due.it_value.tv_nsec -= 1000000000L;
     }
     // A zero value would disarm the timer: one nanosecond in the past fires at once.
-    if (spec.it_value.tv_sec == 0 && spec.it_value.tv_nsec == 0)
-        spec.it_value.tv_nsec = 1;
-    if (::timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) != 0) {
+    if (due.it_value.tv_sec == 0 && due.it_value.tv_nsec == 0)
+        due.it_value.tv_nsec = 1;
+    if (::timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &due, nullptr) != 0) {
         // Nothing to wait on: tell at once rather than never.
         QMetaObject::invokeMethod(this, [this] {
             if (m_active) {
