@@ -85,25 +85,34 @@ def windows_of(desk, pid):
     return names
 
 
-def rss_kib(pid):
+def status_value(pid, key):
+    """A number of /proc/PID/status, such as "VmRSS:" (KiB) or "Threads:"."""
     with open("/proc/%d/status" % pid) as f:
         for line in f:
-            if line.startswith("VmRSS:"):
+            if line.startswith(key):
                 return int(line.split()[1])
     return 0
 
 
-def settled_rss(pid, timeout=6.0):
-    """VmRSS once it has held within 1% for a second (programs still painting grow)."""
+def rss_kib(pid):
+    return status_value(pid, "VmRSS:")
+
+
+def settled(read, pid, timeout=6.0):
+    """read(pid) once it has held within 1% for a second (programs still painting grow)."""
     samples = []
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         time.sleep(0.25)
-        samples.append(rss_kib(pid))
+        samples.append(read(pid))
         last = samples[-5:]
         if len(samples) >= 5 and max(last) - min(last) <= 0.01 * max(last):
             break
     return samples[-1]
+
+
+def settled_rss(pid, timeout=6.0):
+    return settled(rss_kib, pid, timeout)
 
 
 def run_one(desk, name, argv, env, cwd, note_window, quit_how, main_window=None):

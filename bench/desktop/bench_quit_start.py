@@ -26,7 +26,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench_desktop import jotpad_file, texts, windows_of  # noqa: E402
+from bench_desktop import jotpad_file, settled, status_value, texts, windows_of  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
 from desktop import Desktop, wait_exit, _wait  # noqa: E402
 
@@ -85,23 +85,11 @@ def pss_kib(pid):
 
 
 def threads(pid):
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith("Threads:"):
-                return int(line.split()[1])
-    return 0
+    return status_value(pid, "Threads:")
 
 
 def settled_pss(pid, timeout=6.0):
-    samples = []
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        time.sleep(0.25)
-        samples.append(pss_kib(pid))
-        last = samples[-5:]
-        if len(samples) >= 5 and max(last) - min(last) <= 0.01 * max(last):
-            break
-    return samples[-1]
+    return settled(pss_kib, pid, timeout)
 
 
 def quit_jotpad(desk, jotpad, notes, trace=None):
