@@ -32,7 +32,7 @@ W *named(W *widget, const char *name, const QString &hint = {})
 }
 }
 
-TfrmAlarm::TfrmAlarm(NoteSlot &slot, const QString &noteCaption, const Clock &clock,
+TfrmAlarm::TfrmAlarm(NoteEntry &slot, const QString &noteCaption, const Clock &clock,
                      std::function<void()> refresh, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_slot(slot), m_clock(clock), m_refresh(std::move(refresh))

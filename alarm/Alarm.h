@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shared/Settings.h"
-#include "shared/NoteTable.h"
+#include "notes/NoteBook.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
@@ -26,7 +26,7 @@ class TfrmAlarm : public QDialog
 {
     Q_DECLARE_TR_FUNCTIONS(orvane::TfrmAlarm)
 public:
-    TfrmAlarm(NoteSlot &slot, const QString &noteCaption, const Clock &clock,
+    TfrmAlarm(NoteEntry &slot, const QString &noteCaption, const Clock &clock,
               std::function<void()> refresh, QWidget *parent = nullptr);
 
     // Tool tips on or off, as the show-hints setting says.
@@ -50,7 +50,7 @@ private:
     void btnResetClick();
     void btnCancelClick();
 
-    NoteSlot &m_slot;
+    NoteEntry &m_slot;
     const Clock &m_clock;
     std::function<void()> m_refresh;
     QDate m_startDate;
@@ -78,7 +78,7 @@ private:
 // The Set Alarm command of the main window: opens the dialog modally on the
 // note of the selected list item (1-based). With no note selected it does
 // nothing and returns false; no slot is read or written then.
-bool RunAlarmCommand(NoteTable &table, int selectedIndex, const QString &noteCaption,
+bool RunAlarmCommand(NoteBook &table, int selectedIndex, const QString &noteCaption,
                      const Clock &clock, const SettingsRecord &settings,
                      const std::function<void(int slot)> &refresh, QWidget *parent = nullptr);
 

@@ -8,11 +8,11 @@
 
 namespace orvane {
 
-bool RunAlarmCommand(NoteTable &table, int selectedIndex, const QString &noteCaption,
+bool RunAlarmCommand(NoteBook &table, int selectedIndex, const QString &noteCaption,
                      const Clock &clock, const SettingsRecord &settings,
                      const std::function<void(int slot)> &refresh, QWidget *parent)
 {
-    if (selectedIndex < 1 || selectedIndex > table.count || selectedIndex > MaxNotes)
+    if (selectedIndex < 1 || selectedIndex > table.count() || selectedIndex > MaxNotes)
         return false;
     const int slot = selectedIndex;
     table.currentSlot = slot;

@@ -24,7 +24,7 @@ void BringAlarmToFront(QWidget *mainWindow, QWidget *noteWindow)
     QApplication::alert(noteWindow);
 }
 
-WindowAlarmRinger::WindowAlarmRinger(const NoteTable &table, QWidget *mainWindow, WindowFor windowFor,
+WindowAlarmRinger::WindowAlarmRinger(const NoteBook &table, QWidget *mainWindow, WindowFor windowFor,
                                      CaptionFor captionFor, Notify notify, Beep beep)
     : m_table(table), m_mainWindow(mainWindow), m_windowFor(std::move(windowFor)),
       m_captionFor(std::move(captionFor)), m_notify(std::move(notify)),

@@ -24,7 +24,7 @@ public:
     using Notify = std::function<void(const QString &summary, const QString &body)>;
     using Beep = std::function<void()>;
 
-    WindowAlarmRinger(const NoteTable &table, QWidget *mainWindow, WindowFor windowFor,
+    WindowAlarmRinger(const NoteBook &table, QWidget *mainWindow, WindowFor windowFor,
                       CaptionFor captionFor, Notify notify, Beep beep = {});
 
     void ring(int slot) override;
@@ -37,7 +37,7 @@ public:
     void setMissedTold(std::function<void(const QList<MissedAlarm> &)> told) { m_missedTold = std::move(told); }
 
 private:
-    const NoteTable &m_table;
+    const NoteBook &m_table;
     QWidget *m_mainWindow;
     WindowFor m_windowFor;
     CaptionFor m_captionFor;

@@ -4,7 +4,7 @@
 
 namespace orvane {
 
-AlarmScanner::AlarmScanner(NoteTable &table, const Clock &clock, AlarmRinger &ringer,
+AlarmScanner::AlarmScanner(NoteBook &table, const Clock &clock, AlarmRinger &ringer,
                            ClockTextSink showClock, SlotRefresh refresh)
     : m_table(table), m_clock(clock), m_ringer(ringer),
       m_showClock(std::move(showClock)), m_refresh(std::move(refresh))
@@ -24,15 +24,15 @@ bool AlarmScanner::tick()
         m_ringer.missed(missed);
     bool rang = false;
     // The count is read on every pass: a ringer may let events through.
-    for (int i = 1; i <= m_table.count && i <= MaxNotes; ++i) {
-        NoteSlot &slot = m_table.slot(i);
+    for (int i = 1; i <= m_table.count() && i <= MaxNotes; ++i) {
+        NoteEntry &slot = m_table.slot(i);
         if (!IsAlarmDue(now, slot.alarm, slot.repeat))
             continue;
         m_ringer.ring(i);
         rang = true;
-        if (i > m_table.count)
+        if (i > m_table.count())
             break;
-        NoteSlot &after = m_table.slot(i);
+        NoteEntry &after = m_table.slot(i);
         if (after.repeat == EmptyRepeatPattern)
             after.alarm = DateTime::noAlarm();
         if (m_refresh)
@@ -50,8 +50,8 @@ QList<MissedAlarm> AlarmScanner::missedSince(DateTime now) const
 {
     QList<MissedAlarm> missed;
     const std::optional<DateTime> from = m_scanned ? std::optional<DateTime>(m_lastScan) : m_before;
-    for (int i = 1; i <= m_table.count && i <= MaxNotes; ++i) {
-        const NoteSlot &slot = m_table.slot(i);
+    for (int i = 1; i <= m_table.count() && i <= MaxNotes; ++i) {
+        const NoteEntry &slot = m_table.slot(i);
         std::optional<DateTime> when;
         if (from) {
             when = LastMissedMinute(*from, now, slot.alarm, slot.repeat);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/NoteTable.h"
+#include "notes/NoteBook.h"
 #include "platform/Clock.h"
 #include "platform/WallClockTimer.h"
 
@@ -42,7 +42,7 @@ public:
     using SlotRefresh = std::function<void(int slot)>;
     using Remember = std::function<void(DateTime scanned)>;
 
-    AlarmScanner(NoteTable &table, const Clock &clock, AlarmRinger &ringer,
+    AlarmScanner(NoteBook &table, const Clock &clock, AlarmRinger &ringer,
                  ClockTextSink showClock, SlotRefresh refresh);
 
     // True when the minute had changed and the work was done.
@@ -63,7 +63,7 @@ public:
 private:
     QList<MissedAlarm> missedSince(DateTime now) const;
 
-    NoteTable &m_table;
+    NoteBook &m_table;
     const Clock &m_clock;
     AlarmRinger &m_ringer;
     ClockTextSink m_showClock;

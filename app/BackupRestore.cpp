@@ -48,8 +48,8 @@ void TfrmMain::mnuRestoreBackupClick()
     const DailyBackup backup(m_state.notesDir, QString());
     auto currentTexts = [this] {
         QStringList texts;
-        for (int s = 1; s <= m_state.table.count; ++s)
-            if (TfrmNote *w = noteWindow(s); w && m_state.table.inUse(s))
+        for (int s = 1; s <= m_state.notes.count(); ++s)
+            if (TfrmNote *w = noteWindow(s); w && m_state.notes.inUse(s))
                 texts << w->noteText();
         return texts;
     };

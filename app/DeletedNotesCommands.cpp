@@ -3,6 +3,7 @@
 #include "notes/DeletedNotesDialog.h"
 #include "notes/JournalRecorder.h"
 #include "notes/Note.h"
+#include "notes/NoteCaption.h"
 #include "notes/NoteCommands.h"
 #include "notes/NoteList.h"
 #include "notes/NoteWindows.h"
@@ -56,7 +57,7 @@ void DeletedNotesCommands::addPopupItem(TfrmNote *note)
     note->addPopupItem(item);
     QPointer<TfrmNote> origin(note);
     connect(item, &QAction::triggered, this, [this, origin] {
-        m_state.table.listKey = false;
+        m_state.notes.listKey = false;
         mnuDeletedNotesClick(origin);
     });
 }
@@ -78,20 +79,12 @@ bool DeletedNotesCommands::keep(const QList<int> &noteSlots)
     }
     QStringList kept;
     for (int s : noteSlots) {
-        const TfrmNote *w = m_windows.window(s);
-        if (!w || w->noteText().isEmpty())
+        const NoteRecord note = m_state.notes.record(s);
+        if (note.text.isEmpty())
             continue;   // an empty note leaves nothing to bring back
-        const NoteSlot &slot = m_state.table.slot(s);
-        NoteRecord note;
-        note.text = w->noteText();
-        note.bounds = w->restoredBounds();
-        note.state = w->windowStateDigit();
-        note.updated = slot.updated;
-        note.alarm = slot.alarm;
-        note.repeat = slot.repeat;
         const FileAccess access =
             AccessOf(ResolveCaseBlind(m_state.notesDir, NoteFileName(s))).value_or(PrivateAccess());
-        const QString path = m_deleted.keep(note, m_windows.list().itemText(s), m_state.clock.now(), access);
+        const QString path = m_deleted.keep(note, NoteCaption(note.text), m_state.clock.now(), access);
         if (path.isEmpty()) {
             // All or nothing: a Delete All that stops keeps no half of its notes.
             for (const QString &k : std::as_const(kept))
@@ -122,9 +115,8 @@ void DeletedNotesCommands::flushJournal()
 void DeletedNotesCommands::mnuDeletedNotesClick(QWidget *origin)
 {
     QStringList present;
-    for (int s = 1; s <= m_state.table.count; ++s)
-        if (const TfrmNote *w = m_windows.window(s))
-            present.append(w->noteText());
+    for (int s = 1; s <= m_state.notes.count(); ++s)
+        present.append(m_state.notes.text(s));
     DeletedNotesDialog dlg(m_deleted.list(), present, &m_windows.owner());
     ApplyLook(&dlg, m_state.settings.style3D);
     if (runDialog)
@@ -142,21 +134,8 @@ bool DeletedNotesCommands::restore(const DeletedNote &kept)
     TfrmNote *w = m_commands.newNote();
     if (!w)
         return false;
-    NoteTable &t = m_state.table;
-    const int s = w->slotNumber();
-    // Its text as it was: the restore is no change of the note.
-    const bool wasLoading = t.loading;
-    t.loading = true;
-    w->txtNote->setPlainText(kept.note.text);
-    t.loading = wasLoading;
-    NoteSlot &slot = t.slot(s);
-    slot.updated = kept.note.updated;
-    slot.alarm = kept.note.alarm;
-    slot.repeat = kept.note.repeat;
-    w->setUpdateLabel(slot.updated);
-    w->hintAndAlarmRefresh();
-    w->setOuterBounds(kept.note.bounds);
-    w->setStateDigit(kept.note.state);
+    // As it was: the restore is no change of the note.
+    m_state.notes.apply(w->noteId(), kept.note, ChangeSource::Command);
     w->showInState();
     m_windows.announceListChange();
 
@@ -167,7 +146,7 @@ bool DeletedNotesCommands::restore(const DeletedNote &kept)
         qCInfo(lcNotes, "restored note kept in %s: no recovery journal", qUtf8Printable(kept.path));
         return true;
     }
-    journal->noteChanged(w->journalId());
+    journal->noteChanged(w->noteId());
     journal->orderChanged();
     journal->flush();
     if (!journal->isActive() || !DeletedNotes::remove(kept.path))

@@ -37,24 +37,24 @@ QRect LostNotes::boundsBefore(quint64 journalId, const QRect &now) const
 
 int LostNotes::rescue()
 {
-    const NoteTable &t = m_state.table;
+    const NoteBook &t = m_state.notes;
     // The shutdown is writing the notes as they are.
     if (t.saving)
         return 0;
     const QList<QRect> to = areas();
     int moved = 0;
-    for (int s = 1; s <= t.count; ++s) {
+    for (int s = 1; s <= t.count(); ++s) {
         TfrmNote *w = t.inUse(s) ? m_windows.window(s) : nullptr;
         if (!w)
             continue;
-        const QRect before = boundsBefore(w->journalId(), w->restoredBounds());
+        const QRect before = boundsBefore(w->noteId(), w->restoredBounds());
         const std::optional<QRect> back = RescuedBounds(before, to);
         if (!back)
             continue;
         qCInfo(lcNotes, "note %d off every screen at %d,%d: brought to %d,%d", s, before.x(),
                before.y(), back->x(), back->y());
         w->setOuterBounds(*back);
-        m_windows.announceNoteChange(w->journalId());
+        m_state.notes.tellChanged(w->noteId(), NoteAspect::Bounds, ChangeSource::Command);
         ++moved;
     }
     return moved;
@@ -83,10 +83,10 @@ void LostNotes::screensChanging()
     // The first signal of a change comes before the window manager has had a chance
     // to move anything: the bounds now are the bounds before.
     if (!m_settle.isActive() && m_before.isEmpty()) {
-        const NoteTable &t = m_state.table;
-        for (int s = 1; s <= t.count; ++s)
+        const NoteBook &t = m_state.notes;
+        for (int s = 1; s <= t.count(); ++s)
             if (TfrmNote *w = t.inUse(s) ? m_windows.window(s) : nullptr)
-                m_before.insert(w->journalId(), w->restoredBounds());
+                m_before.insert(w->noteId(), w->restoredBounds());
     }
     m_settle.start();
 }

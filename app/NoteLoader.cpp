@@ -21,13 +21,11 @@ NoteLoader::NoteLoader(ProgramState &state, NoteWindows &windows, NoteStore &sto
 
 int NoteLoader::load()
 {
-    NoteTable &t = m_state.table;
+    NoteBook &t = m_state.notes;
     const int files = m_store.countNoteFiles();
     for (int n = 1; n <= files; ++n)
         m_windows.list().append(QString());
     QApplication::processEvents();
-    for (int s = 1; s <= MaxNotes; ++s)
-        t.slot(s).state = 0;
 
     bool failed = false;
     for (int s = 1; s <= files && s <= MaxNotes; ++s) {
@@ -41,40 +39,26 @@ int NoteLoader::load()
             failed = true;
             break;
         }
-        TfrmNote *w = m_windows.create(s);
-        NoteSlot &slot = t.slot(s);
-        const NoteRecord &rec = parsed.note;
-        slot.updated = rec.updated;
-        slot.alarm = rec.alarm;
-        slot.repeat = rec.repeat;
-        w->setOuterBounds(rec.bounds);
-        w->setStateDigit(rec.state);
-        w->setUpdateLabel(rec.updated);
-        w->hintAndAlarmRefresh();
-        m_windows.applyViewSettings(s, s);
-        // The text last: wrap mode, font and size set after it would lay it all out again.
-        w->placeBeforeShown();
-        w->txtNote->setPlainText(rec.text);
-        t.count = s;
+        t.add(parsed.note, ChangeSource::Loaded);
     }
     if (failed) {
         // The list holds exactly the notes that were loaded.
-        while (m_windows.list().itemCount() > t.count)
+        while (m_windows.list().itemCount() > t.count())
             m_windows.list().remove(m_windows.list().itemCount());
         QApplication::restoreOverrideCursor();
         m_state.prompter.message(MessageKind::Error,
                                  QCoreApplication::translate("orvane::NoteLoader", "Out of memory. Some notes could not be loaded."));
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    return t.count;
+    return t.count();
 }
 
 void NoteLoader::showLoaded()
 {
-    NoteTable &t = m_state.table;
+    NoteBook &t = m_state.notes;
     t.loading = false;
     t.layout = true;
-    for (int s = 1; s <= t.count; ++s) {
+    for (int s = 1; s <= t.count(); ++s) {
         TfrmNote *w = m_windows.window(s);
         // The main window, up first, stays the active one: a window manager that gave each
         // note the focus in turn would make a hundred activations of it, the slowest part of
@@ -91,8 +75,8 @@ void NoteLoader::takeActivations(ProgramState &state, NoteWindows &windows)
 {
     // In slot order, as the notes came up: the current note, the place of the next new
     // note and the list's selection follow the last one.
-    const NoteTable &t = state.table;
-    for (int s = 1; s <= t.count; ++s)
+    const NoteBook &t = state.notes;
+    for (int s = 1; s <= t.count(); ++s)
         if (TfrmNote *w = t.inUse(s) ? windows.window(s) : nullptr)
             w->FormActivate();
 }

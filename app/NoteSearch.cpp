@@ -8,13 +8,13 @@ namespace orvane {
 
 int NoteTableSearch::noteCount() const
 {
-    return m_state.table.count;
+    return m_state.notes.count();
 }
 
 QPlainTextEdit *NoteTableSearch::memo(int slot) const
 {
     // A run that shutdown interrupts ends there: the notes are saved and must stay as saved.
-    if (m_main.hasShutDown() || !m_state.table.inUse(slot))
+    if (m_main.hasShutDown() || !m_state.notes.inUse(slot))
         return nullptr;
     TfrmNote *w = m_main.noteWindow(slot);
     return w ? w->txtNote : nullptr;
@@ -22,17 +22,17 @@ QPlainTextEdit *NoteTableSearch::memo(int slot) const
 
 int NoteTableSearch::currentSlot() const
 {
-    return m_state.table.currentSlot;
+    return m_state.notes.currentSlot;
 }
 
 void NoteTableSearch::setCurrentSlot(int slot)
 {
-    m_state.table.currentSlot = slot;
+    m_state.notes.currentSlot = slot;
 }
 
 void NoteTableSearch::bringToFront(int slot)
 {
-    if (m_main.hasShutDown() || !m_state.table.inUse(slot))
+    if (m_main.hasShutDown() || !m_state.notes.inUse(slot))
         return;
     TfrmNote *w = m_main.noteWindow(slot);
     if (!w)

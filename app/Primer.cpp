@@ -11,8 +11,8 @@
 #include "app/DeletedNotesCommands.h"
 #include "app/LostNotes.h"
 #include "app/MenuAccessibility.h"
-#include "app/NoteDirectoryWatcher.h"
-#include "app/LiveNoteWriter.h"
+#include "notes/NoteDirectoryWatcher.h"
+#include "notes/LiveNoteWriter.h"
 #include "shared/Pictures.h"
 #include "shared/ProgramState.h"
 #include "app/ViewSettings.h"
@@ -20,6 +20,7 @@
 #include "install/FloppyCopy.h"
 #include "notes/DailyBackupRunner.h"
 #include "notes/Note.h"
+#include "notes/NoteBook.h"
 #include "notes/NoteCommands.h"
 #include "notes/NoteJournal.h"
 #include "notes/NoteList.h"
@@ -97,9 +98,20 @@ TfrmMain::TfrmMain(ProgramState &state, QWidget *parent)
     buildControls();
     m_notes = new NoteWindows(state, *lstOnFile, *this);
     connect(m_notes, &NoteWindows::created, this, &TfrmMain::wireNote);
+    // The list shows the book: an item for each note, in its order.
+    connect(&state.notes, &NoteBook::added, lstOnFile, [this](NoteId id) {
+        while (lstOnFile->itemCount() < m_state.notes.slotOf(id))
+            lstOnFile->append(QString());
+    });
+    connect(&state.notes, &NoteBook::removed, lstOnFile, [this](NoteId, int formerSlot) {
+        if (formerSlot <= lstOnFile->itemCount())
+            lstOnFile->remove(formerSlot);
+    });
     connect(m_notes, &NoteWindows::listChanged, this, &TfrmMain::listStatusUpdate);
     connect(m_notes, &NoteWindows::lookApplied, this, &TfrmMain::applyLook);
     m_commands = std::make_unique<NoteCommands>(state, *m_notes, *m_store);
+    m_commands->focusList = [this] { lstOnFile->setFocus(); };
+    m_commands->holdListPainting = [this](bool held) { lstOnFile->suspendRepaint(held); };
     buildMenu();
     m_deletedNotes = new DeletedNotesCommands(state, *m_notes, *m_commands, *mnuFile, *lstOnFile);
     wireTextTools();
@@ -110,12 +122,7 @@ TfrmMain::TfrmMain(ProgramState &state, QWidget *parent)
 TfrmMain::~TfrmMain()
 {
     qApp->removeEventFilter(this);
-    for (int s = 1; s <= MaxNotes; ++s) {
-        if (auto *w = dynamic_cast<TfrmNote *>(m_state.table.slot(s).window)) {
-            m_state.table.slot(s).window = nullptr;
-            delete w;
-        }
-    }
+    m_notes->deleteWindows();
     delete m_help;
 }
 
@@ -190,11 +197,11 @@ void TfrmMain::buildControls()
     auto refresh = [this](int s) { if (TfrmNote *w = noteWindow(s)) w->hintAndAlarmRefresh(); };
     m_notifier = std::make_unique<DesktopNotifier>();
     m_ringer = std::make_unique<WindowAlarmRinger>(
-        m_state.table, this, [this](int s) -> QWidget * { return noteWindow(s); },
+        m_state.notes, this, [this](int s) -> QWidget * { return noteWindow(s); },
         [this](int s) { return lstOnFile->itemText(s); },
         [this](const QString &summary, const QString &body) { m_notifier->notify(summary, body); });
     m_scanner = std::make_unique<AlarmScanner>(
-        m_state.table, m_state.clock, *m_ringer,
+        m_state.notes, m_state.clock, *m_ringer,
         [this](const QString &text) { lblTimer->setText(text); }, refresh);
     m_scanRecord = std::make_unique<AlarmScanRecord>(m_state.alarmScanFile, m_state.notesDir);
     m_scanner->setRemember([this](DateTime scanned) { m_scanRecord->write(scanned); });
@@ -338,8 +345,8 @@ void TfrmMain::changeEvent(QEvent *event)
     if (event->type() != QEvent::WindowStateChange || !isMinimized())
         return;
     // Minimising the main window never takes the notes off the screen.
-    for (int s = 1; s <= m_state.table.count; ++s) {
-        if (!m_state.table.inUse(s))
+    for (int s = 1; s <= m_state.notes.count(); ++s) {
+        if (!m_state.notes.inUse(s))
             continue;
         TfrmNote *w = noteWindow(s);
         w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
@@ -368,23 +375,23 @@ void TfrmMain::showEvent(QShowEvent *event)
 
 bool TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers mods)
 {
-    NoteTable &t = m_state.table;
+    NoteBook &t = m_state.notes;
     mods &= (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    if (t.count > 0 && lstOnFile->selectedIndex() == 0)
+    if (t.count() > 0 && lstOnFile->selectedIndex() == 0)
         lstOnFile->select(1);
     const int c = lstOnFile->selectedIndex();
-    if (mods != Qt::ControlModifier || t.count <= 0)
+    if (mods != Qt::ControlModifier || t.count() <= 0)
         return false;
     if (key == Qt::Key_Control)
         return false;
     t.listKey = true;
     if (key == Qt::Key_Down) {
-        lstOnFile->select(c >= t.count ? 1 : c + 1);
+        lstOnFile->select(c >= t.count() ? 1 : c + 1);
         lstOnFileDblClick();
         return true;
     }
     if (key == Qt::Key_Up) {
-        lstOnFile->select(c <= 1 ? t.count : c - 1);
+        lstOnFile->select(c <= 1 ? t.count() : c - 1);
         lstOnFileDblClick();
         return true;
     }
@@ -452,8 +459,8 @@ TfrmNote *TfrmMain::noteWindow(int slot) const
 
 void TfrmMain::listStatusUpdate()
 {
-    const NoteTable &t = m_state.table;
-    lblOnFile->setText(tr("%n Notes", nullptr, t.count));
+    const NoteBook &t = m_state.notes;
+    lblOnFile->setText(tr("%n Notes", nullptr, t.count()));
     const bool any = lstOnFile->itemCount() > 0;
     if (!any) {
         for (QAction *a : {mnuDelQuickNote, mnuPrintQuickNote, mnuHideAll, mnuShowAll, mnuCascadeAll, mnuDeleteAll})
@@ -484,7 +491,7 @@ void TfrmMain::lstOnFileDblClick()
     if (lstOnFile->itemCount() == 0)
         return;
     const int s = lstOnFile->selectedIndex();
-    if (!m_state.table.inUse(s))
+    if (!m_state.notes.inUse(s))
         return;
     TfrmNote *w = noteWindow(s);
     if (!w)
@@ -494,7 +501,7 @@ void TfrmMain::lstOnFileDblClick()
 
 void TfrmMain::lstOnFileKeyUp(int key)
 {
-    NoteTable &t = m_state.table;
+    NoteBook &t = m_state.notes;
     if (!t.listKey) {
         t.listKey = true;
         return;
@@ -526,7 +533,7 @@ void TfrmMain::mnuFileClick()
 {
     int used = 0;
     for (int s = 1; s <= MaxNotes; ++s)
-        if (m_state.table.inUse(s))
+        if (m_state.notes.inUse(s))
             ++used;
     for (QAction *a : {mnuHideAll, mnuShowAll, mnuCascadeAll, mnuDeleteAll})
         a->setEnabled(used > 0);
@@ -537,7 +544,7 @@ void TfrmMain::mnuWindowsDefaultClick()
     mnuWindowsDefault->setChecked(true);
     mnu3DStyle->setChecked(false);
     m_state.settings.style3D = false;
-    ApplyViewSettings(m_state, *this, 1, m_state.table.count);
+    ApplyViewSettings(m_state, *this, 1, m_state.notes.count());
 }
 
 void TfrmMain::mnu3DStyleClick()
@@ -545,7 +552,7 @@ void TfrmMain::mnu3DStyleClick()
     mnu3DStyle->setChecked(true);
     mnuWindowsDefault->setChecked(false);
     m_state.settings.style3D = true;
-    ApplyViewSettings(m_state, *this, 1, m_state.table.count);
+    ApplyViewSettings(m_state, *this, 1, m_state.notes.count());
 }
 
 void TfrmMain::mnuSBNoneClick(QAction *chosen)
@@ -554,7 +561,7 @@ void TfrmMain::mnuSBNoneClick(QAction *chosen)
         a->setChecked(false);
     chosen->setChecked(true);
     m_state.settings.scrollBarMode = quint8(chosen->data().toInt());
-    ApplyViewSettings(m_state, *this, 1, m_state.table.count);
+    ApplyViewSettings(m_state, *this, 1, m_state.notes.count());
 }
 
 void TfrmMain::mnuShowHintsClick()
@@ -562,14 +569,14 @@ void TfrmMain::mnuShowHintsClick()
     const bool on = !m_state.settings.showHints;
     mnuShowHints->setChecked(on);
     setHintsShown(on);
-    ApplyViewSettings(m_state, *this, 1, m_state.table.count);
+    ApplyViewSettings(m_state, *this, 1, m_state.notes.count());
 }
 
 void TfrmMain::mnuDateTimeClick()
 {
     m_state.settings.dateTime = !m_state.settings.dateTime;
     mnuDateTime->setChecked(m_state.settings.dateTime);
-    ApplyViewSettings(m_state, *this, 1, m_state.table.count);
+    ApplyViewSettings(m_state, *this, 1, m_state.notes.count());
 }
 
 // ---- help and about -------------------------------------------------------------------
@@ -622,7 +629,19 @@ void TfrmMain::tmrMainTimer()
 
 void TfrmMain::btnNewClick() { m_commands->newNote(); }
 void TfrmMain::btnOpenClick() { m_commands->importFile(); }
-void TfrmMain::btnDelClick() { m_commands->deleteSelected(); }
+void TfrmMain::btnDelClick() { deleteNote(selectedNote()); }
+
+void TfrmMain::deleteNote(NoteId id)
+{
+    activateWindow();
+    lstOnFile->setFocus();
+    m_commands->deleteNote(id);
+}
+
+NoteId TfrmMain::selectedNote() const
+{
+    return m_state.notes.idAt(lstOnFile->selectedIndex());
+}
 void TfrmMain::mnuHideAllClick() { m_commands->hideAll(); }
 void TfrmMain::mnuShowAllClick() { m_commands->showAll(); }
 void TfrmMain::mnuCascadeAllClick() { m_commands->cascadeAll(); }
@@ -636,7 +655,7 @@ void TfrmMain::mnuBringAllHereClick()
 void TfrmMain::mnuSetAlarmClick()
 {
     const int selected = lstOnFile->selectedIndex();
-    RunAlarmCommand(m_state.table, selected, lstOnFile->itemText(selected), m_state.clock, m_state.settings,
+    RunAlarmCommand(m_state.notes, selected, lstOnFile->itemText(selected), m_state.clock, m_state.settings,
                     [this](int s) { if (TfrmNote *w = noteWindow(s)) w->hintAndAlarmRefresh(); }, this);
 }
 
@@ -652,10 +671,10 @@ void TfrmMain::btnPrnClick()
 {
     lstOnFile->setFocus();
     const int s = lstOnFile->selectedIndex();
-    TfrmNote *w = m_state.table.inUse(s) ? noteWindow(s) : nullptr;
+    TfrmNote *w = m_state.notes.inUse(s) ? noteWindow(s) : nullptr;
     if (!w)
         return;
-    m_state.table.currentSlot = s;
+    m_state.notes.currentSlot = s;
     if (w->txtNote->document()->isEmpty())
         return;
     NoteToPrint note;
@@ -671,13 +690,13 @@ void TfrmMain::mnuFontClick()
 {
     m_fontAsker->setStyle3D(m_state.settings.style3D);
     orvane::mnuFontClick(m_state.settings, *m_fontAsker, m_state.prompter);
-    ApplyViewSettings(m_state, *this, 1, m_state.table.count);
+    ApplyViewSettings(m_state, *this, 1, m_state.notes.count());
 }
 
 void TfrmMain::mnuColorClick()
 {
     orvane::mnuColorClick(m_state.settings,
-                          [this] { ApplyViewSettings(m_state, *this, 1, m_state.table.count); }, this);
+                          [this] { ApplyViewSettings(m_state, *this, 1, m_state.notes.count()); }, this);
 }
 
 // ---- bringing the program forward ---------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "notes/NoteBook.h"
 #include "platform/FrameBounds.h"
 
 #include <QMainWindow>
@@ -102,6 +103,10 @@ public:
     void btnNewClick();
     void btnOpenClick();
     void btnDelClick();
+    // Delete of this note, as the Delete button does for the selected one.
+    void deleteNote(NoteId id);
+    // The note the list has selected, 0 when none.
+    NoteId selectedNote() const;
     void mnuHideAllClick();
     void mnuShowAllClick();
     void mnuCascadeAllClick();

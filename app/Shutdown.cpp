@@ -1,7 +1,7 @@
 #include "app/Primer.h"
 
-#include "app/NoteDirectoryWatcher.h"
-#include "app/LiveNoteWriter.h"
+#include "notes/NoteDirectoryWatcher.h"
+#include "notes/LiveNoteWriter.h"
 
 #include "alarm/AlarmScanRecord.h"
 #include "alarm/AlarmTimer.h"
@@ -48,12 +48,12 @@ void TfrmMain::FormCloseQuery()
     if (m_shutDown || !m_started)
         return;
     m_shutDown = true;
-    NoteTable &t = m_state.table;
+    NoteBook &t = m_state.notes;
 
     m_findReplace->closeDialogs();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     lstOnFile->suspendRepaint(true);
-    for (int s = 1; s <= t.count; ++s)
+    for (int s = 1; s <= t.count(); ++s)
         if (t.inUse(s))
             noteWindow(s)->hide();
     QApplication::processEvents();

@@ -2,8 +2,10 @@
 
 #include "app/CommandLine.h"
 #include "app/NoteLoader.h"
-#include "app/NoteDirectoryWatcher.h"
-#include "app/LiveNoteWriter.h"
+#include "notes/NoteDirectoryWatcher.h"
+#include "notes/LiveNoteWriter.h"
+#include "notes/NoteCommands.h"
+#include "notes/NoteWindows.h"
 #include "alarm/AlarmScanRecord.h"
 #include "alarm/AlarmTimer.h"
 #include "app/About.h"
@@ -100,11 +102,17 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     // Once the notes are where they can be seen.
     NoteLoader::takeActivations(m_state, *m_notes);
     // Changes that other machines make to the notes directory come in while the program runs.
-    m_directory = std::make_unique<NoteDirectoryWatcher>(m_state, *m_notes, *m_store, *m_commands);
+    m_directory = std::make_unique<NoteDirectoryWatcher>(m_state, *m_store);
+    m_directory->removeGone = [this](NoteId id) { m_commands->removeNote(id, NoteCommands::Removal::Elsewhere); };
+    m_directory->screenAreas = &ScreenAreas;
+    connect(m_directory.get(), &NoteDirectoryWatcher::arrived, m_notes, &NoteWindows::showArrived);
+    connect(m_directory.get(), &NoteDirectoryWatcher::listChanged, m_notes, &NoteWindows::announceListChange);
+    connect(m_directory.get(), &NoteDirectoryWatcher::conflictKept, this,
+            [this](const QString &message) { m_state.prompter.message(MessageKind::Information, message); });
     m_directory->start();
     // Where the other machines are looking, a changed note goes to its file at once.
     if (!m_state.readOnlyMedium && LiveNoteWriter::wanted(m_state.notesDir)) {
-        m_liveWriter = std::make_unique<LiveNoteWriter>(m_state, *m_notes, *m_store);
+        m_liveWriter = std::make_unique<LiveNoteWriter>(m_state, *m_store);
         connect(m_liveWriter.get(), &LiveNoteWriter::written, m_directory.get(), &NoteDirectoryWatcher::noteWritten);
     }
 
@@ -147,7 +155,7 @@ void TfrmMain::loadNotes()
 {
     NoteLoader loader(m_state, *m_notes, *m_store);
     loader.load();
-    lblOnFile->setText(tr("%n Notes", nullptr, m_state.table.count));
+    lblOnFile->setText(tr("%n Notes", nullptr, m_state.notes.count()));
     loader.showLoaded();
 }
 

@@ -111,16 +111,16 @@ int TrayIcon::notesInUse() const
 {
     int used = 0;
     for (int s = 1; s <= MaxNotes; ++s)
-        if (m_main.state().table.inUse(s))
+        if (m_main.state().notes.inUse(s))
             ++used;
     return used;
 }
 
 bool TrayIcon::allNotesShown() const
 {
-    const NoteTable &t = m_main.state().table;
+    const NoteBook &t = m_main.state().notes;
     bool any = false;
-    for (int s = 1; s <= t.count; ++s) {
+    for (int s = 1; s <= t.count(); ++s) {
         const TfrmNote *w = t.inUse(s) ? m_main.noteWindow(s) : nullptr;
         if (!w)
             continue;
@@ -143,7 +143,7 @@ void TrayIcon::iconClicked()
 
 QString TrayIcon::toolTip() const
 {
-    QString tip = tr("Orvane Notes Pro") + u'\n' + tr("%n Notes", nullptr, m_main.state().table.count);
+    QString tip = tr("Orvane Notes Pro") + u'\n' + tr("%n Notes", nullptr, m_main.state().notes.count());
     for (const Ringing &r : m_ringing) {
         if (!r.note)
             continue;

@@ -39,7 +39,7 @@ void TfrmMain::wireTray()
     connect(m_notes, &NoteWindows::created, m_tray, [this](TfrmNote *note) {
         connect(note, &TfrmNote::captionChanged, m_tray, &TrayIcon::refresh);
     });
-    for (int s = 1; s <= m_state.table.count; ++s)
+    for (int s = 1; s <= m_state.notes.count(); ++s)
         if (TfrmNote *note = noteWindow(s))
             connect(note, &TfrmNote::captionChanged, m_tray, &TrayIcon::refresh);
     m_ringer->setRang([this](int s) { m_tray->alarmRang(noteWindow(s)); });
@@ -51,13 +51,19 @@ void TfrmMain::wireTray()
 
 void TfrmMain::wireNote(TfrmNote *note)
 {
-    connect(note, &TfrmNote::captionChanged, this, [this](int slot, const QString &caption) {
+    connect(note, &TfrmNote::captionChanged, this, [this](NoteId id, const QString &caption) {
+        const int slot = m_state.notes.slotOf(id);
+        if (!slot)
+            return;
         if (lstOnFile->itemCount() < slot)
             lstOnFile->append(caption);
         else
             lstOnFile->replace(slot, caption);
     });
-    connect(note, &TfrmNote::activated, this, [this](int slot) {
+    connect(note, &TfrmNote::activated, this, [this](NoteId id) {
+        const int slot = m_state.notes.slotOf(id);
+        if (!slot)
+            return;
         if (lstOnFile->itemCount() < slot)
             lstOnFile->append(QString());
         lstOnFile->select(slot);
@@ -76,7 +82,15 @@ void TfrmMain::runNoteCommand(TfrmNote &note, NoteCommand command)
     case NoteCommand::MainWindow: showMainWindow(); break;
     case NoteCommand::NewNote: btnNewClick(); break;
     case NoteCommand::OpenFile: btnOpenClick(); break;
-    case NoteCommand::Delete: btnDelClick(); break;
+    case NoteCommand::Delete: {
+        // The note's own pop-up deletes that note; its item shows selected while asked.
+        m_state.notes.listKey = false;
+        const int s = m_state.notes.slotOf(note.noteId());
+        if (s && lstOnFile->selectedIndex() != s)
+            lstOnFile->select(s);
+        deleteNote(note.noteId());
+        break;
+    }
     case NoteCommand::SetAlarm: mnuSetAlarmClick(); break;
     case NoteCommand::Find: mnuEditFindClick(false); break;
     case NoteCommand::Replace: mnuEditFindClick(true); break;
@@ -90,10 +104,10 @@ void TfrmMain::runNoteCommand(TfrmNote &note, NoteCommand command)
         btnExitClick();
         break;
     case NoteCommand::Print: {
-        m_state.table.listKey = false;
+        m_state.notes.listKey = false;
         // Activating the note selects its item; make sure of it before printing "the selected note".
         const int s = note.slotNumber();
-        if (m_state.table.inUse(s) && noteWindow(s) == &note && lstOnFile->selectedIndex() != s)
+        if (s && lstOnFile->selectedIndex() != s)
             lstOnFile->select(s);
         btnPrnClick();
         break;

@@ -116,7 +116,8 @@ int main(int argc, char *argv[])
 
     SystemClock clock;
     DialogPrompter prompter;
-    ProgramState state(programDir, clock, prompter, drives);
+    NoteBook notes;
+    ProgramState state(programDir, notes, clock, prompter, drives);
     state.dataDir = places.dataDir;
     state.notesDir = places.notesDir;
     state.distributionFiles = &DistributionFileList();

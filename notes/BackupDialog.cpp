@@ -31,13 +31,18 @@ TfrmNote *RestoreBackedUpNote(NoteCommands &commands, const NoteRecord &note)
     TfrmNote *w = commands.newNote();
     if (!w)
         return nullptr;
-    w->txtNote->setPlainText(note.text);
-    // Where the note was that day, unless no screen shows that place any more.
+    // Where the note was that day, unless no screen shows that place any more. A restored
+    // note is a new note: it keeps the update time New gave it, and no alarm.
     QList<QRect> areas;
     for (const QScreen *screen : QGuiApplication::screens())
         areas << screen->availableGeometry();
-    w->setOuterBounds(RescuedBounds(note.bounds, areas).value_or(note.bounds));
-    w->setStateDigit(note.state);
+    NoteRecord shown = note;
+    shown.bounds = RescuedBounds(note.bounds, areas).value_or(note.bounds);
+    const NoteEntry &entry = *commands.book().find(w->noteId());
+    shown.updated = entry.updated;
+    shown.alarm = entry.alarm;
+    shown.repeat = entry.repeat;
+    commands.book().apply(w->noteId(), shown, ChangeSource::Command);
     w->showInState();
     w->raise();
     return w;

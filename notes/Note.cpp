@@ -185,13 +185,11 @@ void NoteMemo::inputMethodEvent(QInputMethodEvent *event)
     QPlainTextEdit::inputMethodEvent(event);
 }
 
-TfrmNote::TfrmNote(ProgramState &state, NotePopup &popup)
-    : QWidget(nullptr, Qt::Window), m_state(state), m_popup(&popup)
+TfrmNote::TfrmNote(ProgramState &state, NotePopup &popup, NoteId id)
+    : QWidget(nullptr, Qt::Window), m_state(state), m_popup(&popup), m_id(id)
 {
-    static quint64 lastJournalId = 0;
     static const bool accessible = (QAccessible::installFactory(noteWindowFactory), true);
     Q_UNUSED(accessible);
-    m_journalId = ++lastJournalId;
     setObjectName(QStringLiteral("frmNote"));
     setAttribute(Qt::WA_QuitOnClose, false);
     QFont f(QStringLiteral("MS Sans Serif"));
@@ -368,7 +366,7 @@ void TfrmNote::placeLabels()
     const bool ownLine = !besideFits && alarmNeed > 0 && !lblDateTime->isHidden();
     if (ownLine != m_alarmOwnLine) {
         m_alarmOwnLine = ownLine;
-        if (m_state.table.layout && width() > 0 && !isMinimized()) {
+        if (m_state.notes.layout && width() > 0 && !isMinimized()) {
             placeControls();
             return;
         }
@@ -377,6 +375,39 @@ void TfrmNote::placeLabels()
     const int alarmTop = m_alarmOwnLine ? lblDateTime->y() - m_state.labelHeight : lblDateTime->y();
     lblAlarm->setGeometry(alarmLeft, alarmTop,
                           qBound(0, limit - alarmLeft, lblAlarm->sizeHint().width()), lblAlarm->height());
+}
+
+quint64 TfrmNote::textMark() const
+{
+    const QTextDocument *doc = txtNote->document();
+    return (quint64(quint32(doc->revision())) << 32) | quint32(doc->characterCount());
+}
+
+void TfrmNote::showRecord(const NoteRecord &record)
+{
+    setOuterBounds(record.bounds);
+    setStateDigit(record.state);
+    setUpdateLabel(record.updated);
+    showHintAndAlarm();
+    m_showingRecord = true;
+    if (noteText() != record.text) {
+        // Controls placed first: the text is laid out once, for the size it is shown at.
+        placeBeforeShown();
+        txtNote->setPlainText(record.text);
+    } else {
+        txtNoteChange();   // the caption and list item of a note whose text stays
+    }
+    m_showingRecord = false;
+}
+
+int TfrmNote::slotNumber() const
+{
+    return m_state.notes.slotOf(m_id);
+}
+
+void TfrmNote::tellChanged(NoteAspects what)
+{
+    m_state.notes.tellChanged(m_id, what, ChangeSource::Typed);
 }
 
 void TfrmNote::showInFront()
@@ -390,9 +421,17 @@ void TfrmNote::showInFront()
 
 void TfrmNote::hintAndAlarmRefresh()
 {
+    showHintAndAlarm();
+    // Every change of a note's alarm ends with this refresh.
+    tellChanged(NoteAspect::Alarm);
+}
+
+void TfrmNote::showHintAndAlarm()
+{
     QString hint = tr("Click right mouse button for options.\n") + lblDateTime->text();
-    if (m_state.table.inUse(m_slot) && !m_state.table.slot(m_slot).alarm.isNoAlarm()) {
-        const QString alarm = tr("Alarm: ") + DisplayPattern(m_state.table.slot(m_slot).alarm);
+    const NoteEntry *note = m_state.notes.find(m_id);
+    if (note && !note->alarm.isNoAlarm()) {
+        const QString alarm = tr("Alarm: ") + DisplayPattern(note->alarm);
         hint += u'\n' + alarm;
         lblAlarm->setText(alarm);
     } else {
@@ -400,8 +439,6 @@ void TfrmNote::hintAndAlarmRefresh()
     }
     placeLabels();
     txtNote->setToolTip(hint);
-    // Every change of a note's alarm ends with this refresh.
-    emit changed(m_journalId);
 }
 
 namespace {
@@ -424,23 +461,24 @@ void TfrmNote::txtNoteChange()
         const QString caption = NoteCaption(*doc, &m_captionReach);
         if (caption != windowTitle()) {
             SetWindowCaption(this, caption);
-            emit captionChanged(m_slot, caption);
+            emit captionChanged(m_id, caption);
         }
     }
-    const bool inUse = !m_state.table.loading && m_state.table.inUse(m_slot);
+    NoteEntry *note = m_state.notes.loading || m_showingRecord ? nullptr : m_state.notes.find(m_id);
+    const bool inUse = note != nullptr;
     bool labelChanged = false;
     if (inUse) {
         const DateTime now = m_state.clock.now();
-        m_state.table.slot(m_slot).updated = now;
+        note->updated = now;
         // The label shows the minute: within it, a key leaves label and hint alone.
         labelChanged = !m_labelMoment || MinuteOf(*m_labelMoment) != MinuteOf(now);
         if (labelChanged)
             setUpdateLabel(now);
     }
     if (labelChanged || !inUse)
-        hintAndAlarmRefresh();
-    else
-        emit changed(m_journalId);
+        showHintAndAlarm();
+    if (!m_showingRecord)
+        tellChanged(NoteAspect::Text);
     // The list's commands depend on whether the note holds text, not on the text.
     const int empty = doc->isEmpty() ? 1 : 0;
     if (empty != m_emptyShown) {
@@ -486,11 +524,11 @@ void TfrmNote::applyColours(const LookValues &look, const QColor &text, const QC
 void TfrmNote::FormResize()
 {
     m_hints = !isMinimized() && m_state.settings.showHints;
-    if (!m_state.table.layout || width() == 0 || isMinimized())
+    if (!m_state.notes.layout || width() == 0 || isMinimized())
         return;
     placeControls();
     const QRect outer = restoredBounds();
-    m_state.table.newNoteBounds = QRect(outer.x() + m_state.cascadeStep, outer.y() + m_state.cascadeStep,
+    m_state.notes.newNoteBounds = QRect(outer.x() + m_state.cascadeStep, outer.y() + m_state.cascadeStep,
                                         outer.width(), outer.height());
     update();
 }
@@ -523,8 +561,8 @@ QRect TfrmNote::screenRect() const
 
 void TfrmNote::FormActivate()
 {
-    emit activated(m_slot);
-    m_state.table.currentSlot = m_slot;
+    emit activated(m_id);
+    m_state.notes.currentSlot = slotNumber();
 
     const QRect scr = screenRect();
     const int W = scr.x() + scr.width();
@@ -533,19 +571,19 @@ void TfrmNote::FormActivate()
     QRect next(outer.x() + m_state.cascadeStep, outer.y() + m_state.cascadeStep, outer.width(), outer.height());
     if (next.x() + next.width() > W || next.y() + next.height() > H)
         next.moveTopLeft(scr.topLeft());
-    m_state.table.newNoteBounds = next;
+    m_state.notes.newNoteBounds = next;
     if (!isMinimized() && !isMaximized() && (outer.x() + outer.width() > W || outer.y() + outer.height() > H))
         setOuterBounds(QRect(scr.topLeft(), outer.size()));
     emit listStatusChanged();
-    m_state.table.layout = true;
+    m_state.notes.layout = true;
 }
 
 bool TfrmNote::FormKeyDown(int key, Qt::KeyboardModifiers mods)
 {
     mods &= (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-    NoteTable &t = m_state.table;
+    NoteBook &t = m_state.notes;
     const bool popupKey = key == Qt::Key_F10 || key == Qt::Key_Escape;
-    if (mods == Qt::ControlModifier && t.count > 0) {
+    if (mods == Qt::ControlModifier && t.count() > 0) {
         if (key == Qt::Key_Control)
             return false;
         t.listKey = true;
@@ -554,11 +592,12 @@ bool TfrmNote::FormKeyDown(int key, Qt::KeyboardModifiers mods)
             return true;
         }
         if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            const int here = slotNumber();
             int next;
             if (key == Qt::Key_Down)
-                next = m_slot >= t.count ? 1 : m_slot + 1;
+                next = here >= t.count() ? 1 : here + 1;
             else
-                next = m_slot <= 1 ? t.count : m_slot - 1;
+                next = here <= 1 ? t.count() : here - 1;
             emit noteRequested(next);
             return true;
         }
@@ -593,16 +632,16 @@ void TfrmNote::popMainPopup()
 
 void TfrmNote::popNewQuickNoteClick(QAction *item)
 {
-    m_state.table.listKey = false;
+    m_state.notes.listKey = false;
     // The dialogs of these commands hand the focus to their parent, the main window. The user
     // goes on in this note, unless the command took the note away or made a new one.
     QPointer<TfrmNote> self(this);
     const bool asks = item == popOpenQuickNote || item == popDelQuickNote || item == popDeleteAll;
-    const int count = m_state.table.count;
+    const int count = m_state.notes.count();
     emit commandChosen(commandOf(item));
-    if (!asks || !self || !isVisible() || m_state.table.count != count)
+    if (!asks || !self || !isVisible() || m_state.notes.count() != count)
         return;
-    if (m_slot >= 1 && m_slot <= MaxNotes && m_state.table.slot(m_slot).window == static_cast<NoteView *>(this)) {
+    if (m_state.notes.slotOf(m_id)) {
         raise();
         activateWindow();
     }
@@ -695,7 +734,7 @@ void TfrmNote::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     FormResize();
-    emit changed(m_journalId);
+    tellChanged(NoteAspect::Bounds);
 }
 
 void TfrmNote::changeEvent(QEvent *event)
@@ -703,14 +742,14 @@ void TfrmNote::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
         FormResize();
-        emit changed(m_journalId);
+        tellChanged(NoteAspect::Bounds);
     }
 }
 
 void TfrmNote::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
-    emit changed(m_journalId);
+    tellChanged(NoteAspect::Bounds);
 }
 
 void TfrmNote::showEvent(QShowEvent *event)

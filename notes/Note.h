@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/FrameBounds.h"
-#include "shared/NoteTable.h"
+#include "notes/NoteBook.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -62,18 +62,19 @@ class TfrmNote : public QWidget, public NoteView
     Q_OBJECT
 public:
     // The pop-up menu is shared by the notes; it shows this note's items when opened here.
-    TfrmNote(ProgramState &state, NotePopup &popup);
+    TfrmNote(ProgramState &state, NotePopup &popup, NoteId id);
     ~TfrmNote() override;
 
-    int slotNumber() const { return m_slot; }
-    // Stays with the note while slots shift; the recovery journal knows notes by it.
-    quint64 journalId() const { return m_journalId; }
-    void setSlotNumber(int slot) { m_slot = slot; }
+    // The note this window shows, and its place in the book now.
+    NoteId noteId() const { return m_id; }
+    int slotNumber() const;
 
     // NoteView
     QString noteText() const override;
     QRect restoredBounds() const override;
     int windowStateDigit() const override;
+    quint64 textMark() const override;
+    void showRecord(const NoteRecord &record) override;
 
     void setOuterBounds(const QRect &bounds);
     // 0 normal, 1 minimized, 2 maximized; takes effect when shown.
@@ -131,15 +132,13 @@ public:
     QList<QAction *> popExtra;
 
 signals:
-    void captionChanged(int slot, const QString &caption);
-    void activated(int slot);
+    void captionChanged(orvane::NoteId id, const QString &caption);
+    void activated(orvane::NoteId id);
     void commandChosen(orvane::NoteCommand command);
     // Ctrl+Down and Ctrl+Up: the note of that slot is to come forward.
     void noteRequested(int slot);
     // The main window's list and its commands may need a refresh.
     void listStatusChanged();
-    // The text, bounds, state or alarm changed: what a recovery copy follows.
-    void changed(quint64 journalId);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -158,21 +157,24 @@ private:
     QRect screenRect() const;
     void placeControls();
     void placeLabels();
+    void showHintAndAlarm();
     void tellInsertedInPart(bool restOnClipboard);
     NoteCommand commandOf(const QAction *item) const;
+    // Tells the book what the user changed here.
+    void tellChanged(NoteAspects what);
 
     ProgramState &m_state;
     QPointer<NotePopup> m_popup;
-    int m_slot = 0;
+    const NoteId m_id;
     quint64 m_textChanges = 0;
     // What the caption was read from: a change after m_captionReach, with the text's
     // length class kept, leaves it as it is.
     bool m_captionStale = true;
     int m_captionReach = INT_MAX;
     int m_captionLengthClass = -1;
+    bool m_showingRecord = false;   // a text set by showRecord is no edit of the user's
     int m_emptyShown = -1;   // whether the list was last told the note is empty
     std::optional<DateTime> m_labelMoment;   // what the update label shows
-    quint64 m_journalId = 0;
     int m_stateDigit = 0;
     bool m_hints = true;
     bool m_alarmOwnLine = false;   // the alarm label on a line above the update time

@@ -4,7 +4,7 @@
 #include "shared/ProgramState.h"
 #include "notes/Note.h"
 #include "notes/NoteFile.h"
-#include "notes/NoteList.h"
+#include "notes/NoteCaption.h"
 #include "notes/NoteStore.h"
 #include "shared/NoteText.h"
 #include "notes/NoteWindows.h"
@@ -80,26 +80,39 @@ std::optional<QString> NoteCommands::runOpenDialog()
     return dlg.selectedFiles().first();
 }
 
+NoteBook &NoteCommands::book() const
+{
+    return m_state.notes;
+}
+
+void NoteCommands::takeFocus() const
+{
+    if (focusList)
+        focusList();
+}
+
+void NoteCommands::holdPainting(bool held) const
+{
+    if (holdListPainting)
+        holdListPainting(held);
+}
+
 TfrmNote *NoteCommands::newNote()
 {
-    NoteTable &t = m_state.table;
-    m_windows.list().setFocus();
-    if (t.count >= MaxNotes) {
+    NoteBook &t = m_state.notes;
+    takeFocus();
+    if (t.isFull()) {
         m_state.prompter.message(MessageKind::Information,
                                  QCoreApplication::translate("orvane::NoteCommands", "The maximum number of Notes has been reached."));
         return nullptr;
     }
-    const int s = t.count + 1;
-    TfrmNote *w = nullptr;
+    NoteId id = 0;
     try {
-        t.count = s;
-        w = m_windows.create(s);
-        NoteSlot &slot = t.slot(s);
-        slot.updated = m_state.clock.now();
-        slot.repeat = EmptyRepeatPattern;
-        slot.alarm = DateTime::noAlarm();
-        w->setOuterBounds(t.newNoteBounds);
-        m_windows.applyViewSettings(s, s);
+        // Taken first: making the window resizes it, which moves the place of the next note.
+        const QRect bounds = t.newNoteBounds;
+        id = t.add(m_state.clock.now());
+        TfrmNote *w = m_windows.windowOf(id);
+        w->setOuterBounds(bounds);
         w->show();
         w->txtNote->setPlainText(QStringLiteral(" "));
         w->txtNote->setPlainText(QString());
@@ -107,24 +120,19 @@ TfrmNote *NoteCommands::newNote()
         w->txtNote->setFocus();
         m_windows.announceListChange();
         w->hintAndAlarmRefresh();
+        return w;
     } catch (const std::bad_alloc &) {
-        qCWarning(lcNotes, "out of memory while making note %d", s);
-        t.count = s - 1;
-        t.slot(s).state = 0;
-        t.slot(s).window = nullptr;
-        delete w;
-        while (m_windows.list().itemCount() > t.count)
-            m_windows.list().remove(m_windows.list().itemCount());
+        qCWarning(lcNotes, "out of memory while making note %d", t.count());
+        t.remove(id);
         m_state.prompter.message(MessageKind::Error, QCoreApplication::translate("orvane::NoteCommands", "Could not create another Note."));
         return nullptr;
     }
-    return w;
 }
 
 void NoteCommands::importFile()
 {
-    m_windows.list().setFocus();
-    if (m_state.table.count >= MaxNotes) {
+    takeFocus();
+    if (m_state.notes.isFull()) {
         m_state.prompter.message(MessageKind::Error,
                                  QCoreApplication::translate("orvane::NoteCommands", "The maximum number of 100 Notes has been reached."));
         return;
@@ -151,77 +159,55 @@ void NoteCommands::importFile()
     m_windows.announceListChange();
 }
 
-void NoteCommands::deleteSelected()
+void NoteCommands::deleteNote(NoteId id)
 {
-    NoteTable &t = m_state.table;
-    m_windows.owner().activateWindow();
-    m_windows.list().setFocus();
-    const int s = m_windows.list().selectedIndex();
-    if (!t.inUse(s) || s > t.count)
+    NoteBook &t = m_state.notes;
+    const int s = t.slotOf(id);
+    if (!s)
         return;
     t.currentSlot = s;
-    TfrmNote *w = m_windows.window(s);
-    if (w && !w->txtNote->document()->isEmpty()) {
+    const QString text = t.text(s);
+    if (!text.isEmpty()) {
         const MessageAnswer a = m_state.prompter.message(
-            MessageKind::Confirmation, DeleteQuestion(m_windows.list().itemText(s)),
-            MessageButtons::YesCancel);
+            MessageKind::Confirmation, DeleteQuestion(NoteCaption(text)), MessageButtons::YesCancel);
         if (a != MessageAnswer::Yes)
             return;
     }
-    if (keepDeleted && !keepDeleted({s}))
+    if (keepDeleted && !keepDeleted({t.slotOf(id)}))
         return;
-    removeNote(s, Removal::Here);
+    removeNote(id, Removal::Here);
 }
 
-void NoteCommands::removeNote(int s, Removal removal)
+void NoteCommands::removeNote(NoteId id, Removal removal)
 {
-    NoteTable &t = m_state.table;
-    if (!t.inUse(s) || s > t.count)
+    NoteBook &t = m_state.notes;
+    if (!t.slotOf(id))
         return;
     // A note that another machine deleted is kept as a delete here keeps it; should that
     // fail, it stays open rather than be lost.
-    if (removal == Removal::Elsewhere && keepDeleted && !keepDeleted({s}))
+    if (removal == Removal::Elsewhere && keepDeleted && !keepDeleted({t.slotOf(id)}))
         return;
-    TfrmNote *w = m_windows.window(s);
-    const int oldCount = t.count;
-    t.count = oldCount - 1;
-    t.slot(s).state = -1;
-    if (w) {
-        w->hide();
-        t.slot(s).window = nullptr;
-        w->deleteLater();
-    }
+    const int s = t.slotOf(id);
+    if (!s)
+        return;
     if (removal == Removal::Here)
-        m_store.deleteAndRenumber(s, oldCount);
-    for (int i = s; i <= t.count; ++i) {
-        NoteSlot &to = t.slot(i);
-        NoteSlot &from = t.slot(i + 1);
-        to.window = from.window;
-        to.updated = from.updated;
-        to.repeat = from.repeat;
-        to.alarm = from.alarm;
-        if (auto *moved = dynamic_cast<TfrmNote *>(to.window))
-            moved->setSlotNumber(moved->slotNumber() - 1);
-        to.state = qint16(from.state - 1);
-    }
-    NoteSlot &freed = t.slot(t.count + 1);
-    freed = NoteSlot{};
-    m_windows.list().remove(s);
+        m_store.deleteAndRenumber(s, t.count());
+    t.remove(id);
     m_windows.announceListChange();
 }
 
 void NoteCommands::setMemosVisible(bool visible)
 {
-    for (int s = 1; s <= m_state.table.count; ++s)
+    for (int s = 1; s <= m_state.notes.count(); ++s)
         if (TfrmNote *w = m_windows.window(s))
             w->txtNote->setVisible(visible);
 }
 
 void NoteCommands::hideAll()
 {
-    m_state.table.listKey = false;
+    m_state.notes.listKey = false;
     WaitCursor busy;
-    for (int s = 1; s <= m_state.table.count; ++s)
+    for (int s = 1; s <= m_state.notes.count(); ++s)
         if (TfrmNote *w = m_windows.window(s))
             w->hide();
     QApplication::processEvents();
@@ -229,13 +215,13 @@ void NoteCommands::hideAll()
 
 void NoteCommands::showAll()
 {
-    NoteTable &t = m_state.table;
+    NoteBook &t = m_state.notes;
     t.listKey = false;
     WaitCursor busy;
     t.layout = false;
     setMemosVisible(false);
-    m_windows.list().suspendRepaint(true);
-    for (int s = 1; s <= t.count; ++s) {
+    holdPainting(true);
+    for (int s = 1; s <= t.count(); ++s) {
         TfrmNote *w = m_windows.window(s);
         if (!w || !t.inUse(s))
             continue;
@@ -247,8 +233,8 @@ void NoteCommands::showAll()
     }
     setMemosVisible(true);
     t.layout = true;
-    m_windows.list().suspendRepaint(false);
-    for (int s = 1; s <= t.count; ++s)
+    holdPainting(false);
+    for (int s = 1; s <= t.count(); ++s)
         if (TfrmNote *w = m_windows.window(s))
             w->FormResize();
     m_windows.announceListChange();
@@ -267,19 +253,19 @@ void NoteCommands::bringAllHere(const QRect &area)
 
 void NoteCommands::cascadeOnto(const QRect &area, bool fit)
 {
-    NoteTable &t = m_state.table;
+    NoteBook &t = m_state.notes;
     t.listKey = false;
     WaitCursor busy;
-    m_windows.list().suspendRepaint(true);
+    holdPainting(true);
     t.layout = false;
-    for (int s = 1; s <= t.count; ++s)
+    for (int s = 1; s <= t.count(); ++s)
         if (TfrmNote *w = m_windows.window(s))
             w->hide();
     setMemosVisible(false);
     QApplication::processEvents();
     QList<TfrmNote *> notes;
     QList<QSize> sizes;
-    for (int s = 1; s <= t.count; ++s) {
+    for (int s = 1; s <= t.count(); ++s) {
         if (TfrmNote *w = m_windows.window(s)) {
             w->setWindowState(Qt::WindowNoState);
             notes.append(w);
@@ -290,17 +276,17 @@ void NoteCommands::cascadeOnto(const QRect &area, bool fit)
     for (qsizetype i = 0; i < notes.size(); ++i)
         notes[i]->setOuterBounds(bounds[i]);
     QApplication::processEvents();
-    for (int s = 1; s <= t.count; ++s) {
+    for (int s = 1; s <= t.count(); ++s) {
         if (TfrmNote *w = m_windows.window(s)) {
             w->show();
             w->raise();
         }
     }
     setMemosVisible(true);
-    m_windows.list().suspendRepaint(false);
+    holdPainting(false);
     m_windows.announceListChange();
     t.layout = true;
-    for (int s = 1; s <= t.count; ++s)
+    for (int s = 1; s <= t.count(); ++s)
         if (TfrmNote *w = m_windows.window(s))
             w->FormResize();
     QApplication::processEvents();
@@ -308,13 +294,13 @@ void NoteCommands::cascadeOnto(const QRect &area, bool fit)
 
 void NoteCommands::deleteAll()
 {
-    NoteTable &t = m_state.table;
+    NoteBook &t = m_state.notes;
     const MessageAnswer a = m_state.prompter.message(
         MessageKind::Confirmation, QCoreApplication::translate("orvane::NoteCommands", "Are you sure you want to delete all Notes?"),
         MessageButtons::YesCancel);
     if (a != MessageAnswer::Yes)
         return;
-    const int count = t.count;
+    const int count = t.count();
     if (keepDeleted) {
         QList<int> noteSlots;
         for (int i = 1; i <= count; ++i)
@@ -322,18 +308,8 @@ void NoteCommands::deleteAll()
         if (!keepDeleted(noteSlots))
             return;
     }
-    m_windows.list().clearItems();
-    for (int i = 1; i <= count; ++i) {
-        NoteSlot &slot = t.slot(i);
-        if (auto *w = dynamic_cast<TfrmNote *>(slot.window)) {
-            w->hide();
-            w->deleteLater();
-        }
-        slot = NoteSlot{};
-        slot.updated = DateTime::noAlarm();
-    }
+    t.removeAll();
     m_store.deleteAll(count);
-    t.count = 0;
     t.newNoteBounds = QRect(0, 0, 400, 300);
     m_windows.announceListChange();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "notes/NoteBook.h"
+
 #include <QRect>
 #include <QString>
 #include <functional>
@@ -29,19 +31,26 @@ public:
 
     // Empty when the user cancels.
     std::function<std::optional<QString>()> chooseFile;
+    // Brings the main window's list the focus, as the commands begin there.
+    std::function<void()> focusList;
+    // Stops (true) and resumes the list's painting while every window changes.
+    std::function<void(bool)> holdListPainting;
     // Keeps the notes of these slots before Delete or Delete All takes them away;
     // false stops the command with nothing taken (it has told the user why).
     std::function<bool(const QList<int> &numbers)> keepDeleted;
 
+    NoteBook &book() const;
+
     // The created window, or nullptr when none was created.
     TfrmNote *newNote();
     void importFile();
-    void deleteSelected();
-    // Closes the note of slot s and closes up the slots after it, as Delete does once
-    // the user has confirmed. A note deleted on another machine passes here too; its
+    // Delete: asks first when the note holds text.
+    void deleteNote(NoteId id);
+    // Takes the note out of the book, and its file out of the numbering, as Delete does
+    // once the user has confirmed. A note deleted on another machine passes here too; its
     // file is gone already and the files left are numbered by that machine.
     enum class Removal { Here, Elsewhere };
-    void removeNote(int s, Removal removal);
+    void removeNote(NoteId id, Removal removal);
     void hideAll();
     void showAll();
     void cascadeAll();
@@ -51,6 +60,8 @@ public:
 
 private:
     std::optional<QString> runOpenDialog();
+    void takeFocus() const;
+    void holdPainting(bool held) const;
     void setMemosVisible(bool visible);
     void cascadeOnto(const QRect &area, bool fit);
 

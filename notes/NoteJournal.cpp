@@ -65,44 +65,37 @@ QString NoteJournal::path() const
 QList<quint64> NoteJournal::noteOrder() const
 {
     QList<quint64> order;
-    const NoteTable &t = m_state.table;
-    for (int s = 1; s <= t.count; ++s)
-        if (t.inUse(s))
-            if (TfrmNote *w = m_windows.window(s))
-                order.append(w->journalId());
+    const NoteBook &t = m_state.notes;
+    for (int s = 1; s <= t.count(); ++s)
+        order.append(t.idAt(s));
     return order;
 }
 
 namespace {
-JournalNote journalNoteOf(const NoteTable &t, int s, const TfrmNote &w)
+JournalNote journalNoteOf(const NoteBook &t, int s)
 {
+    const NoteRecord r = t.record(s);
     JournalNote n;
-    n.id = w.journalId();
-    n.text = w.noteText();
-    n.bounds = w.restoredBounds();
-    n.state = w.windowStateDigit();
-    const NoteSlot &slot = t.slot(s);
-    n.updated = slot.updated;
-    n.alarm = slot.alarm;
-    n.repeat = slot.repeat;
+    n.id = t.idAt(s);
+    n.text = r.text;
+    n.bounds = r.bounds;
+    n.state = r.state;
+    n.updated = r.updated;
+    n.alarm = r.alarm;
+    n.repeat = r.repeat;
     return n;
 }
 } // namespace
 
 JournalMark NoteJournal::journalMark(quint64 id) const
 {
-    const NoteTable &t = m_state.table;
-    for (int s = 1; s <= t.count; ++s) {
-        TfrmNote *w = t.inUse(s) ? m_windows.window(s) : nullptr;
-        if (!w || w->journalId() != id)
-            continue;
-        const QTextDocument *doc = w->txtNote->document();
-        const NoteSlot &slot = t.slot(s);
-        return JournalMark{(quint64(quint32(doc->revision())) << 32) | quint32(doc->characterCount()),
-                           w->restoredBounds(), w->windowStateDigit(), slot.updated, slot.alarm,
-                           slot.repeat};
-    }
-    return {};
+    const NoteBook &t = m_state.notes;
+    const int s = t.slotOf(id);
+    const NoteEntry *note = s ? &t.slot(s) : nullptr;
+    if (!note || !note->view)
+        return {};
+    return JournalMark{note->view->textMark(), t.bounds(s), t.stateDigit(s), note->updated, note->alarm,
+                       note->repeat};
 }
 
 std::optional<JournalFileRef> NoteJournal::loadedFile(quint64 id) const
@@ -118,18 +111,17 @@ void NoteJournal::fingerprintLoadedFiles()
     // Right after loading, slot n shows note file n.
     m_loadedFiles.clear();
     const QHash<int, JournalFileRef> read = m_store.takeLoadedPrints();
-    const NoteTable &t = m_state.table;
-    for (int s = 1; s <= t.count; ++s) {
-        TfrmNote *w = t.inUse(s) ? m_windows.window(s) : nullptr;
+    const NoteBook &t = m_state.notes;
+    for (int s = 1; s <= t.count(); ++s) {
         JournalFileRef ref;
         // An empty note is journalled whole: a save writes no file for it, so no file
         // would name it after a save that did not end.
-        if (!w || w->txtNote->document()->isEmpty())
+        if (t.isEmpty(s))
             continue;
         if (const auto it = read.constFind(s); it != read.constEnd())
-            m_loadedFiles.insert(w->journalId(), *it);
+            m_loadedFiles.insert(t.idAt(s), *it);
         else if (FingerprintFile(ResolveCaseBlind(m_state.notesDir, NoteFileName(s)), s, &ref))
-            m_loadedFiles.insert(w->journalId(), ref);
+            m_loadedFiles.insert(t.idAt(s), ref);
     }
 }
 
@@ -166,7 +158,7 @@ bool NoteJournal::resolveFiles(JournalState &journalled) const
             unloadedRead = true;
             for (int n = 1; n <= MaxNotes; ++n) {
                 QString file;
-                if (n <= m_state.table.count || !ExistsCaseBlind(m_state.notesDir, NoteFileName(n), &file))
+                if (n <= m_state.notes.count() || !ExistsCaseBlind(m_state.notesDir, NoteFileName(n), &file))
                     continue;
                 QFile f(file);
                 if (f.open(QIODevice::ReadOnly))
@@ -221,13 +213,9 @@ bool NoteJournal::resolveFiles(JournalState &journalled) const
 
 JournalNote NoteJournal::journalNote(quint64 id) const
 {
-    const NoteTable &t = m_state.table;
-    for (int s = 1; s <= t.count; ++s) {
-        TfrmNote *w = t.inUse(s) ? m_windows.window(s) : nullptr;
-        if (w && w->journalId() == id)
-            return journalNoteOf(t, s, *w);
-    }
-    return {};
+    const NoteBook &t = m_state.notes;
+    const int s = t.slotOf(id);
+    return s ? journalNoteOf(t, s) : JournalNote{};
 }
 
 void NoteJournal::startAfterLoad()
@@ -277,8 +265,8 @@ void NoteJournal::startAfterLoad()
                      [this] { reportUnwritable(); });
     if (m_recorder->start()) {
         m_state.journal = m_recorder.get();
-        m_noteChanges = QObject::connect(&m_windows, &NoteWindows::noteChanged, m_recorder.get(),
-                                         &JournalRecorder::noteChanged);
+        m_noteChanges = QObject::connect(&m_state.notes, &NoteBook::changed, m_recorder.get(),
+                                         [recorder = m_recorder.get()](NoteId id) { recorder->noteChanged(id); });
         m_listChanges = QObject::connect(&m_windows, &NoteWindows::listChanged, m_recorder.get(),
                                          &JournalRecorder::orderChanged);
     } else {
@@ -311,83 +299,43 @@ bool NoteJournal::recover(const JournalState &journalled)
 
     // The notes no longer show their files as loaded.
     m_loadedFiles.clear();
-    NoteTable &t = m_state.table;
-    NoteList *list = &m_windows.list();
+    NoteBook &t = m_state.notes;
     // An arrived note in the place of a journalled one comes in beside it.
     QList<JournalNote> displaced;
-    for (int s = 1; s <= t.count && s <= notes.size(); ++s)
-        if (TfrmNote *w = m_windows.window(s); w && arrived.contains(w->journalId()))
-            displaced.append(journalNote(w->journalId()));
-    const bool wasLoading = t.loading;
-    t.loading = true;
+    for (int s = 1; s <= t.count() && s <= notes.size(); ++s)
+        if (arrived.contains(t.idAt(s)))
+            displaced.append(journalNote(t.idAt(s)));
+    auto recordOf = [](const JournalNote &n, const QString &text) {
+        NoteRecord r;
+        r.text = text;
+        r.bounds = n.bounds;
+        r.state = n.state;
+        r.updated = n.updated;
+        r.alarm = n.alarm;
+        r.repeat = n.repeat;
+        return r;
+    };
     for (int i = 1; i <= notes.size(); ++i) {
-        const JournalNote &n = notes.at(i - 1);
-        const bool created = i > t.count;
-        if (created) {
-            m_windows.create(i);
-            t.count = i;
-            m_windows.applyViewSettings(i, i);
-        }
-        TfrmNote *w = m_windows.window(i);
-        NoteSlot &slot = t.slot(i);
-        slot.updated = n.updated;
-        slot.alarm = n.alarm;
-        slot.repeat = n.repeat;
-        if (w->noteText() != n.text)
-            w->txtNote->setPlainText(n.text);
-        else if (created)
-            w->txtNoteChange();   // an empty new note still gets its caption and list item
-        w->setOuterBounds(n.bounds);
-        w->setStateDigit(n.state);
-        w->setUpdateLabel(n.updated);
-        w->hintAndAlarmRefresh();
-        w->showInState();
+        const NoteRecord r = recordOf(notes.at(i - 1), notes.at(i - 1).text);
+        const bool created = i > t.count();
+        const NoteId id = created ? t.add(r, ChangeSource::Journal) : t.idAt(i);
+        if (!created)
+            t.apply(id, r, ChangeSource::Journal);
+        m_windows.windowOf(id)->showInState();
     }
     // Notes deleted after the last save stay deleted; notes that arrived since stay.
-    int kept = 0;
-    for (int s = t.count; s > notes.size(); --s) {
-        NoteSlot &slot = t.slot(s);
-        TfrmNote *w = m_windows.window(s);
-        if (w && arrived.contains(w->journalId())) {
-            ++kept;
-            continue;
-        }
-        if (w) {
-            w->hide();
-            w->deleteLater();
-        }
-        slot = NoteSlot{};
-        if (list->itemCount() >= s)
-            list->remove(s);
-        // Close up the notes kept above it.
-        for (int k = s; k < s + kept; ++k) {
-            t.slot(k) = t.slot(k + 1);
-            t.slot(k).state = qint16(k);
-            if (TfrmNote *moved = m_windows.window(k))
-                moved->setSlotNumber(k);
-        }
-        if (kept > 0)
-            t.slot(s + kept) = NoteSlot{};
-    }
-    t.count = int(notes.size()) + kept;
+    QList<NoteId> gone;
+    for (int s = int(notes.size()) + 1; s <= t.count(); ++s)
+        if (!arrived.contains(t.idAt(s)))
+            gone.append(t.idAt(s));
+    for (NoteId id : std::as_const(gone))
+        t.remove(id);
     for (const JournalNote &n : std::as_const(displaced)) {
-        if (t.count >= MaxNotes)
+        const NoteId id = t.add(recordOf(n, WithOriginMark(n.text, OtherMachineMark())), ChangeSource::Journal);
+        if (!id)
             break;
-        const int i = ++t.count;
-        TfrmNote *w = m_windows.create(i);
-        m_windows.applyViewSettings(i, i);
-        NoteSlot &slot = t.slot(i);
-        slot.updated = n.updated;
-        slot.alarm = n.alarm;
-        slot.repeat = n.repeat;
-        w->txtNote->setPlainText(WithOriginMark(n.text, OtherMachineMark()));
-        w->setOuterBounds(n.bounds);
-        w->setStateDigit(n.state);
-        w->setUpdateLabel(n.updated);
-        w->hintAndAlarmRefresh();
-        w->showInState();
+        m_windows.windowOf(id)->showInState();
     }
-    t.loading = wasLoading;
     m_windows.announceListChange();
 
     QApplication::restoreOverrideCursor();
@@ -399,7 +347,7 @@ bool NoteJournal::recover(const JournalState &journalled)
 
     // Put the recovered notes into their files at once, so a second crash loses nothing.
     const bool saved = m_store.saveAll(t);
-    t.nextFileNumber = t.count + 1;
+    t.nextFileNumber = t.count() + 1;
     return saved;
 }
 

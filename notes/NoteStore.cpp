@@ -264,13 +264,13 @@ bool NoteStore::alreadyHolds(int n, const FileFingerprint &print) const
     return ours && holdsSeen(path, print);
 }
 
-void NoteStore::keepWrittenAgain(const NoteTable &table, int slot, const QString &path,
+void NoteStore::keepWrittenAgain(const NoteBook &table, int slot, const QString &path,
                                  const FileFingerprint &written)
 {
-    const NoteSlot &s = table.slot(slot);
-    if (!s.window)
+    const NoteEntry &s = table.slot(slot);
+    if (!s.view)
         return;
-    const QByteArray bytes = FormatNoteFile(recordOf(s));
+    const QByteArray bytes = FormatNoteFile(table.record(slot));
     const FileFingerprint print = FingerprintOf(bytes, 0);
     if (print.size != written.size || print.crc != written.crc)
         return;   // not the bytes the save wrote: the note changed since, the journal has it
@@ -442,11 +442,11 @@ void NoteStore::dropStaged()
     m_staged.clear();
 }
 
-bool NoteStore::saveAll(NoteTable &table)
+bool NoteStore::saveAll(NoteBook &table)
 {
     beginSave();
     bool ok = true;
-    for (int s = 1; s <= table.count && ok; ++s)
+    for (int s = 1; s <= table.count() && ok; ++s)
         if (table.inUse(s))
             ok = writeNote(table, s);
     const bool committed = commitSave();
@@ -490,26 +490,14 @@ FileAccess NoteStore::accessFor(int slot) const
     return PrivateAccess();
 }
 
-NoteRecord NoteStore::recordOf(const NoteSlot &s)
-{
-    NoteRecord note;
-    note.text = s.window->noteText();
-    note.bounds = s.window->restoredBounds();
-    note.state = s.window->windowStateDigit();
-    note.updated = s.updated;
-    note.alarm = s.alarm;
-    note.repeat = s.repeat;
-    return note;
-}
-
-NoteStore::LiveWrite NoteStore::writeLive(const NoteTable &table, int slot)
+NoteStore::LiveWrite NoteStore::writeLive(const NoteBook &table, int slot)
 {
     if (m_readOnly || m_saving || !table.inUse(slot))
         return LiveWrite::Skipped;
-    const NoteSlot &s = table.slot(slot);
-    if (!s.window)
+    const NoteEntry &s = table.slot(slot);
+    if (!s.view)
         return LiveWrite::Skipped;
-    const NoteRecord note = recordOf(s);
+    const NoteRecord note = table.record(slot);
     // The shutdown save drops an empty note; until then its file stays as it was.
     if (note.text.isEmpty())
         return LiveWrite::Skipped;
@@ -601,7 +589,7 @@ NoteStore::LiveWrite NoteStore::writeLive(const NoteTable &table, int slot)
     return SyncDirectory(m_dir) ? LiveWrite::Written : LiveWrite::Failed;
 }
 
-int NoteStore::rewriteRetimed(const NoteTable &table)
+int NoteStore::rewriteRetimed(const NoteBook &table)
 {
     if (m_readOnly || m_saving)
         return 0;
@@ -671,19 +659,19 @@ int NoteStore::rewriteRetimed(const NoteTable &table)
     return rewritten;
 }
 
-bool NoteStore::writeNote(NoteTable &table, int slot)
+bool NoteStore::writeNote(NoteBook &table, int slot)
 {
     if (!m_saving)
         beginSave();
     if (m_saveFailed)
         return false;
-    const NoteSlot &s = table.slot(slot);
-    if (!s.window) {
+    const NoteEntry &s = table.slot(slot);
+    if (!s.view) {
         m_saveFailed = true;
         m_failedSlot = slot;
         return false;
     }
-    const NoteRecord note = recordOf(s);
+    const NoteRecord note = table.record(slot);
     if (note.text.isEmpty())
         return true;
     const int number = m_written + 1;

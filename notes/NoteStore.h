@@ -2,7 +2,7 @@
 
 #include "notes/NoteFile.h"
 #include "notes/FileFingerprint.h"
-#include "shared/NoteTable.h"
+#include "notes/NoteBook.h"
 #include "platform/SafeFile.h"
 
 #include <QHash>
@@ -52,7 +52,7 @@ public:
     // above the last; an empty note writes nothing. It only stages the file: nothing
     // replaces or deletes an old note file until commitSave.
     void beginSave();
-    bool writeNote(NoteTable &table, int slot);
+    bool writeNote(NoteBook &table, int slot);
     // Puts the staged files in place as 1..m, then removes the old files no longer
     // needed, highest number first. After a failed writeNote the notes from the failing
     // slot on keep their previous files, renumbered m+1, m+2, ... False when anything
@@ -60,7 +60,7 @@ public:
     bool commitSave();
     // The whole save: beginSave, writeNote for each used slot until one fails, then
     // commitSave. False when anything was not saved.
-    bool saveAll(NoteTable &table);
+    bool saveAll(NoteBook &table);
 
     // While the program runs, in a directory that others write too: puts the note of a
     // slot in its file now, in the bytes the shutdown save would write, so that other
@@ -74,7 +74,7 @@ public:
         Skipped,            // nothing to write now: empty, no room, a save, a link, read-only
         Failed,
     };
-    LiveWrite writeLive(const NoteTable &table, int slot);
+    LiveWrite writeLive(const NoteBook &table, int slot);
 
     // After the shutdown save in a folder that Syncthing shares, a moment later.
     // Syncthing sets the time of a file it brought in just after renaming it into
@@ -85,7 +85,7 @@ public:
     // save renamed into place. Returns how many were written.
     // A file of ours that another one replaced since is written again beside it, under
     // the next free number.
-    int rewriteRetimed(const NoteTable &table);
+    int rewriteRetimed(const NoteBook &table);
 
     // Called just before a file of ours replaces a note file, with its path: lets a
     // test put another machine's file there at the worst moment.
@@ -137,7 +137,6 @@ private:
     bool removeOwned(int n);
     QString linkedTarget(const QString &path) const;
     FileAccess accessFor(int slot) const;
-    static NoteRecord recordOf(const NoteSlot &slot);
     void dropStaged();
     bool changedSinceSeen(const QString &path) const;
     // Whether the file at path holds, untouched, the bytes of print, as last seen.
@@ -150,7 +149,7 @@ private:
     // numbered by the save like a file changed elsewhere.
     void keepDisplaced(const QString &at, int n);
     // The note of a slot, as the last save wrote it to path, written again to be kept.
-    void keepWrittenAgain(const NoteTable &table, int slot, const QString &path, const FileFingerprint &written);
+    void keepWrittenAgain(const NoteBook &table, int slot, const QString &path, const FileFingerprint &written);
     // The number of the file that holds the note of a slot.
     int ownedNumber(int slot) const;
     // Moves the changed files out of the store's files before a save replaces them.

@@ -1,35 +1,74 @@
 #include "notes/NoteWindows.h"
 
 #include "notes/Note.h"
+#include "notes/NoteBook.h"
 #include "notes/NotePopup.h"
 #include "platform/Look.h"
 #include "tools/Color.h"
 #include "shared/ProgramState.h"
 #include "tools/FontChoice.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPlainTextEdit>
+
+#include <utility>
 
 namespace orvane {
 
 NoteWindows::NoteWindows(ProgramState &state, NoteList &list, QWidget &owner)
     : QObject(&owner), m_state(state), m_list(list), m_owner(owner), m_popup(new NotePopup(this))
 {
+    connect(&m_state.notes, &NoteBook::added, this, &NoteWindows::makeWindow);
+    connect(&m_state.notes, &NoteBook::removed, this, &NoteWindows::dropWindow);
 }
 
-TfrmNote *NoteWindows::create(int s)
+NoteWindows::~NoteWindows()
 {
-    auto *w = new TfrmNote(m_state, *m_popup);
+    deleteWindows();
+}
+
+void NoteWindows::makeWindow(NoteId id)
+{
+    auto *w = new TfrmNote(m_state, *m_popup, id);
     w->setWindowIcon(noteIcon());
-    NoteSlot &slot = m_state.table.slot(s);
-    slot.window = w;
-    slot.state = qint16(s);
-    w->setSlotNumber(s);
-    connect(w, &TfrmNote::changed, this, &NoteWindows::noteChanged);
+    m_windows.insert(id, w);
+    m_state.notes.setView(id, w);
     connect(w, &TfrmNote::listStatusChanged, this, &NoteWindows::listChanged);
+    // Font, colours and scroll bars before anything is shown or laid out in it.
+    const int s = m_state.notes.slotOf(id);
+    applyViewSettings(s, s);
     emit created(w);
-    return w;
+}
+
+void NoteWindows::dropWindow(NoteId id)
+{
+    if (TfrmNote *w = m_windows.take(id)) {
+        w->hide();
+        w->deleteLater();
+    }
+}
+
+void NoteWindows::deleteWindows()
+{
+    const auto windows = std::exchange(m_windows, {});
+    for (TfrmNote *w : windows) {
+        m_state.notes.setView(w->noteId(), nullptr);
+        delete w;
+    }
+}
+
+void NoteWindows::showArrived(NoteId id)
+{
+    TfrmNote *w = windowOf(id);
+    if (!w)
+        return;
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
+    w->showInState();
+    w->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    if (QWidget *inUse = QApplication::activeWindow(); inUse && inUse != w)
+        inUse->raise();
 }
 
 QIcon NoteWindows::noteIcon()
@@ -52,15 +91,13 @@ QIcon NoteWindows::noteIcon()
 
 TfrmNote *NoteWindows::window(int slot) const
 {
-    if (slot < 1 || slot > MaxNotes)
-        return nullptr;
-    return dynamic_cast<TfrmNote *>(m_state.table.slot(slot).window);
+    return windowOf(m_state.notes.idAt(slot));
 }
 
 LookValues NoteWindows::currentLook()
 {
     const SettingsRecord &rec = m_state.settings;
-    if (m_state.table.inUse(1)) {
+    if (m_state.notes.inUse(1)) {
         if (TfrmNote *note = window(1))
             m_state.labelHeight = quint8(note->lblDateTime->height() & 0xff);
     }
@@ -84,7 +121,7 @@ void NoteWindows::applyViewSettings(int first, int last)
 void NoteWindows::applyToNotes(const LookValues &look, int first, int last)
 {
     const SettingsRecord &rec = m_state.settings;
-    const NoteTable &table = m_state.table;
+    const NoteBook &table = m_state.notes;
     const QColor textColor = ColorFromWindows(rec.textColor);
     const QColor noteColor = ColorFromWindows(rec.noteColor);
     const auto scroll = ScrollModeFor(rec.scrollBarMode);

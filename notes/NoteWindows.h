@@ -1,7 +1,9 @@
 #pragma once
 
+#include "notes/NoteBook.h"
 #include "shared/ViewValues.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QObject>
 
@@ -14,19 +16,26 @@ class NoteList;
 class TfrmNote;
 class NotePopup;
 
-// Makes every note window, so that each one is wired alike: whoever composes the
-// program connects `created` once, and observers follow `noteChanged` and
-// `listChanged` rather than being called from the windows' handlers.
+// The note windows as views of the note book: a window is made for every note the book
+// adds and taken away when the book removes it, so that each one is wired alike. Whoever
+// composes the program connects `created` once; observers follow the book's `changed`
+// and `listChanged` here rather than being called from the windows' handlers.
 class NoteWindows : public QObject
 {
     Q_OBJECT
 public:
     // The owner is the main window: its icon goes to the notes, and dialogs come up over it.
     NoteWindows(ProgramState &state, NoteList &list, QWidget &owner);
+    ~NoteWindows() override;
 
-    // A new note window in slot s: the slot names it, it is wired, not yet shown.
-    TfrmNote *create(int slot);
+    // The window of the note in slot s, or of the note with that id; null when none.
     TfrmNote *window(int slot) const;
+    TfrmNote *windowOf(NoteId id) const { return m_windows.value(id); }
+    // Takes every window down now, before their owner goes.
+    void deleteWindows();
+    // A note that came in from elsewhere: shown where it is, without the focus, behind
+    // the window the user is in.
+    void showArrived(NoteId id);
 
     NoteList &list() const { return m_list; }
     QWidget &owner() const { return m_owner; }
@@ -40,13 +49,10 @@ public:
 
     // Told by the commands that changed the set of notes or their order.
     void announceListChange() { emit listChanged(); }
-    // Told by whoever changed a note from outside its window (its bounds, say).
-    void announceNoteChange(quint64 journalId) { emit noteChanged(journalId); }
 
 signals:
+    // A new note's window, not yet shown.
     void created(orvane::TfrmNote *note);
-    // A note's text, bounds, state or alarm changed.
-    void noteChanged(quint64 journalId);
     // The set of notes, their order or the selected one may have changed.
     void listChanged();
     // The looks the settings ask for, as they are about to go onto the notes; told at the
@@ -57,6 +63,8 @@ private:
     // The largest icon size a note window carries.
     static constexpr int NoteIconLargest = 64;
 
+    void makeWindow(NoteId id);
+    void dropWindow(NoteId id);
     QIcon noteIcon();
     void applyToNotes(const LookValues &look, int first, int last);
 
@@ -64,6 +72,7 @@ private:
     NoteList &m_list;
     QWidget &m_owner;
     NotePopup *m_popup;
+    QHash<NoteId, TfrmNote *> m_windows;
     QIcon m_noteIcon;
     qint64 m_noteIconOf = 0;
     QString m_familyOf;   // the stored font name m_family was found for

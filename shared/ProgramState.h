@@ -2,7 +2,6 @@
 
 #include "shared/Settings.h"
 #include "shared/ViewValues.h"
-#include "shared/NoteTable.h"
 #include "shared/SyncTimings.h"
 
 #include <QString>
@@ -15,13 +14,14 @@ class Clock;
 class Prompter;
 class DriveLayer;
 class JournalRecorder;
+class NoteBook;
 
 // The values the whole program shares for one run. The outside world (time,
 // message boxes, drives) comes in through the three injected services.
 struct ProgramState
 {
-    ProgramState(QString dir, Clock &clk, Prompter &prm, DriveLayer &drv)
-        : programDir(dir), dataDir(dir), notesDir(std::move(dir)), clock(clk), prompter(prm), drives(drv) {}
+    ProgramState(QString dir, NoteBook &book, Clock &clk, Prompter &prm, DriveLayer &drv)
+        : programDir(dir), dataDir(dir), notesDir(std::move(dir)), notes(book), clock(clk), prompter(prm), drives(drv) {}
 
     // Each ends with "/". Beside the program all three are one directory; a packaged
     // program finds its files in its data directory and keeps the notes in the user's.
@@ -29,7 +29,6 @@ struct ProgramState
     QString dataDir;                     // help file, sample notes, distribution files
     QString notesDir;                    // note files, settings file, recovery journal
     SettingsRecord settings;
-    NoteTable table;
     quint8 cascadeStep = 0;
     MemoMargins memoMargins;
     quint8 labelHeight = 0;
@@ -39,6 +38,7 @@ struct ProgramState
     JournalRecorder *journal = nullptr;  // recovery journal, while one is kept
     SyncTimings syncTimings;
 
+    NoteBook &notes;                     // the notes, in their order
     Clock &clock;
     Prompter &prompter;
     DriveLayer &drives;

@@ -3,6 +3,7 @@
 #include "bench/BenchCommon.h"
 
 #include "app/Primer.h"
+#include "notes/NoteBook.h"
 #include "shared/ProgramState.h"
 #include "notes/JournalRecorder.h"
 #include "notes/Note.h"
@@ -37,6 +38,7 @@ struct Program
     ManualClock clock{*DateTime::encode(2024, 5, 6, 10, 30)};
     ScriptedPrompter prompter;
     FakeDriveLayer drives;
+    std::unique_ptr<NoteBook> book;
     std::unique_ptr<ProgramState> state;
     std::unique_ptr<TfrmMain> main;
 
@@ -58,7 +60,10 @@ struct Program
 
     void start()
     {
-        state = std::make_unique<ProgramState>(path(), clock, prompter, drives);
+        main.reset();
+        state.reset();
+        book = std::make_unique<NoteBook>();
+        state = std::make_unique<ProgramState>(path(), *book, clock, prompter, drives);
         main = std::make_unique<TfrmMain>(*state);
         if (!main->FormCreate({QStringLiteral("jotpad")}))
             qFatal("start-up refused");

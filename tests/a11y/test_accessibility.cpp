@@ -138,7 +138,7 @@ struct Program : testing::ProgramRun
 struct Window
 {
     Program program;
-    NoteSlot slot;
+    NoteEntry slot;
     SettingsRecord settings;
     std::unique_ptr<QWidget> own;
     QWidget *window = nullptr;
@@ -526,7 +526,7 @@ void TestAccessibility::descriptionFollowsChangingHint()
     QVERIFY2(described.contains(QStringLiteral("Upd.: 5/6/24 - 11:45am")), qPrintable(described));
     QVERIFY(!described.contains(QStringLiteral("Alarm: ")));
 
-    w.program.state->table.slot(1).alarm = *DateTime::encode(2024, 5, 7, 9, 0);
+    w.program.state->notes.slot(1).alarm = *DateTime::encode(2024, 5, 7, 9, 0);
     note->hintAndAlarmRefresh();
     QVERIFY(accText(note->txtNote, QAccessible::Description).contains(QStringLiteral("Alarm: 5/7/24 - 9:00am")));
 }

@@ -46,7 +46,7 @@ struct Fixture
     void click(const char *name) { QTest::mouseClick(get<QPushButton>(name), Qt::LeftButton); }
     QString combo(const char *name) { return get<QComboBox>(name)->currentText(); }
 
-    NoteSlot slot;
+    NoteEntry slot;
     ManualClock clock;
     int refreshes = 0;
     std::unique_ptr<TfrmAlarm> dialog;
@@ -401,9 +401,10 @@ void TestAlarmDialog::commandRefusesWithoutSelection()
 {
     QFETCH(int, count);
     QFETCH(int, selected);
-    NoteTable table;
-    table.count = count;
-    for (int s = 1; s <= 3; ++s)
+    NoteBook table;
+    for (int i = 0; i < count; ++i)
+        table.add({});
+    for (int s = 1; s <= table.count(); ++s)
         table.slot(s).repeat = QStringLiteral("0000000");
     table.currentSlot = 7;
     ManualClock clock(at(2026, 12, 22, 15, 42));
@@ -421,7 +422,7 @@ void TestAlarmDialog::commandRefusesWithoutSelection()
     QVERIFY(!opened);
     QCOMPARE(refreshes, 0);
     QCOMPARE(table.currentSlot, 7);
-    for (int s = 1; s <= 3; ++s) {
+    for (int s = 1; s <= table.count(); ++s) {
         QCOMPARE(table.slot(s).repeat, QStringLiteral("0000000"));
         QVERIFY(table.slot(s).alarm.isNoAlarm());
     }
@@ -429,8 +430,9 @@ void TestAlarmDialog::commandRefusesWithoutSelection()
 
 void TestAlarmDialog::commandOpensOnSelectedNote()
 {
-    NoteTable table;
-    table.count = 3;
+    NoteBook table;
+    for (int i = 0; i < 3; ++i)
+        table.add({});
     table.slot(2).alarm = at(1996, 3, 3, 9, 0);
     ManualClock clock(at(2026, 12, 22, 15, 42));
     SettingsRecord settings;
@@ -479,8 +481,9 @@ void TestAlarmDialog::focusReturnsToTheNote()
     note.show();
     note.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&note));
-    NoteTable table;
-    table.count = 1;
+    NoteBook table;
+    for (int i = 0; i < 1; ++i)
+        table.add({});
     table.slot(1).alarm = at(2099, 1, 1, 12, 0);
     ManualClock clock(at(2026, 12, 22, 15, 42));
     QTimer::singleShot(0, [&] {
@@ -512,7 +515,7 @@ void TestAlarmDialog::everyWeekdayShown()
     Fixture f;
     QFont font = f.dialog->font();
     font.setPixelSize(pixelSize);
-    NoteSlot slot;
+    NoteEntry slot;
     ManualClock clock(at(2026, 12, 22, 15, 42));
     // The font reaches the dialog before its controls are laid out, as the look's does.
     QWidget owner;

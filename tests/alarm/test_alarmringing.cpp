@@ -28,8 +28,9 @@ void TestAlarmRinging::ringShowsNoteBeepsAndNotifies_data()
 void TestAlarmRinging::ringShowsNoteBeepsAndNotifies()
 {
     QFETCH(int, startState);
-    NoteTable table;
-    table.count = 2;
+    NoteBook table;
+    for (int i = 0; i < 2; ++i)
+        table.add({});
     table.slot(2).alarm = *DateTime::encode(1997, 3, 7, 14, 5);
     QWidget mainWindow;
     mainWindow.show();
@@ -58,8 +59,9 @@ void TestAlarmRinging::ringShowsNoteBeepsAndNotifies()
 
 void TestAlarmRinging::minimizedMainWindowRestored()
 {
-    NoteTable table;
-    table.count = 1;
+    NoteBook table;
+    for (int i = 0; i < 1; ++i)
+        table.add({});
     QWidget mainWindow;
     mainWindow.showMinimized();
     QWidget note;
@@ -87,8 +89,9 @@ void TestAlarmRinging::missedToldWithoutTakingTheKeyboard()
     QFETCH(QList<int>, notes);
     QFETCH(QString, summary);
     QFETCH(QString, body);
-    NoteTable table;
-    table.count = 2;
+    NoteBook table;
+    for (int i = 0; i < 2; ++i)
+        table.add({});
     const QList<MissedAlarm> all{{1, *DateTime::encode(1997, 3, 7, 9, 0)}, {2, *DateTime::encode(1997, 3, 10, 8, 0)}};
     QList<MissedAlarm> missed;
     for (const MissedAlarm &a : all)

@@ -22,14 +22,14 @@ DateTime at(int y, int mo, int d, int h, int mi, int s = 0)
 // Records each ring with the alarm fields as the ringer saw them.
 struct RecordingRinger : AlarmRinger
 {
-    explicit RecordingRinger(NoteTable &t) : table(t) {}
+    explicit RecordingRinger(NoteBook &t) : table(t) {}
     void ring(int slot) override
     {
         rung << slot;
         seenAlarm << table.slot(slot).alarm;
     }
     void missed(const QList<MissedAlarm> &alarms) override { told << alarms; }
-    NoteTable &table;
+    NoteBook &table;
     QList<int> rung;
     QList<DateTime> seenAlarm;
     QList<QList<MissedAlarm>> told;
@@ -37,7 +37,7 @@ struct RecordingRinger : AlarmRinger
 
 struct Fixture
 {
-    NoteTable table;
+    NoteBook table;
     ManualClock clock;
     RecordingRinger ringer{table};
     QStringList clockTexts;
@@ -51,9 +51,7 @@ struct Fixture
 
     void addNote(DateTime alarm, const QString &repeat)
     {
-        ++table.count;
-        NoteSlot &s = table.slot(table.count);
-        s.state = qint16(table.count);
+        NoteEntry &s = *table.find(table.add({}));
         s.alarm = alarm;
         s.repeat = repeat;
     }

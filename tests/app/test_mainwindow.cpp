@@ -202,7 +202,7 @@ void TestMainWindow::startWithoutNotes()
     QVERIFY(p.start());
     QCOMPARE(p.main->windowTitle(), QStringLiteral("Orvane Notes Pro"));
     QCOMPARE(p.main->findChild<QLabel *>("lblOnFile")->text(), QStringLiteral("0 Notes"));
-    QCOMPARE(p.state->table.count, 0);
+    QCOMPARE(p.state->notes.count(), 0);
     QVERIFY(p.main->findChild<AlarmTimer *>("tmrMain")->isActive());
     // After the first tick the clock line wakes at the start of the program's next
     // minute, not every second.
@@ -211,8 +211,8 @@ void TestMainWindow::startWithoutNotes()
     QTRY_COMPARE(tmrMain->interval(), 15000 + MinuteWakeMargin);
     QVERIFY(tmrMain->isActive());
     QVERIFY(!p.main->findChild<QLabel *>("lblTimer")->isHidden());
-    QVERIFY(!p.state->table.loading);
-    QVERIFY(p.state->table.layout);
+    QVERIFY(!p.state->notes.loading);
+    QVERIFY(p.state->notes.layout);
     // Defaults without a settings file: 3D style, vertical scroll bars, hints, date line.
     QVERIFY(p.main->findChild<QAction *>("mnu3DStyle")->isChecked());
     QVERIFY(!p.main->findChild<QAction *>("mnuWindowsDefault")->isChecked());
@@ -236,7 +236,7 @@ void TestMainWindow::startLoadsNotesIntoWindowsAndList()
     p.writeNote(2, "A first line that is much longer than thirty", {60, 70, 320, 220});
     p.writeNote(4, "not read: 3 is missing");
     QVERIFY(p.start());
-    QCOMPARE(p.state->table.count, 2);
+    QCOMPARE(p.state->notes.count(), 2);
     QCOMPARE(p.main->findChild<QLabel *>("lblOnFile")->text(), QStringLiteral("2 Notes"));
     QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemCount(), 2);
     QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemText(1), QStringLiteral("Buy milk"));
@@ -246,7 +246,7 @@ void TestMainWindow::startLoadsNotesIntoWindowsAndList()
     QCOMPARE(n1->windowTitle(), QStringLiteral("Buy milk"));
     QCOMPARE(n1->txtNote->toPlainText(), QStringLiteral("Buy milk\nand bread"));
     // Loading keeps the stored update time.
-    QCOMPARE(p.state->table.slot(1).updated, *DateTime::encode(1997, 3, 7, 14, 5));
+    QCOMPARE(p.state->notes.slot(1).updated, *DateTime::encode(1997, 3, 7, 14, 5));
     QVERIFY(n1->lblDateTime->text().startsWith(QStringLiteral("Upd.: ")));
     QTRY_COMPARE(n1->restoredBounds(), QRect(40, 50, 300, 200));
     QCOMPARE(p.main->noteWindow(2)->restoredBounds(), QRect(60, 70, 320, 220));
@@ -262,12 +262,12 @@ void TestMainWindow::failedNoteStopsLoading()
     bad.close();
     p.writeNote(3, "after the broken one");
     QVERIFY(p.start());
-    QCOMPARE(p.state->table.count, 1);
+    QCOMPARE(p.state->notes.count(), 1);
     QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemCount(), 1);
     QCOMPARE(p.main->findChild<QLabel *>("lblOnFile")->text(), QStringLiteral("1 Notes"));
     QCOMPARE(p.prompter.messages.size(), 2);
     QCOMPARE(p.prompter.messages[1].text, QStringLiteral("Out of memory. Some notes could not be loaded."));
-    QVERIFY(!p.state->table.inUse(2));
+    QVERIFY(!p.state->notes.inUse(2));
     QVERIFY(p.main->findChild<AlarmTimer *>("tmrMain")->isActive());
 }
 
@@ -277,7 +277,7 @@ void TestMainWindow::atMostHundredNotesLoad()
     for (int n = 1; n <= 101; ++n)
         p.writeNote(n, QStringLiteral("note %1").arg(n));
     QVERIFY(p.start());
-    QCOMPARE(p.state->table.count, 100);
+    QCOMPARE(p.state->notes.count(), 100);
     QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemCount(), 100);
     QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemText(100), QStringLiteral("note 100"));
     QVERIFY(p.prompter.messages.isEmpty());
@@ -351,11 +351,11 @@ void TestMainWindow::ctrlArrowsWrap()
     p.main->show();
     p.main->noteWindow(expected)->hide();
     p.main->findChild<NoteList *>("lstOnFile")->select(selected);
-    p.state->table.listKey = false;
+    p.state->notes.listKey = false;
     QVERIFY(p.main->FormKeyDown(key, Qt::ControlModifier));
     QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->selectedIndex(), expected);
     QVERIFY(p.main->noteWindow(expected)->isVisible());
-    QVERIFY(p.state->table.listKey);
+    QVERIFY(p.state->notes.listKey);
     // Ctrl+Shift is no command of the main window.
     QVERIFY(!p.main->FormKeyDown(key, Qt::ControlModifier | Qt::ShiftModifier));
     QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->selectedIndex(), expected);
@@ -402,7 +402,7 @@ void TestMainWindow::keysInAnyStateAreSafe()
             p.main->FormKeyDown(Qt::Key_B, Qt::NoModifier);
             QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->selectedIndex(), 1);
         }
-        QCOMPARE(p.state->table.count, notes);
+        QCOMPARE(p.state->notes.count(), notes);
     }
 }
 
@@ -663,7 +663,7 @@ void TestMainWindow::cdromNoEndsWithoutReading()
     QCOMPARE(p.prompter.messages[0].buttons, MessageButtons::YesNo);
     QVERIFY(p.prompter.messages[0].text.startsWith("You are running this application from a CD-ROM drive.\n"));
     QVERIFY(p.prompter.messages[0].text.endsWith("\nDo you want to continue?"));
-    QCOMPARE(p.state->table.count, 0);
+    QCOMPARE(p.state->notes.count(), 0);
 }
 
 void TestMainWindow::cdromYesWritesNothing()
@@ -673,7 +673,7 @@ void TestMainWindow::cdromYesWritesNothing()
     const QByteArray before = p.file("1.JTN");
     p.prompter.queueAnswer(MessageAnswer::Yes);
     QVERIFY(p.start(true));
-    QCOMPARE(p.state->table.count, 1);
+    QCOMPARE(p.state->notes.count(), 1);
     p.main->noteWindow(1)->txtNote->setPlainText("edited");
     p.main->close();
     QCOMPARE(p.file("1.JTN"), before);
@@ -688,10 +688,10 @@ void TestMainWindow::listKeyFlagSwallowsOneKeyUp()
     TfrmNote *n = p.main->noteWindow(1);
     n->hide();
     p.main->findChild<NoteList *>("lstOnFile")->select(1);
-    p.state->table.listKey = false;
+    p.state->notes.listKey = false;
     p.main->lstOnFileKeyUp(Qt::Key_Return);
     QVERIFY(n->isHidden());
-    QVERIFY(p.state->table.listKey);
+    QVERIFY(p.state->notes.listKey);
     p.main->lstOnFileKeyUp(Qt::Key_A);
     QVERIFY(n->isHidden());
     p.main->lstOnFileKeyUp(Qt::Key_Space);

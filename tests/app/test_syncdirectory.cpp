@@ -1,5 +1,5 @@
-#include "app/LiveNoteWriter.h"
-#include "app/NoteDirectoryWatcher.h"
+#include "notes/LiveNoteWriter.h"
+#include "notes/NoteDirectoryWatcher.h"
 #include "notes/NoteStore.h"
 #include "notes/NoteList.h"
 #include "notes/NoteWindows.h"
@@ -87,7 +87,7 @@ ino_t InodeOf(const QString &path)
 QStringList Texts(const ProgramRun &run)
 {
     QStringList texts;
-    for (int s = 1; s <= run.state->table.count; ++s)
+    for (int s = 1; s <= run.state->notes.count(); ++s)
         texts << run.note(s)->noteText();
     return texts;
 }
@@ -203,7 +203,7 @@ void TestSyncDirectory::changesMadeElsewhere()
             w->setOuterBounds(w->restoredBounds().translated(40, 30));
             QApplication::processEvents();
         } else {
-            run.state->table.slot(w->slotNumber()).alarm = *DateTime::encode(2031, 1, 2, 9, 0);
+            run.state->notes.slot(w->slotNumber()).alarm = *DateTime::encode(2031, 1, 2, 9, 0);
             w->hintAndAlarmRefresh();
         }
     }
@@ -254,7 +254,7 @@ void TestSyncDirectory::editedElsewhereTakesBoundsAndAlarm()
     QVERIFY(QFile::remove(run.path() + "1.JTN") && QFile::rename(temp, run.path() + "1.JTN"));
     QTRY_COMPARE_WITH_TIMEOUT(run.note(1)->noteText(), QString("one\nmore"), 2000);
     QCOMPARE(run.note(1)->restoredBounds(), r.bounds);
-    const NoteSlot &slot = run.state->table.slot(1);
+    const NoteEntry &slot = run.state->notes.slot(1);
     QCOMPARE(slot.alarm.minuteStamp(), QString("202405070930"));
     QCOMPARE(slot.repeat, QString("10100000"));
     QCOMPARE(slot.updated.minuteStamp(), QString("202405061100"));
@@ -311,7 +311,7 @@ void TestSyncDirectory::typedNoteReachesItsFile()
     int slot = 2;
     if (newNote) {
         run.main->btnNewClick();
-        slot = run.state->table.count;
+        slot = run.state->notes.count();
         QCOMPARE(slot, 3);
     }
     run.note(slot)->txtNote->setPlainText("typed here");
@@ -383,7 +383,7 @@ void TestSyncDirectory::liveWriteLeavesAChangeElsewhere()
     else
         QVERIFY(QFile(run.path() + ".syncthing.2.JTN.tmp").open(QIODevice::WriteOnly));
     // Before the program has looked at the directory again.
-    QCOMPARE(run.main->store().writeLive(run.state->table, 2), NoteStore::LiveWrite::ChangedElsewhere);
+    QCOMPARE(run.main->store().writeLive(run.state->notes, 2), NoteStore::LiveWrite::ChangedElsewhere);
     if (elsewhere == "write")
         QCOMPARE(ParseNoteFile(run.file(2), DateTime()).note.text, QString("two elsewhere"));
     else if (elsewhere == "remove")
@@ -413,7 +413,7 @@ void TestSyncDirectory::liveWriteRacesSyncthingsRename()
         if (target == path && !arrived)
             arrived = RenameInto(run, "2.JTN", "two away");
     });
-    const NoteStore::LiveWrite result = run.main->store().writeLive(run.state->table, 2);
+    const NoteStore::LiveWrite result = run.main->store().writeLive(run.state->notes, 2);
     QVERIFY(arrived);
     QVERIFY(Retime(path));
     QCOMPARE(result, NoteStore::LiveWrite::ChangedElsewhere);

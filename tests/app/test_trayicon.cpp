@@ -49,14 +49,14 @@ struct Program : testing::ProgramRun
     }
     bool allShown() const
     {
-        for (int s = 1; s <= state->table.count; ++s)
+        for (int s = 1; s <= state->notes.count(); ++s)
             if (!note(s)->isVisible())
                 return false;
         return true;
     }
     bool noneShown() const
     {
-        for (int s = 1; s <= state->table.count; ++s)
+        for (int s = 1; s <= state->notes.count(); ++s)
             if (note(s)->isVisible())
                 return false;
         return true;
@@ -103,7 +103,7 @@ private slots:
         p.choose("trayShowAll");
         QVERIFY(p.allShown());
         p.choose("trayNewNote");
-        QCOMPARE(p.state->table.count, 3);
+        QCOMPARE(p.state->notes.count(), 3);
         QVERIFY(p.note(3)->isVisible());
         p.main->hide();
         p.choose("trayMainWindow");
@@ -137,7 +137,7 @@ private slots:
         });
         dialog.exec();
         QVERIFY(!enabled);
-        QCOMPARE(p.state->table.count, 0);
+        QCOMPARE(p.state->notes.count(), 0);
     }
 
     // A click shows every note, or hides them when all are up.
@@ -203,7 +203,7 @@ private slots:
             p.main->findChild<NoteList *>("lstOnFile")->select(2);
             p.prompter.queueAnswer(MessageAnswer::Yes);
             p.main->btnDelClick();
-            QCOMPARE(p.state->table.count, 1);
+            QCOMPARE(p.state->notes.count(), 1);
         }
         QCoreApplication::processEvents();
         QTRY_COMPARE(p.tray().isMarked(), !seen);
@@ -250,7 +250,7 @@ private slots:
         QCOMPARE(p.tray().toolTip(), missed == DateTime()
                      ? tip : tip + QStringLiteral("\nMissed alarm: Dentist at four (%1)").arg(DisplayPattern(missed)));
         // Nothing rang late: the alarm stays as it was, shown on the note.
-        QCOMPARE(p.state->table.slot(2).alarm.minuteStamp(), alarm.minuteStamp());
+        QCOMPARE(p.state->notes.slot(2).alarm.minuteStamp(), alarm.minuteStamp());
         QVERIFY(p.note(2)->lblAlarm->text().contains(DisplayPattern(alarm)));
         // The scan is kept for the next run.
         QCOMPARE(AlarmScanRecord(p.alarmScanFile, p.path()).read(), std::optional<DateTime>(p.clock.now()));
@@ -332,7 +332,7 @@ private slots:
         QVERIFY(p.start());
         p.main->tmrMainTimer();
         QVERIFY(!p.tray().isMarked());
-        QCOMPARE(p.state->table.slot(2).alarm.minuteStamp(), QStringLiteral("202405060900"));
+        QCOMPARE(p.state->notes.slot(2).alarm.minuteStamp(), QStringLiteral("202405060900"));
     }
 
 private:

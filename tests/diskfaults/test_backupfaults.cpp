@@ -82,16 +82,14 @@ struct Fixture
         arm("", 0);
 
         NoteStore store(dir, false);
-        NoteTable table;
+        NoteBook table;
         std::vector<std::unique_ptr<FakeView>> views;
         const int files = store.countNoteFiles();
         for (int n = 1; n <= files; ++n)
             store.load(n, Now);
         for (const QString &text : AtShutdown) {
             views.push_back(std::make_unique<FakeView>(text));
-            ++table.count;
-            table.slot(table.count).window = views.back().get();
-            table.slot(table.count).state = qint16(table.count);
+            AddNote(table, *views.back());
         }
         const bool settingsSaved = SaveSettings(dir, newSettings);
         const bool notesSaved = store.saveAll(table);

@@ -66,17 +66,14 @@ struct Fixture
     Outcome save(FaultSet arm, long failAt)
     {
         NoteStore store(dir, false);
-        NoteTable table;
+        NoteBook table;
         std::vector<std::unique_ptr<FakeView>> views;
         const int files = store.countNoteFiles();
         for (int n = 1; n <= files; ++n)
             store.load(n, Now);
         for (const QString &text : AtShutdown) {
             views.push_back(std::make_unique<FakeView>(text));
-            ++table.count;
-            table.slot(table.count).window = views.back().get();
-            table.slot(table.count).state = qint16(table.count);
-            table.slot(table.count).updated = Now;
+            AddNote(table, *views.back(), Now);
         }
         Outcome out;
         arm(QFile::encodeName(tmp.path()).constData(), failAt);
@@ -220,11 +217,9 @@ void TestSaveFaults::deleteAllWithAFailingRemoval()
     QCOMPARE(run.entries().filter(QRegularExpression(R"(^\d+\.JTN$)")).size(), left);
 
     // One note written in this run; the shutdown save removes the rest.
-    NoteTable table;
+    NoteBook table;
     FakeView view("after");
-    table.count = 1;
-    table.slot(1).window = &view;
-    table.slot(1).state = 1;
+    AddNote(table, view);
     QVERIFY(store.saveAll(table));
     QCOMPARE(run.loadAll(), QStringList{"after"});
     QCOMPARE(run.entries(), (QStringList{"1.JTN", "JotPad.INI"}));

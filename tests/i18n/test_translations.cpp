@@ -238,7 +238,7 @@ void TestTranslations::dialogsInGerman()
     ProgramTranslations translations;
     QCOMPARE(translations.install(QLocale(QStringLiteral("de_DE"))), u"de"_qs);
 
-    NoteSlot slot;
+    NoteEntry slot;
     ManualClock clock(*DateTime::encode(2026, 12, 22, 15, 42));
     TfrmAlarm alarm(slot, QStringLiteral("Einkauf"), clock, {});
     QCOMPARE(alarm.windowTitle(), u"Alarm [Einkauf]"_qs);
@@ -270,7 +270,7 @@ void TestTranslations::germanTextsFitTheirControls()
     QFETCH(QString, window);
     ProgramTranslations translations;
     QCOMPARE(translations.install(QLocale(QStringLiteral("de_DE"))), u"de"_qs);
-    NoteSlot slot;
+    NoteEntry slot;
     ManualClock clock(*DateTime::encode(2026, 12, 22, 15, 42));
     SettingsRecord settings;
     std::unique_ptr<QWidget> dialog;

@@ -1,4 +1,5 @@
 #include "app/Primer.h"
+#include "notes/NoteBook.h"
 #include "shared/ProgramState.h"
 #include "notes/DirectorySync.h"
 #include "notes/JournalRecorder.h"
@@ -29,12 +30,16 @@ struct Run
     ManualClock clock{*DateTime::encode(2026, 12, 22, 9, 0)};
     ScriptedPrompter prompter;
     FakeDriveLayer drives;
+    std::unique_ptr<NoteBook> book;
     std::unique_ptr<ProgramState> state;
     std::unique_ptr<TfrmMain> main;
 
     bool start()
     {
-        state = std::make_unique<ProgramState>(path, clock, prompter, drives);
+        main.reset();
+        state.reset();
+        book = std::make_unique<NoteBook>();
+        state = std::make_unique<ProgramState>(path, *book, clock, prompter, drives);
         main = std::make_unique<TfrmMain>(*state);
         return main->FormCreate({QStringLiteral("jotpad")});
     }
@@ -121,7 +126,7 @@ void TestNoteJournal::crashAfterEditsRecoversThem()
         run.main->findChild<NoteList *>("lstOnFile")->select(2);
         run.prompter.queueAnswer(MessageAnswer::Yes);
         run.main->btnDelClick();
-        QCOMPARE(run.state->table.count, 2);
+        QCOMPARE(run.state->notes.count(), 2);
         run.main->noteWindow(1)->txtNote->setPlainText(QStringLiteral("Alpha, changed"));
         run.main->btnNewClick();
         run.main->noteWindow(3)->txtNote->setPlainText(QStringLiteral("Delta, created"));
@@ -133,7 +138,7 @@ void TestNoteJournal::crashAfterEditsRecoversThem()
 
     Run again(dir);
     QVERIFY(again.start());
-    QCOMPARE(again.state->table.count, 3);
+    QCOMPARE(again.state->notes.count(), 3);
     QCOMPARE(again.text(1), QStringLiteral("Alpha, changed"));
     QCOMPARE(again.text(2), QStringLiteral("Charlie"));
     QCOMPARE(again.text(3), QStringLiteral("Delta, created"));
@@ -149,7 +154,7 @@ void TestNoteJournal::crashAfterEditsRecoversThem()
     again.crash();
     Run third(dir);
     QVERIFY(third.start());
-    QCOMPARE(third.state->table.count, 3);
+    QCOMPARE(third.state->notes.count(), 3);
     QCOMPARE(third.text(3), QStringLiteral("Delta, created"));
     QVERIFY(third.prompter.messages.isEmpty());
 }
@@ -268,7 +273,7 @@ void TestNoteJournal::untouchedNotesStayOutOfJournal()
     }
     Run again(dir);
     QVERIFY(again.start());
-    QCOMPARE(again.state->table.count, 100);
+    QCOMPARE(again.state->notes.count(), 100);
     QVERIFY(again.text(7).contains(QStringLiteral("typed")));
     QCOMPARE(again.text(8), run8);
     QVERIFY(readFile(dir + "7.JTN").contains("typed"));
@@ -430,7 +435,7 @@ void TestNoteJournal::rewrittenUnchangedNoteStillRecovered()
     }
     Run again(dir);
     QVERIFY(again.start());
-    QCOMPARE(again.state->table.count, 2);
+    QCOMPARE(again.state->notes.count(), 2);
     QCOMPARE(again.text(1), QStringLiteral("Alpha, changed"));
     QCOMPARE(again.text(2), QStringLiteral("Caf\u00e9 list"));
     QCOMPARE(again.prompter.messages.size(), 1);
@@ -472,7 +477,7 @@ void TestNoteJournal::changesFromElsewhereAfterACrashKept()
     Run again(dir);
     QVERIFY(again.start());
     QStringList texts;
-    for (int s = 1; s <= again.state->table.count; ++s)
+    for (int s = 1; s <= again.state->notes.count(); ++s)
         texts << again.text(s);
     QCOMPARE(texts, recovered);
     QCOMPARE(again.main->findChild<NoteList *>("lstOnFile")->itemCount(), recovered.size());

@@ -40,7 +40,7 @@ struct Run
     QTemporaryDir tmp;
     QString dir = tmp.path() + "/";
     std::unique_ptr<NoteStore> store;
-    NoteTable table;
+    NoteBook table;
     std::vector<std::unique_ptr<FakeView>> views;
 
     void start(bool readOnly = false)
@@ -57,19 +57,13 @@ struct Run
     void addNote(const QString &text)
     {
         views.push_back(std::make_unique<FakeView>(text));
-        ++table.count;
-        table.slot(table.count).window = views.back().get();
-        table.slot(table.count).state = qint16(table.count);
-        table.slot(table.count).updated = Now;
+        AddNote(table, *views.back(), Now);
     }
-    void setText(int slot, const QString &text) { static_cast<FakeView *>(table.slot(slot).window)->m_text = text; }
+    void setText(int slot, const QString &text) { static_cast<FakeView *>(table.slot(slot).view)->m_text = text; }
     void removeNote(int slot)
     {
-        store->deleteAndRenumber(slot, table.count);
-        for (int i = slot; i < table.count; ++i)
-            table.slot(i) = table.slot(i + 1);
-        table.slot(table.count) = NoteSlot();
-        --table.count;
+        store->deleteAndRenumber(slot, table.count());
+        table.remove(table.idAt(slot));
     }
     // As shutdown drives the writer; stops at the first failure.
     bool save()
@@ -159,7 +153,7 @@ void TestNoteStore::counting()
         QVERIFY(Put(run.dir + f, NoteBytes(f)));
     run.start();
     QCOMPARE(run.store->countNoteFiles(), count);
-    QCOMPARE(run.table.count, count);
+    QCOMPARE(run.table.count(), count);
 }
 
 void TestNoteStore::saveNumbersTheNotesInSlotOrder_data()
@@ -186,9 +180,9 @@ void TestNoteStore::saveNumbersTheNotesInSlotOrder()
     for (int i = 0; i < before.size(); ++i)
         QVERIFY(Put(run.dir + NoteFileName(i + 1), NoteBytes(before[i])));
     run.start();
-    QCOMPARE(run.table.count, int(before.size()));
+    QCOMPARE(run.table.count(), int(before.size()));
     for (int s = 1; s <= atSave.size(); ++s) {
-        if (s <= run.table.count)
+        if (s <= run.table.count())
             run.setText(s, atSave[s - 1]);
         else
             run.addNote(atSave[s - 1]);
@@ -208,7 +202,7 @@ void TestNoteStore::readOnlyMediumTouchesNothing()
     for (int i = 1; i <= 3; ++i)
         QVERIFY(Put(run.dir + NoteFileName(i), NoteBytes(QString::number(i))));
     run.start(true);
-    QCOMPARE(run.table.count, 3);
+    QCOMPARE(run.table.count(), 3);
     run.removeNote(1);
     run.store->deleteAll(2);
     run.setText(1, "");
@@ -264,7 +258,7 @@ void TestNoteStore::deleteAllRemovesTheFiles()
     QVERIFY(Put(run.dir + "2.JTN", NoteBytes("2")));
     QVERIFY(Put(run.dir + "3.JTN", damaged));
     run.start();
-    QCOMPARE(run.table.count, 2);
+    QCOMPARE(run.table.count(), 2);
     run.addNote("new");
     run.store->deleteAll(3);
     QCOMPARE(run.entries(), QStringList{"3-kept.JTN"});
@@ -294,7 +288,7 @@ void TestNoteStore::unloadedFilesSurvive()
         QVERIFY(Put(run.dir + "2.JTN", second));
     QVERIFY(Put(run.dir + "3.JTN", third));
     run.start();
-    QCOMPARE(run.table.count, 1);
+    QCOMPARE(run.table.count(), 1);
     run.addNote("new two");
     run.addNote("new three");
     QVERIFY(run.save());
@@ -315,7 +309,7 @@ void TestNoteStore::deletingNextToAnUnloadedFile()
     QVERIFY(QDir(run.dir).mkdir("2.JTN"));
     QVERIFY(Put(run.dir + "3.JTN", NoteBytes("stranger")));
     run.start();
-    QCOMPARE(run.table.count, 1);
+    QCOMPARE(run.table.count(), 1);
     run.addNote("two");
     run.addNote("three");
     run.removeNote(1);
@@ -348,7 +342,7 @@ void TestNoteStore::failedWriteKeepsPreviousFiles()
         QVERIFY(Put(run.dir + NoteFileName(i), NoteBytes("old " + QString::number(i))));
     run.start();
     for (int s = 1; s <= atSave.size(); ++s) {
-        if (s <= run.table.count)
+        if (s <= run.table.count())
             run.setText(s, atSave[s - 1]);
         else
             run.addNote(atSave[s - 1]);
@@ -404,7 +398,7 @@ void TestNoteStore::saveKeepsTheFileMode()
     }
     run.start();
     for (int s = 1; s <= atSave.size(); ++s) {
-        if (s <= run.table.count)
+        if (s <= run.table.count())
             run.setText(s, atSave[s - 1]);
         else
             run.addNote(atSave[s - 1]);
@@ -508,7 +502,7 @@ void TestNoteStore::noteKeptThroughALink()
             QVERIFY(Put(run.dir + NoteFileName(n), NoteBytes("other")));
     }
     run.start();
-    QCOMPARE(run.table.count, 2);
+    QCOMPARE(run.table.count(), 2);
     for (int s = 1; s <= 2; ++s)
         run.setText(s, atSave[s - 1]);
     QVERIFY(run.save());
@@ -564,7 +558,7 @@ void TestNoteStore::sameBytesKeptAsideOnce()
         QVERIFY(Put(run.dir + "2.JTN", NoteBytes(round < 3 ? "stranger" : "another stranger")));
         run.store = std::make_unique<NoteStore>(run.dir, false);
         QVERIFY(run.store->load(1, Now).ok);
-        run.table = NoteTable();
+        run.table.removeAll();
         run.views.clear();
         run.addNote("one");
         run.addNote("new");
@@ -599,7 +593,7 @@ void TestNoteStore::changedElsewhereKeptAsANote()
     for (int n = 1; n <= 3; ++n)
         QVERIFY(Put(run.dir + NoteFileName(n), NoteBytes(names.at(n - 1))));
     run.start();
-    QCOMPARE(run.table.count, 3);
+    QCOMPARE(run.table.count(), 3);
     const QString elsewhere = names.at(changedFile - 1) + " elsewhere";
     QVERIFY(Put(run.dir + NoteFileName(changedFile), NoteBytes(elsewhere)));
     const QStringList action = localAction.split(' ');
@@ -660,8 +654,8 @@ void StartOn(Run &run, const QStringList &before)
         QVERIFY(Backdate(path));
     }
     run.start();
-    QCOMPARE(run.table.count, int(before.size()));
-    for (int s = 1; s <= run.table.count; ++s)
+    QCOMPARE(run.table.count(), int(before.size()));
+    for (int s = 1; s <= run.table.count(); ++s)
         run.table.slot(s).updated = LongAgo;
 }
 
@@ -696,7 +690,7 @@ void TestNoteStore::fileHoldingItsBytesLeftAlone()
     Run run;
     StartOn(run, before);
     for (int s = 1; s <= atSave.size(); ++s) {
-        if (s <= run.table.count)
+        if (s <= run.table.count())
             run.setText(s, atSave[s - 1]);
         else
             run.addNote(atSave[s - 1]);
@@ -749,7 +743,7 @@ void TestNoteStore::fileChangedBeforeTheCommitStillSaved()
     StartOn(run, {"A", "B", "C"});
     NoteStore &store = *run.store;
     store.beginSave();
-    for (int s = 1; s <= run.table.count; ++s)
+    for (int s = 1; s <= run.table.count(); ++s)
         QVERIFY(store.writeNote(run.table, s));
     const QString file2 = run.dir + NoteFileName(2);
     if (elsewhere.isEmpty())

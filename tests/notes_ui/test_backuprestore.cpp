@@ -223,7 +223,7 @@ void TestBackupRestore::restoreThroughTheMenu()
     run.edit(2, "bread");
     run.main->FormCloseQuery();
     QVERIFY(run.restart());
-    QCOMPARE(run.state->table.count, 2);
+    QCOMPARE(run.state->notes.count(), 2);
 
     bool checked = false;
     auto inspect = [&](BackupDialog *dialog) {
@@ -243,7 +243,7 @@ void TestBackupRestore::restoreThroughTheMenu()
         notes->setCurrentItem(notes->topLevelItem(1));
         QVERIFY(restore->isEnabled());
         restore->click();
-        QCOMPARE(run.state->table.count, 3);
+        QCOMPARE(run.state->notes.count(), 3);
         QCOMPARE(notes->topLevelItem(1)->text(2), QStringLiteral("Same as a current note"));
         QTest::keyClick(dialog, Qt::Key_Escape);
         QVERIFY(!dialog->isVisible());
@@ -283,11 +283,11 @@ void TestBackupRestore::restoreKeepsTheNoteLimit()
     NoteRecord note;
     note.text = QStringLiteral("from the backup");
     QVERIFY(RestoreBackedUpNote(run.main->commands(), note));
-    QCOMPARE(run.state->table.count, MaxNotes);
+    QCOMPARE(run.state->notes.count(), MaxNotes);
     QCOMPARE(run.note(MaxNotes)->noteText(), note.text);
     QVERIFY(run.prompter.messages.isEmpty());
     QVERIFY(!RestoreBackedUpNote(run.main->commands(), note));
-    QCOMPARE(run.state->table.count, MaxNotes);
+    QCOMPARE(run.state->notes.count(), MaxNotes);
     QCOMPARE(run.prompter.messages.last().text, QStringLiteral("The maximum number of Notes has been reached."));
 }
 

@@ -39,7 +39,7 @@ struct Program : testing::ProgramRun
     QStringList texts() const
     {
         QStringList out;
-        for (int s = 1; s <= state->table.count; ++s)
+        for (int s = 1; s <= state->notes.count(); ++s)
             out << note(s)->noteText();
         return out;
     }
@@ -77,9 +77,9 @@ void TestDeletedNotesUi::deletedNoteRestoredIntoNumbering()
 {
     Program p({"one", "two\nsecond line", "three"});
     QVERIFY(p.start());
-    p.state->table.slot(2).alarm = Alarm;
-    p.state->table.slot(2).repeat = QStringLiteral("10100000");
-    const DateTime updated = p.state->table.slot(2).updated;
+    p.state->notes.slot(2).alarm = Alarm;
+    p.state->notes.slot(2).repeat = QStringLiteral("10100000");
+    const DateTime updated = p.state->notes.slot(2).updated;
     const QRect bounds = p.note(2)->restoredBounds();
 
     p.deleteSlot(2);
@@ -107,7 +107,7 @@ void TestDeletedNotesUi::deletedNoteRestoredIntoNumbering()
     item->trigger();
     QCOMPARE(p.texts(), QStringList({"one", "three", "two\nsecond line"}));
     QCOMPARE(p.list()->itemText(3), QStringLiteral("two"));
-    const NoteSlot &slot = p.state->table.slot(3);
+    const NoteEntry &slot = p.state->notes.slot(3);
     QCOMPARE(slot.updated, updated);
     QCOMPARE(slot.alarm, Alarm);
     QCOMPARE(slot.repeat, QStringLiteral("10100000"));
@@ -133,7 +133,7 @@ void TestDeletedNotesUi::restoreAtHundredRefuses()
         p.main->btnNewClick();
     p.restoreFirstInList();
     p.main->deletedNotes().menuItem()->trigger();
-    QCOMPARE(p.state->table.count, MaxNotes);
+    QCOMPARE(p.state->notes.count(), MaxNotes);
     QCOMPARE(p.prompter.messages.size(), 1);
     QCOMPARE(p.prompter.messages.last().text, QStringLiteral("The maximum number of Notes has been reached."));
     QCOMPARE(p.keptFiles().size(), 1);
@@ -141,7 +141,7 @@ void TestDeletedNotesUi::restoreAtHundredRefuses()
     // Room again: it comes back.
     p.deleteSlot(1);
     p.main->deletedNotes().menuItem()->trigger();
-    QCOMPARE(p.state->table.count, MaxNotes);
+    QCOMPARE(p.state->notes.count(), MaxNotes);
     QCOMPARE(p.note(MaxNotes)->noteText(), QStringLiteral("kept"));
 }
 
@@ -200,7 +200,7 @@ void TestDeletedNotesUi::undoRightAfterDelete()
     if (all) {
         p.prompter.queueAnswer(MessageAnswer::Yes);
         p.main->mnuDeleteAllClick();
-        QCOMPARE(p.state->table.count, 0);
+        QCOMPARE(p.state->notes.count(), 0);
     } else {
         p.deleteSlot(2);
     }
@@ -256,7 +256,7 @@ void TestDeletedNotesUi::crashRightAfterDeleteLosesNothing()
     };
     p.main->deletedNotes().menuItem()->trigger();
     QCOMPARE(marked, QStringLiteral("yes"));
-    QCOMPARE(p.state->table.count, 3);
+    QCOMPARE(p.state->notes.count(), 3);
 }
 
 void TestDeletedNotesUi::dialogListsAndCloses()

@@ -71,7 +71,7 @@ void TestLostNotes::notesOffTheAreasLeft()
 
     LostNotes lost(*p.state, p.main->noteWindows());
     lost.areas = [] { return QList<QRect>{QRect(0, 0, 600, 500)}; };
-    QSignalSpy changes(&p.main->noteWindows(), &NoteWindows::noteChanged);
+    QSignalSpy changes(&p.state->notes, &NoteBook::changed);
     QCOMPARE(lost.rescue(), 2);
     QCOMPARE(p.note(1)->restoredBounds(), QRect(100, 100, 300, 200));
     QCOMPARE(p.note(2)->restoredBounds(), QRect(450, 100, 150, 200));
@@ -80,9 +80,9 @@ void TestLostNotes::notesOffTheAreasLeft()
     QList<quint64> told;
     for (const QList<QVariant> &c : changes)
         told.append(c.at(0).toULongLong());
-    QVERIFY(told.contains(p.note(2)->journalId()));
-    QVERIFY(told.contains(p.note(3)->journalId()));
-    QVERIFY(!told.contains(p.note(1)->journalId()));
+    QVERIFY(told.contains(p.note(2)->noteId()));
+    QVERIFY(told.contains(p.note(3)->noteId()));
+    QVERIFY(!told.contains(p.note(1)->noteId()));
     // Once back, nothing more to do.
     QCOMPARE(lost.rescue(), 0);
 }
@@ -113,8 +113,8 @@ void TestLostNotes::bringAllHere()
         QVERIFY(p.note(s)->isVisible());
         QVERIFY(!p.note(s)->isMinimized());
     }
-    QVERIFY(p.state->table.layout);
-    QVERIFY(!p.state->table.listKey);
+    QVERIFY(p.state->notes.layout);
+    QVERIFY(!p.state->notes.listKey);
 }
 
 void TestLostNotes::bringAllHereOnlyWithNotes()

@@ -61,20 +61,20 @@ private slots:
 void TestNoteCommands::newNoteAtNewNoteBounds()
 {
     Program p({});
-    p.state->table.newNoteBounds = QRect(0, 0, 400, 300);
+    p.state->notes.newNoteBounds = QRect(0, 0, 400, 300);
     TfrmNote *announced = nullptr;
     QObject::connect(&p.main->noteWindows(), &NoteWindows::created, [&announced](TfrmNote *w) { announced = w; });
     p.main->findChild<QPushButton *>("btnNew")->click();
-    QCOMPARE(p.state->table.count, 1);
+    QCOMPARE(p.state->notes.count(), 1);
     TfrmNote *n = p.note(1);
     QVERIFY(n && n->isVisible());
     QCOMPARE(announced, n);
     QCOMPARE(n->windowTitle(), QStringLiteral(" ..."));
     QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemCount(), 1);
     QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemText(1), QStringLiteral(" ..."));
-    QCOMPARE(p.state->table.slot(1).updated, p.clock.now());
-    QVERIFY(p.state->table.slot(1).alarm.isNoAlarm());
-    QCOMPARE(p.state->table.slot(1).repeat, QStringLiteral("00000000"));
+    QCOMPARE(p.state->notes.slot(1).updated, p.clock.now());
+    QVERIFY(p.state->notes.slot(1).alarm.isNoAlarm());
+    QCOMPARE(p.state->notes.slot(1).repeat, QStringLiteral("00000000"));
     QTRY_COMPARE(n->restoredBounds(), QRect(0, 0, 400, 300));
     QCOMPARE(p.main->findChild<QLabel *>("lblOnFile")->text(), QStringLiteral("1 Notes"));
     QVERIFY(p.main->findChild<QPushButton *>("btnDel")->isEnabled());
@@ -109,7 +109,7 @@ void TestNoteCommands::newNoteRestylesOnlyItself()
     QPushButton *add = p.main->findChild<QPushButton *>("btnNew");
     add->click();
     add->click();
-    QCOMPARE(p.state->table.count, 4);
+    QCOMPARE(p.state->notes.count(), 4);
     QCOMPARE(restyled.size(), afterStyle);
     for (int s = 3; s <= 4; ++s) {
         QCOMPARE(p.note(s)->backgroundRole(), roleFor(style3D));
@@ -128,10 +128,10 @@ void TestNoteCommands::newStopsAtHundred()
     Program p({});
     for (int i = 0; i < MaxNotes; ++i)
         p.main->btnNewClick();
-    QCOMPARE(p.state->table.count, 100);
+    QCOMPARE(p.state->notes.count(), 100);
     QVERIFY(p.prompter.messages.isEmpty());
     p.main->btnNewClick();
-    QCOMPARE(p.state->table.count, 100);
+    QCOMPARE(p.state->notes.count(), 100);
     QCOMPARE(p.prompter.messages.last().text, QStringLiteral("The maximum number of Notes has been reached."));
     p.main->commands().chooseFile = [] { return std::optional<QString>(QStringLiteral("/dev/null")); };
     p.main->btnOpenClick();
@@ -159,7 +159,7 @@ void TestNoteCommands::importSizeLimit()
     f.close();
     p.main->commands().chooseFile = [path] { return std::optional<QString>(path); };
     p.main->btnOpenClick();
-    QCOMPARE(p.state->table.count, imported ? 1 : 0);
+    QCOMPARE(p.state->notes.count(), imported ? 1 : 0);
     if (imported) {
         QCOMPARE(p.note(1)->windowTitle(), QStringLiteral("First line ..."));
         QCOMPARE(p.note(1)->txtNote->toPlainText().size(), size - 2);
@@ -172,7 +172,7 @@ void TestNoteCommands::importSizeLimit()
     // Cancel changes nothing.
     p.main->commands().chooseFile = [] { return std::optional<QString>(); };
     p.main->btnOpenClick();
-    QCOMPARE(p.state->table.count, imported ? 1 : 0);
+    QCOMPARE(p.state->notes.count(), imported ? 1 : 0);
 }
 
 void TestNoteCommands::importTakesTheTextAsANoteHoldsIt()
@@ -187,7 +187,7 @@ void TestNoteCommands::importTakesTheTextAsANoteHoldsIt()
     f.close();
     p.main->commands().chooseFile = [path] { return std::optional<QString>(path); };
     p.main->btnOpenClick();
-    QCOMPARE(p.state->table.count, 1);
+    QCOMPARE(p.state->notes.count(), 1);
     QCOMPARE(p.note(1)->txtNote->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n'),
              QStringLiteral("[1mReport[0m\npage two\nline\nbreak\nend"));
     QCOMPARE(p.note(1)->windowTitle(), QStringLiteral("[1mReport[0m ..."));
@@ -213,24 +213,24 @@ void TestNoteCommands::deleteMovesNotesAndFilesDown()
     Program p({"one", "two", "three", "four"});
     const QByteArray three = p.file(3);
     const QByteArray four = p.file(4);
-    const DateTime updThree = p.state->table.slot(3).updated;
+    const DateTime updThree = p.state->notes.slot(3).updated;
     TfrmNote *w3 = p.note(3);
-    p.state->table.slot(3).alarm = *DateTime::encode(2025, 1, 1, 9, 30, 1, 1);
+    p.state->notes.slot(3).alarm = *DateTime::encode(2025, 1, 1, 9, 30, 1, 1);
     p.main->findChild<NoteList *>("lstOnFile")->select(2);
     p.prompter.queueAnswer(MessageAnswer::Yes);
     p.main->findChild<QPushButton *>("btnDel")->click();
     QCOMPARE(p.prompter.messages.size(), 1);
     QCOMPARE(p.prompter.messages[0].text, QStringLiteral("Are you sure you want to delete\n\"two\""));
     QCOMPARE(p.prompter.messages[0].buttons, MessageButtons::YesCancel);
-    QCOMPARE(p.state->table.count, 3);
+    QCOMPARE(p.state->notes.count(), 3);
     QCOMPARE(p.file(2), three);
     QCOMPARE(p.file(3), four);
     QVERIFY(!QFile::exists(p.path() + "4.JTN"));
     QCOMPARE(p.note(2), w3);
     QCOMPARE(w3->slotNumber(), 2);
-    QCOMPARE(p.state->table.slot(2).updated, updThree);
-    QCOMPARE(p.state->table.slot(2).alarm, *DateTime::encode(2025, 1, 1, 9, 30, 1, 1));
-    QCOMPARE(p.state->table.slot(4).state, qint16(0));
+    QCOMPARE(p.state->notes.slot(2).updated, updThree);
+    QCOMPARE(p.state->notes.slot(2).alarm, *DateTime::encode(2025, 1, 1, 9, 30, 1, 1));
+    QVERIFY(!p.state->notes.inUse(4));
     QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemCount(), 3);
     QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemText(2), QStringLiteral("three"));
     QCOMPARE(p.main->findChild<QLabel *>("lblOnFile")->text(), QStringLiteral("3 Notes"));
@@ -239,7 +239,7 @@ void TestNoteCommands::deleteMovesNotesAndFilesDown()
     p.main->findChild<NoteList *>("lstOnFile")->select(3);
     p.prompter.queueAnswer(MessageAnswer::Yes);
     p.main->btnDelClick();
-    QCOMPARE(p.state->table.count, 2);
+    QCOMPARE(p.state->notes.count(), 2);
     QVERIFY(!QFile::exists(p.path() + "3.JTN"));
     QCOMPARE(p.file(2), three);
 }
@@ -251,13 +251,13 @@ void TestNoteCommands::deleteAsksOnlyForText()
     p.main->findChild<NoteList *>("lstOnFile")->select(2);
     p.prompter.queueAnswer(MessageAnswer::Cancel);
     p.main->btnDelClick();
-    QCOMPARE(p.state->table.count, 2);
+    QCOMPARE(p.state->notes.count(), 2);
     QCOMPARE(p.prompter.messages.size(), 1);
 
     p.main->findChild<NoteList *>("lstOnFile")->select(1);
     p.main->btnDelClick();
     QCOMPARE(p.prompter.messages.size(), 1);
-    QCOMPARE(p.state->table.count, 1);
+    QCOMPARE(p.state->notes.count(), 1);
     QCOMPARE(p.note(1)->txtNote->toPlainText(), QStringLiteral("more"));
 }
 
@@ -273,16 +273,16 @@ void TestNoteCommands::deleteAllEmptiesEverything()
     Program p({"a", "b"});
     p.prompter.queueAnswer(MessageAnswer::Cancel);
     p.main->findChild<QAction *>("mnuDeleteAll")->trigger();
-    QCOMPARE(p.state->table.count, 2);
-    p.state->table.newNoteBounds = QRect(5, 5, 100, 100);
+    QCOMPARE(p.state->notes.count(), 2);
+    p.state->notes.newNoteBounds = QRect(5, 5, 100, 100);
     p.prompter.queueAnswer(MessageAnswer::Yes);
     p.main->findChild<QAction *>("mnuDeleteAll")->trigger();
     QCOMPARE(p.prompter.messages.last().text, QStringLiteral("Are you sure you want to delete all Notes?"));
-    QCOMPARE(p.state->table.count, 0);
+    QCOMPARE(p.state->notes.count(), 0);
     QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemCount(), 0);
     QVERIFY(!QFile::exists(p.path() + "1.JTN"));
     QVERIFY(!QFile::exists(p.path() + "2.JTN"));
-    QCOMPARE(p.state->table.newNoteBounds, QRect(0, 0, 400, 300));
+    QCOMPARE(p.state->notes.newNoteBounds, QRect(0, 0, 400, 300));
     QVERIFY(!p.main->findChild<QPushButton *>("btnDel")->isEnabled());
     QCOMPARE(p.main->findChild<QLabel *>("lblOnFile")->text(), QStringLiteral("0 Notes"));
 }
@@ -293,7 +293,7 @@ void TestNoteCommands::showAllRestoresHiddenAndMinimized()
     p.note(2)->showMinimized();
     p.note(3)->showMaximized();
     p.main->findChild<QAction *>("mnuHideAll")->trigger();
-    QVERIFY(!p.state->table.listKey);
+    QVERIFY(!p.state->notes.listKey);
     for (int s : {1, 2, 3})
         QVERIFY(p.note(s)->isHidden());
     p.main->findChild<QAction *>("mnuShowAll")->trigger();
@@ -301,7 +301,7 @@ void TestNoteCommands::showAllRestoresHiddenAndMinimized()
         QVERIFY(p.note(s)->isVisible());
     QVERIFY(!p.note(2)->isMinimized());
     QVERIFY(!p.note(3)->isMaximized());   // came back hidden: normal state
-    QVERIFY(p.state->table.layout);
+    QVERIFY(p.state->notes.layout);
 
     p.note(3)->showMaximized();
     p.main->findChild<QAction *>("mnuShowAll")->trigger();
@@ -320,8 +320,8 @@ void TestNoteCommands::cascadePlacesByStep()
                      QRect(origin + QPoint((s - 1) * step, (s - 1) * step), QSize(300, 200)));
         QVERIFY(p.note(s)->isVisible());
     }
-    QVERIFY(p.state->table.layout);
-    QVERIFY(!p.state->table.listKey);
+    QVERIFY(p.state->notes.layout);
+    QVERIFY(!p.state->notes.listKey);
 }
 
 QTEST_MAIN(TestNoteCommands)

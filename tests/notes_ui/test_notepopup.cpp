@@ -180,7 +180,7 @@ void TestNotePopup::menuOutlivesTheNoteItLastOpenedOn()
     // Deleted from its own pop-up, answered Yes.
     p.prompter.queueAnswer(MessageAnswer::Yes);
     goes->popDelQuickNote->trigger();
-    QTRY_COMPARE(p.state->table.count, 1);
+    QTRY_COMPARE(p.state->notes.count(), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(menu);
     p.note(1)->openPopup();

@@ -134,7 +134,7 @@ void TestNoteWindow::changeKeepsCaptionListAndStamp()
     QCOMPARE(n->windowTitle(), QStringLiteral("A heading well past thirty cha ..."));
     QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemText(2), n->windowTitle());
     QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemText(1), QStringLiteral("first"));
-    QCOMPARE(p.state->table.slot(2).updated, p.clock.now());
+    QCOMPARE(p.state->notes.slot(2).updated, p.clock.now());
     QCOMPARE(n->lblDateTime->text(), QStringLiteral("Upd.: ") + DisplayPattern(p.clock.now()));
     QVERIFY(n->txtNote->toolTip().startsWith(QStringLiteral("Click right mouse button for options.\nUpd.: ")));
     QCOMPARE(n->txtNote->toolTip().count(u'\n'), 1);
@@ -220,17 +220,17 @@ void TestNoteWindow::keysBelowTheCaptionTellOnlyTheJournal()
 {
     Program p({"Title\nbody"});
     TfrmNote *n = p.note(1);
-    QSignalSpy changed(n, &TfrmNote::changed);
+    QSignalSpy changed(&p.state->notes, &NoteBook::changed);
     QSignalSpy listStatus(n, &TfrmNote::listStatusChanged);
     QSignalSpy captions(n, &TfrmNote::captionChanged);
     QTest::keyClick(n->txtNote, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(n->txtNote, QStringLiteral(" words"));
     // Each key is one change for the journal; nothing the list shows has changed.
     QCOMPARE(changed.size(), 6);
-    QCOMPARE(changed.first().first().toULongLong(), n->journalId());
+    QCOMPARE(changed.first().first().toULongLong(), n->noteId());
     QCOMPARE(listStatus.size(), 0);
     QCOMPARE(captions.size(), 0);
-    QCOMPARE(p.state->table.slot(1).updated, p.clock.now());
+    QCOMPARE(p.state->notes.slot(1).updated, p.clock.now());
     const QString label = QStringLiteral("Upd.: ") + DisplayPattern(p.clock.now());
     QCOMPARE(n->lblDateTime->text(), label);
 
@@ -241,7 +241,7 @@ void TestNoteWindow::keysBelowTheCaptionTellOnlyTheJournal()
     QVERIFY(later != label);
     QCOMPARE(n->lblDateTime->text(), later);
     QVERIFY(n->txtNote->toolTip().endsWith(later));
-    QCOMPARE(p.state->table.slot(1).updated, p.clock.now());
+    QCOMPARE(p.state->notes.slot(1).updated, p.clock.now());
     QCOMPARE(changed.size(), 7);
     QCOMPARE(listStatus.size(), 0);
 
@@ -260,15 +260,15 @@ void TestNoteWindow::keysBelowTheCaptionTellOnlyTheJournal()
 void TestNoteWindow::loadingDoesNotStamp()
 {
     Program p({"stored"});
-    QCOMPARE(p.state->table.slot(1).updated, *DateTime::encode(1997, 3, 7, 14, 5));
+    QCOMPARE(p.state->notes.slot(1).updated, *DateTime::encode(1997, 3, 7, 14, 5));
     QCOMPARE(p.note(1)->lblDateTime->text(),
              QStringLiteral("Upd.: ") + DisplayPattern(*DateTime::encode(1997, 3, 7, 14, 5)));
-    p.state->table.loading = true;
+    p.state->notes.loading = true;
     p.note(1)->txtNote->insertPlainText("x");
-    QCOMPARE(p.state->table.slot(1).updated, *DateTime::encode(1997, 3, 7, 14, 5));
-    p.state->table.loading = false;
+    QCOMPARE(p.state->notes.slot(1).updated, *DateTime::encode(1997, 3, 7, 14, 5));
+    p.state->notes.loading = false;
     p.note(1)->txtNote->insertPlainText("y");
-    QCOMPARE(p.state->table.slot(1).updated, p.clock.now());
+    QCOMPARE(p.state->notes.slot(1).updated, p.clock.now());
 }
 
 void TestNoteWindow::alarmLabelAndHint()
@@ -277,7 +277,7 @@ void TestNoteWindow::alarmLabelAndHint()
     TfrmNote *n = p.note(1);
     QVERIFY(n->lblAlarm->text().isEmpty());
     const DateTime alarm = *DateTime::encode(2024, 5, 7, 9, 30, 1, 1);
-    p.state->table.slot(1).alarm = alarm;
+    p.state->notes.slot(1).alarm = alarm;
     n->hintAndAlarmRefresh();
     QCOMPARE(n->lblAlarm->text(), QStringLiteral("Alarm: ") + DisplayPattern(alarm));
     QCOMPARE(n->txtNote->toolTip().count(u'\n'), 2);
@@ -308,7 +308,7 @@ void TestNoteWindow::labelsInTheLocalesOrder()
     Program p({"ring"});
     TfrmNote *n = p.note(1);
     p.clock.set(*DateTime::encode(2026, 12, 31, 18, 3));
-    p.state->table.slot(1).alarm = *DateTime::encode(2027, 1, 1, 7, 30);
+    p.state->notes.slot(1).alarm = *DateTime::encode(2027, 1, 1, 7, 30);
     n->txtNote->insertPlainText(QStringLiteral("!"));
     QCOMPARE(n->lblDateTime->text(), updated);
     QCOMPARE(n->lblAlarm->text(), alarm);
@@ -336,7 +336,7 @@ void TestNoteWindow::alarmTakesALineOfItsOwnWhereItDoesNotFitBeside()
     Program p({"ring"});
     TfrmNote *n = p.note(1);
     n->setUpdateLabel(*DateTime::encode(2026, 12, 31, 18, 3));
-    p.state->table.slot(1).alarm = *DateTime::encode(2026, 12, 31, 23, 30, 1, 1);
+    p.state->notes.slot(1).alarm = *DateTime::encode(2026, 12, 31, 23, 30, 1, 1);
     n->hintAndAlarmRefresh();
     n->resize(width, 220);
     n->FormResize();
@@ -353,7 +353,7 @@ void TestNoteWindow::alarmTakesALineOfItsOwnWhereItDoesNotFitBeside()
 
     // Without the alarm the memo takes the line back.
     const int memoHeight = n->txtNote->height();
-    p.state->table.slot(1).alarm = DateTime::noAlarm();
+    p.state->notes.slot(1).alarm = DateTime::noAlarm();
     n->hintAndAlarmRefresh();
     QCOMPARE(n->txtNote->height() > memoHeight, ownLine);
 }
@@ -380,7 +380,7 @@ void TestNoteWindow::labelsStayInsideNarrowNote()
             p.main->mnuWindowsDefaultClick();
     }
     const DateTime alarm = *DateTime::encode(2026, 12, 23, 21, 9, 1, 1);
-    p.state->table.slot(1).alarm = alarm;
+    p.state->notes.slot(1).alarm = alarm;
     n->setUpdateLabel(*DateTime::encode(2026, 12, 21, 9, 0));
     n->hintAndAlarmRefresh();
     n->resize(width, 220);
@@ -638,16 +638,16 @@ void TestNoteWindow::activationSelectsAndPullsBack()
     n->move(scr.right() - 50, 10);
     n->FormActivate();
     QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->selectedIndex(), 2);
-    QCOMPARE(p.state->table.currentSlot, 2);
+    QCOMPARE(p.state->notes.currentSlot, 2);
     QCOMPARE(n->frameGeometry().topLeft(), scr.topLeft());
     // The next note would stick out too, so it goes to the corner.
-    QCOMPARE(p.state->table.newNoteBounds, QRect(scr.topLeft(), n->frameGeometry().size()));
+    QCOMPARE(p.state->notes.newNoteBounds, QRect(scr.topLeft(), n->frameGeometry().size()));
 
     // Sticking out only at the left stays.
     n->move(-40, 20);
     n->FormActivate();
     QCOMPARE(n->frameGeometry().topLeft(), QPoint(-40, 20));
-    QCOMPARE(p.state->table.newNoteBounds,
+    QCOMPARE(p.state->notes.newNoteBounds,
              QRect(QPoint(-40 + p.state->cascadeStep, 20 + p.state->cascadeStep), n->frameGeometry().size()));
 }
 
@@ -669,15 +669,15 @@ void TestNoteWindow::ctrlArrowsWrap()
     QFETCH(int, to);
     Program p({"a", "b", "c"});
     p.note(to)->hide();
-    p.state->table.listKey = false;
+    p.state->notes.listKey = false;
     QVERIFY(p.note(from)->FormKeyDown(key, Qt::ControlModifier));
     QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->selectedIndex(), to);
     QVERIFY(p.note(to)->isVisible());
-    QVERIFY(p.state->table.listKey);
+    QVERIFY(p.state->notes.listKey);
     // Other Ctrl keys only arm the list key flag.
-    p.state->table.listKey = false;
+    p.state->notes.listKey = false;
     QVERIFY(!p.note(from)->FormKeyDown(Qt::Key_B, Qt::ControlModifier));
-    QVERIFY(p.state->table.listKey);
+    QVERIFY(p.state->notes.listKey);
 }
 
 void TestNoteWindow::escapeOpensPopup()
@@ -726,9 +726,9 @@ void TestNoteWindow::popupEnabling()
     QVERIFY(!n->popPrintQuickNote->isEnabled());
 
     // A main command from the pop-up clears the list key flag first.
-    p.state->table.listKey = true;
+    p.state->notes.listKey = true;
     n->popNewQuickNoteClick(n->popMainWindow);
-    QVERIFY(!p.state->table.listKey);
+    QVERIFY(!p.state->notes.listKey);
     QVERIFY(p.main->isVisible());
 }
 
@@ -740,7 +740,7 @@ void TestNoteWindow::closingOnlyHides()
     n->txtNote->setPlainText("changed");
     QVERIFY(!n->close());
     QVERIFY(!n->isVisible());
-    QCOMPARE(p.state->table.slot(1).window, static_cast<NoteView *>(n));
+    QCOMPARE(p.state->notes.slot(1).view, static_cast<NoteView *>(n));
     QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemCount(), 1);
     QFile f(p.dir.path() + "/1.JTN");
     QVERIFY(f.open(QIODevice::ReadOnly));

@@ -3,6 +3,7 @@
 // A note as the note store sees it at a save, without a window, and the bytes of a
 // note file as the program writes it.
 
+#include "notes/NoteBook.h"
 #include "notes/NoteFile.h"
 #include "notes/NoteStore.h"
 
@@ -19,8 +20,18 @@ public:
     QString noteText() const override { return m_text; }
     QRect restoredBounds() const override { return {10, 20, 300, 200}; }
     int windowStateDigit() const override { return 0; }
+    quint64 textMark() const override { return quint64(qHash(m_text)); }
+    void showRecord(const NoteRecord &record) override { m_text = record.text; }
     QString m_text;
 };
+
+// A note held by view, after the book's last one.
+inline NoteId AddNote(NoteBook &book, FakeView &view, DateTime updated = {})
+{
+    const NoteId id = book.add(updated);
+    book.setView(id, &view);
+    return id;
+}
 
 inline QByteArray NoteBytes(const QString &text)
 {

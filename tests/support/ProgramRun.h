@@ -4,6 +4,7 @@
 // outside world scripted: a manual clock, scripted message boxes, no drives.
 
 #include "app/Primer.h"
+#include "notes/NoteBook.h"
 #include "shared/ProgramState.h"
 #include "notes/Note.h"
 #include "notes/NoteFile.h"
@@ -24,6 +25,7 @@ struct ProgramRun
     ManualClock clock{*DateTime::encode(2024, 5, 6, 10, 30)};
     ScriptedPrompter prompter;
     FakeDriveLayer drives;
+    std::unique_ptr<NoteBook> book;
     std::unique_ptr<ProgramState> state;
     std::unique_ptr<TfrmMain> main;
     // The waits of the directory watch and the live writes; a test may shorten them.
@@ -48,7 +50,10 @@ struct ProgramRun
     // Runs the start-up; false when the program would end at once.
     bool start(bool readOnlyMedium = false)
     {
-        state = std::make_unique<ProgramState>(path(), clock, prompter, drives);
+        main.reset();
+        state.reset();
+        book = std::make_unique<NoteBook>();
+        state = std::make_unique<ProgramState>(path(), *book, clock, prompter, drives);
         state->readOnlyMedium = readOnlyMedium;
         state->syncTimings = timings;
         state->alarmScanFile = alarmScanFile;

@@ -198,7 +198,7 @@ void TestTextTools::nothingWithoutNotes()
     if (fromNote) {
         p.prompter.queueAnswer(MessageAnswer::Yes);
         p.main->mnuDeleteAllClick();
-        QCOMPARE(p.state->table.count, 0);
+        QCOMPARE(p.state->notes.count(), 0);
         QVERIFY(n);
         n->popEditFind->trigger();
         n->popEditReplace->trigger();
@@ -228,7 +228,7 @@ void TestTextTools::findBringsMatchToFront()
         second->hide();
     else if (windowState == 2)
         second->showMinimized();
-    p.state->table.currentSlot = 1;
+    p.state->notes.currentSlot = 1;
 
     QVERIFY(Program::activate(p.main.get()));
     QTest::keyClick(p.main.get(), Qt::Key_F, Qt::ControlModifier);
@@ -242,7 +242,7 @@ void TestTextTools::findBringsMatchToFront()
     QTRY_VERIFY(second->isVisible());
     QVERIFY(!second->isMinimized());
     QCOMPARE(second->txtNote->textCursor().selectedText(), QStringLiteral("sink"));
-    QCOMPARE(p.state->table.currentSlot, 2);
+    QCOMPARE(p.state->notes.currentSlot, 2);
     QVERIFY(p.prompter.messages.isEmpty());
     // The dialog is in front again, ready for the next Find Next.
     QTRY_COMPARE(QApplication::activeWindow(), d);
@@ -252,7 +252,7 @@ void TestTextTools::notFoundMessage()
 {
     Program p;
     QVERIFY(p.start({"alpha", "beta", "gamma"}));
-    p.state->table.currentSlot = 2;
+    p.state->notes.currentSlot = 2;
     p.main->findChild<QAction *>("mnuEditFind")->trigger();
     FindReplaceDialog *d = p.findDialog();
     d->findChild<QLineEdit *>("txtFindWhat")->setText("zebra");
@@ -261,7 +261,7 @@ void TestTextTools::notFoundMessage()
     QCOMPARE(p.prompter.messages[0].kind, MessageKind::Information);
     QCOMPARE(p.lastMessage(), QStringLiteral("Could not find \"zebra\" in any note."));
     // The run stops after note 2 was searched again from its start and moved on.
-    QCOMPARE(p.state->table.currentSlot, 3);
+    QCOMPARE(p.state->notes.currentSlot, 3);
     QCOMPARE(p.note(3)->txtNote->textCursor().position(), 0);
 }
 
@@ -277,7 +277,7 @@ void TestTextTools::replacementAsANoteHoldsIt()
     QFETCH(bool, all);
     Program p;
     QVERIFY(p.start({"cat food"}));
-    p.state->table.currentSlot = 1;
+    p.state->notes.currentSlot = 1;
     p.main->findChild<QAction *>("mnuEditReplace")->trigger();
     FindReplaceDialog *d = p.replaceDialog();
     d->findChild<QLineEdit *>("txtFindWhat")->setText("cat");
@@ -302,7 +302,7 @@ void TestTextTools::replaceAllThroughEveryNote()
 {
     Program p;
     QVERIFY(p.start({"cat food", "no pets here", "the cat and\nanother cat"}));
-    p.state->table.currentSlot = 2;
+    p.state->notes.currentSlot = 2;
     p.main->findChild<QAction *>("mnuEditReplace")->trigger();
     FindReplaceDialog *d = p.replaceDialog();
     QVERIFY(d->isVisible());
@@ -317,8 +317,8 @@ void TestTextTools::replaceAllThroughEveryNote()
     // A replacement is an edit of the note: caption, list item and update time follow.
     QCOMPARE(p.note(1)->windowTitle(), QStringLiteral("dog food"));
     QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemText(3), QStringLiteral("the dog and"));
-    QCOMPARE(p.state->table.slot(1).updated, p.clock.now());
-    QCOMPARE(p.state->table.slot(2).updated, *DateTime::encode(1997, 3, 7, 14, 5));
+    QCOMPARE(p.state->notes.slot(1).updated, p.clock.now());
+    QCOMPARE(p.state->notes.slot(2).updated, *DateTime::encode(1997, 3, 7, 14, 5));
 
     // And the replaced texts are what shutdown saves.
     p.main->close();
@@ -631,7 +631,7 @@ void TestTextTools::printsTheSelectedNote()
     setSelection(p.note(printed)->txtNote, 0, 5);
     p.main->findChild<NoteList *>("lstOnFile")->select(listed);
     p.main->listStatusUpdate();
-    p.state->table.listKey = true;
+    p.state->notes.listKey = true;
 
     if (how == u"ctrl+p") {
         QVERIFY(Program::activate(p.main.get()));
@@ -643,12 +643,12 @@ void TestTextTools::printsTheSelectedNote()
         p.main->findChild<QAction *>("mnuPrintQuickNote")->trigger();
     } else {
         p.note(printed)->popPrintQuickNote->trigger();
-        QVERIFY(!p.state->table.listKey);
+        QVERIFY(!p.state->notes.listKey);
     }
 
     QCOMPARE(dlg.shown, 1);
     QVERIFY(dlg.selectionOffered);
-    QCOMPARE(p.state->table.currentSlot, printed);
+    QCOMPARE(p.state->notes.currentSlot, printed);
     QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->selectedIndex(), printed);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(p.main->findChild<NoteList *>("lstOnFile")));
     const QString text = pdfText(dlg.file);
@@ -675,7 +675,7 @@ void TestTextTools::printFooterInTheWindowFont()
     dlg.install(p.main->notePrinter());
     p.state->settings.fontName = QStringLiteral("DejaVu Sans Mono");
     p.state->settings.dateTime = true;
-    p.state->table.slot(1).alarm = *DateTime::encode(2024, 5, 7, 9, 0);
+    p.state->notes.slot(1).alarm = *DateTime::encode(2024, 5, 7, 9, 0);
     p.note(1)->hintAndAlarmRefresh();
     QFont windowFont("Liberation Serif");
     windowFont.setPixelSize(15);
@@ -713,12 +713,12 @@ void TestTextTools::printNothing()
     PdfDialog dlg{p.path() + "none.pdf"};
     dlg.accept = accept;
     dlg.install(p.main->notePrinter());
-    p.state->table.currentSlot = 1;
+    p.state->notes.currentSlot = 1;
     p.main->findChild<NoteList *>("lstOnFile")->select(2);
     p.main->btnPrnClick();
     QCOMPARE(dlg.shown, dialogs);
     QVERIFY(!QFile::exists(dlg.file));
-    QCOMPARE(p.state->table.currentSlot, 2);
+    QCOMPARE(p.state->notes.currentSlot, 2);
     QVERIFY(p.prompter.messages.isEmpty());
 }
 

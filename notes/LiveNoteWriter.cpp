@@ -1,9 +1,8 @@
-#include "app/LiveNoteWriter.h"
+#include "notes/LiveNoteWriter.h"
 
 #include "notes/DirectorySync.h"
-#include "notes/Note.h"
+#include "notes/NoteBook.h"
 #include "notes/NoteStore.h"
-#include "notes/NoteWindows.h"
 #include "platform/Log.h"
 #include "shared/ProgramState.h"
 
@@ -11,10 +10,10 @@
 
 namespace orvane {
 
-LiveNoteWriter::LiveNoteWriter(ProgramState &state, NoteWindows &windows, NoteStore &store, QObject *parent)
-    : QObject(parent), m_state(state), m_windows(windows), m_store(store)
+LiveNoteWriter::LiveNoteWriter(ProgramState &state, NoteStore &store, QObject *parent)
+    : QObject(parent), m_state(state), m_store(store)
 {
-    connect(&m_windows, &NoteWindows::noteChanged, this, &LiveNoteWriter::noteChanged);
+    connect(&m_state.notes, &NoteBook::changed, this, [this](NoteId id) { noteChanged(id); });
 }
 
 bool LiveNoteWriter::wanted(const QString &notesDir)
@@ -47,12 +46,8 @@ void LiveNoteWriter::write(quint64 id)
 {
     if (m_stopped)
         return;
-    NoteTable &t = m_state.table;
-    int slot = 0;
-    for (int s = 1; s <= t.count && !slot; ++s)
-        if (TfrmNote *w = t.inUse(s) ? m_windows.window(s) : nullptr)
-            if (w->journalId() == id)
-                slot = s;
+    NoteBook &t = m_state.notes;
+    const int slot = t.slotOf(id);
     if (!slot) {
         // Deleted meanwhile.
         if (QTimer *timer = m_waiting.take(id))

@@ -1,20 +1,14 @@
-#include "app/NoteDirectoryWatcher.h"
+#include "notes/NoteDirectoryWatcher.h"
 
-#include "app/LostNotes.h"
 
 #include "notes/DirectorySync.h"
 #include "notes/JournalRecorder.h"
-#include "notes/Note.h"
-#include "notes/NoteCommands.h"
 #include "notes/NoteStore.h"
-#include "notes/NoteWindows.h"
 #include "notes/ScreenRescue.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
-#include "platform/Prompter.h"
 #include "shared/ProgramState.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -26,9 +20,8 @@
 
 namespace orvane {
 
-NoteDirectoryWatcher::NoteDirectoryWatcher(ProgramState &state, NoteWindows &windows,
-                                           NoteStore &store, NoteCommands &commands, QObject *parent)
-    : QObject(parent), m_state(state), m_windows(windows), m_store(store), m_commands(commands)
+NoteDirectoryWatcher::NoteDirectoryWatcher(ProgramState &state, NoteStore &store, QObject *parent)
+    : QObject(parent), m_state(state), m_store(store)
 {
     m_sinceStart.start();
     m_settle.setSingleShot(true);
@@ -41,6 +34,14 @@ NoteDirectoryWatcher::NoteDirectoryWatcher(ProgramState &state, NoteWindows &win
 QString NoteDirectoryWatcher::conflictMark()
 {
     return OtherMachineMark();
+}
+
+QString NoteDirectoryWatcher::conflictMessage()
+{
+    return QCoreApplication::translate("orvane::NoteDirectoryWatcher",
+        "A note was changed on this machine and on another one at the same time. "
+        "Both are kept: the other machine's text is a new note beginning with \"%1\".")
+        .arg(conflictMark().trimmed());
 }
 
 QString NoteDirectoryWatcher::copyMark()
@@ -64,10 +65,9 @@ void NoteDirectoryWatcher::start()
         return;
     if (!EnsureSyncIgnores(m_state.notesDir))
         qCWarning(lcNotes, "cannot write the synchroniser's ignore file in %s", qUtf8Printable(m_state.notesDir));
-    const NoteTable &t = m_state.table;
-    for (int s = 1; s <= t.count; ++s)
-        if (TfrmNote *w = t.inUse(s) ? m_windows.window(s) : nullptr)
-            remember(*w, s);
+    const NoteBook &t = m_state.notes;
+    for (int s = 1; s <= t.count(); ++s)
+        remember(s);
     QSet<QString> owned;
     for (const QString &path : m_store.ownedFiles())
         owned.insert(QFileInfo(path).fileName());
@@ -95,14 +95,15 @@ void NoteDirectoryWatcher::takeInNow()
 
 void NoteDirectoryWatcher::noteWritten(int slot)
 {
-    if (TfrmNote *w = m_state.table.inUse(slot) ? m_windows.window(slot) : nullptr) {
+    const NoteBook &t = m_state.notes;
+    if (const NoteId id = t.idAt(slot)) {
         // Only a text typed here makes a version arriving next one made at the same time;
         // a window moved here, or a text taken in, is not.
-        const auto before = m_baseline.constFind(w->journalId());
-        const bool typedHere = before == m_baseline.constEnd() || before->textDigest != TextDigest(w->noteText());
-        remember(*w, slot);
+        const auto before = m_baseline.constFind(id);
+        const bool typedHere = before == m_baseline.constEnd() || before->textDigest != TextDigest(t.text(slot));
+        remember(slot);
         if (typedHere)
-            m_baseline[w->journalId()].writtenAt = m_sinceStart.elapsed() + 1;
+            m_baseline[id].writtenAt = m_sinceStart.elapsed() + 1;
     }
 }
 
@@ -126,27 +127,17 @@ void NoteDirectoryWatcher::rewatch()
         m_watcher.addPaths(files);
 }
 
-int NoteDirectoryWatcher::slotOf(quint64 id) const
-{
-    const NoteTable &t = m_state.table;
-    for (int s = 1; s <= t.count; ++s)
-        if (TfrmNote *w = t.inUse(s) ? m_windows.window(s) : nullptr)
-            if (w->journalId() == id)
-                return s;
-    return 0;
-}
-
 bool NoteDirectoryWatcher::changedHere(int slot) const
 {
-    const TfrmNote *w = m_windows.window(slot);
-    const auto it = m_baseline.constFind(w->journalId());
+    const NoteBook &t = m_state.notes;
+    const NoteEntry &s = t.slot(slot);
+    const auto it = m_baseline.constFind(s.id);
     if (it == m_baseline.constEnd())
         return true;
-    const NoteSlot &s = m_state.table.slot(slot);
     if (!(s.alarm == it->alarm) || s.repeat != it->repeat)
         return true;
     // A text changed and changed back is the same.
-    return w->textChanges() != it->textChanges && TextDigest(w->noteText()) != it->textDigest;
+    return s.view && s.view->textMark() != it->textMark && TextDigest(t.text(slot)) != it->textDigest;
 }
 
 bool NoteDirectoryWatcher::writtenJustNow(quint64 id) const
@@ -160,58 +151,29 @@ int NoteDirectoryWatcher::slotOfFile(const QMap<int, QString> &owned, int number
 {
     for (auto it = owned.cbegin(); it != owned.cend(); ++it)
         if (ClassifyDirectoryEntry(QFileInfo(it.value()).fileName()).number == number
-            && m_state.table.inUse(it.key()) && m_windows.window(it.key()))
+            && m_state.notes.inUse(it.key()))
             return it.key();
     return 0;
 }
 
-void NoteDirectoryWatcher::remember(TfrmNote &note, int slot)
+void NoteDirectoryWatcher::remember(int slot)
 {
-    const NoteSlot &s = m_state.table.slot(slot);
-    m_baseline.insert(note.journalId(), Baseline{TextDigest(note.noteText()), note.textChanges(), s.alarm, s.repeat});
+    const NoteBook &t = m_state.notes;
+    const NoteEntry &s = t.slot(slot);
+    m_baseline.insert(s.id, Baseline{TextDigest(t.text(slot)), s.view ? s.view->textMark() : 0, s.alarm, s.repeat});
 }
 
-void NoteDirectoryWatcher::showRecord(TfrmNote &note, int slot, const NoteRecord &record)
+NoteId NoteDirectoryWatcher::addNote(const NoteRecord &record, bool visible)
 {
-    NoteSlot &s = m_state.table.slot(slot);
-    s.updated = record.updated;
-    s.alarm = record.alarm;
-    s.repeat = record.repeat;
-    if (note.noteText() != record.text)
-        note.txtNote->setPlainText(record.text);
-    else
-        note.txtNoteChange();
-    note.setOuterBounds(record.bounds);
-    note.setStateDigit(record.state);
-    note.setUpdateLabel(record.updated);
-    note.hintAndAlarmRefresh();
-}
-
-TfrmNote *NoteDirectoryWatcher::addNote(const NoteRecord &record, bool visible)
-{
-    NoteTable &t = m_state.table;
-    if (t.count >= MaxNotes)
-        return nullptr;
-    const int s = t.count + 1;
-    TfrmNote *w = m_windows.create(s);
-    t.count = s;
-    m_windows.applyViewSettings(s, s);
-    showRecord(*w, s, record);
-    if (visible) {
-        // The user may be typing in another window: a note from elsewhere comes up without
-        // the focus, and behind that window.
-        w->setAttribute(Qt::WA_ShowWithoutActivating);
-        w->showInState();
-        w->setAttribute(Qt::WA_ShowWithoutActivating, false);
-        if (QWidget *inUse = QApplication::activeWindow(); inUse && inUse != w)
-            inUse->raise();
-    }
-    return w;
+    const NoteId id = m_state.notes.add(record, ChangeSource::Elsewhere);
+    if (id && visible)
+        emit arrived(id);
+    return id;
 }
 
 void NoteDirectoryWatcher::takeIn(bool quiet)
 {
-    NoteTable &t = m_state.table;
+    NoteBook &t = m_state.notes;
     if (m_stopped || t.saving)
         return;
 
@@ -256,12 +218,9 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
 
     const QMap<int, QString> owned = m_store.ownedFiles();
     QList<SyncedNote> notes;
-    for (int s = 1; s <= t.count; ++s) {
-        TfrmNote *w = t.inUse(s) ? m_windows.window(s) : nullptr;
-        if (!w)
-            continue;
+    for (int s = 1; s <= t.count(); ++s) {
         SyncedNote n;
-        n.id = w->journalId();
+        n.id = t.idAt(s);
         const QString path = owned.value(s);
         if (!path.isEmpty()) {
             n.number = ClassifyDirectoryEntry(QFileInfo(path).fileName()).number;
@@ -272,8 +231,6 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
     }
     SyncPlan plan = PlanDirectorySync(notes, files);
 
-    const bool wasLoading = t.loading;
-    t.loading = true;   // a text taken in keeps its file's update time
     const DateTime now = m_state.clock.now();
     QList<quint64> gone;
     QStringList copiesTakenIn;
@@ -298,12 +255,12 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
         }
         SyncStep step = a.step;
         if (step == SyncStep::Update && writtenJustNow(a.id)
-            && parsed.note.text != m_windows.window(slotOf(a.id))->noteText())
+            && parsed.note.text != t.text(t.slotOf(a.id)))
             step = SyncStep::Conflict;
         if (step == SyncStep::Update) {
-            const int s = slotOf(a.id);
-            showRecord(*m_windows.window(s), s, parsed.note);
-            remember(*m_windows.window(s), s);
+            const int s = m_state.notes.slotOf(a.id);
+            t.apply(a.id, parsed.note, ChangeSource::Elsewhere);
+            remember(s);
             continue;
         }
         NoteRecord record = parsed.note;
@@ -311,14 +268,15 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
         if (step == SyncStep::Conflict || copy) {
             record.text = WithOriginMark(record.text, step == SyncStep::Conflict ? conflictMark() : copyMark());
             // The other version of a note has its place: it would come up over the note.
-            const int original = step == SyncStep::Conflict ? slotOf(a.id)
+            const int original = step == SyncStep::Conflict ? m_state.notes.slotOf(a.id)
                                                             : slotOfFile(owned, ClassifyDirectoryEntry(a.name).number);
             if (original > 0)
-                record.bounds = PlaceBeside(record.bounds, m_windows.window(original)->restoredBounds(),
-                                            ScreenAreas(), BesideGap, qMax(24, int(m_state.cascadeStep)));
+                record.bounds = PlaceBeside(record.bounds, t.bounds(original),
+                                            screenAreas ? screenAreas() : QList<QRect>{},
+                                            BesideGap, qMax(24, int(m_state.cascadeStep)));
         }
-        TfrmNote *w = addNote(record, !quiet);
-        if (!w) {
+        const NoteId id = addNote(record, !quiet);
+        if (!id) {
             // No room: the file stays, and the save keeps it rather than overwrite it.
             plan.files.remove(a.id);
             continue;
@@ -329,21 +287,15 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
         } else if (copy) {
             copiesTakenIn.append(path);
         } else {
-            plan.files.insert(w->journalId(), a.name);
-            remember(*w, t.count);
+            plan.files.insert(id, a.name);
+            remember(t.count());
         }
     }
-    // Highest slot first, so the slots still to close keep their numbers.
-    std::vector<int> closing;
-    for (quint64 id : std::as_const(gone))
-        if (const int s = slotOf(id))
-            closing.push_back(s);
-    std::sort(closing.rbegin(), closing.rend());
-    for (int s : closing) {
-        m_baseline.remove(m_windows.window(s)->journalId());
-        m_commands.removeNote(s, NoteCommands::Removal::Elsewhere);
+    for (NoteId id : std::as_const(gone)) {
+        m_baseline.remove(id);
+        if (removeGone)
+            removeGone(id);
     }
-    t.loading = wasLoading;
 
     QMap<int, QString> bound;
     QHash<QString, FileFingerprint> seen;
@@ -351,15 +303,15 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
     for (const FoundFile &f : std::as_const(files))
         prints.insert(f.name, f.print);
     for (auto it = plan.files.cbegin(); it != plan.files.cend(); ++it) {
-        if (const int s = slotOf(it.key())) {
+        if (const int s = m_state.notes.slotOf(it.key())) {
             bound.insert(s, m_state.notesDir + it.value());
             seen.insert(m_state.notesDir + it.value(), prints.value(it.value()));
         }
     }
     m_store.adopt(bound, seen);
 
-    if (added || !closing.empty())
-        m_windows.announceListChange();
+    if (added || !gone.isEmpty())
+        emit listChanged();
     if (!copiesTakenIn.isEmpty()) {
         // Removed only once the journal holds the notes made from them.
         if (m_state.journal)
@@ -371,14 +323,7 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
     if (conflicts > 0 && !quiet && !m_told) {
         m_told = true;
         // After this reading is done: the message waits for the user.
-        QTimer::singleShot(0, this, [this] {
-            m_state.prompter.message(
-                MessageKind::Information,
-                QCoreApplication::translate("orvane::NoteDirectoryWatcher",
-                    "A note was changed on this machine and on another one at the same time. "
-                    "Both are kept: the other machine's text is a new note beginning with \"%1\".")
-                    .arg(conflictMark().trimmed()));
-        });
+        QTimer::singleShot(0, this, [this] { emit conflictKept(conflictMessage()); });
     }
     m_readOnce = true;
     m_lastSignature = signature;

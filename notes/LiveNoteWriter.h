@@ -9,7 +9,6 @@ namespace orvane {
 
 struct ProgramState;
 class NoteStore;
-class NoteWindows;
 
 // In a notes directory that a synchroniser keeps in step with other machines, puts
 // each changed note in its file once it has been quiet a moment, so that the other
@@ -19,7 +18,7 @@ class LiveNoteWriter : public QObject
 {
     Q_OBJECT
 public:
-    LiveNoteWriter(ProgramState &state, NoteWindows &windows, NoteStore &store, QObject *parent = nullptr);
+    LiveNoteWriter(ProgramState &state, NoteStore &store, QObject *parent = nullptr);
 
     // Whether the directory is one a synchroniser shares.
     static bool wanted(const QString &notesDir);
@@ -36,7 +35,6 @@ private:
     void write(quint64 id);
 
     ProgramState &m_state;
-    NoteWindows &m_windows;
     NoteStore &m_store;
     QHash<quint64, QTimer *> m_waiting;
     bool m_stopped = false;

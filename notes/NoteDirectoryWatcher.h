@@ -1,5 +1,6 @@
 #pragma once
 
+#include "notes/NoteBook.h"
 #include "notes/NoteFile.h"
 #include "notes/FileFingerprint.h"
 
@@ -10,13 +11,12 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 namespace orvane {
 
 struct ProgramState;
-class NoteCommands;
 class NoteStore;
-class NoteWindows;
-class TfrmNote;
 
 // Follows the notes directory while the program runs, for a directory that other
 // machines change through a synchroniser: a note file changed elsewhere updates its
@@ -30,8 +30,12 @@ public:
     // Between a note and its other version placed beside it.
     static constexpr int BesideGap = 8;
 
-    NoteDirectoryWatcher(ProgramState &state, NoteWindows &windows, NoteStore &store,
-                         NoteCommands &commands, QObject *parent = nullptr);
+    NoteDirectoryWatcher(ProgramState &state, NoteStore &store, QObject *parent = nullptr);
+
+    // Takes a note deleted elsewhere out, as Delete does once confirmed.
+    std::function<void(NoteId id)> removeGone;
+    // The places of the screens, where a note's other version is put beside it.
+    std::function<QList<QRect>()> screenAreas;
 
     // After the notes are loaded and recovered.
     void start();
@@ -47,8 +51,15 @@ public:
 
     static QString conflictMark();
     static QString copyMark();
+    static QString conflictMessage();
 
 signals:
+    // A note came in from elsewhere, to be shown without taking the focus.
+    void arrived(orvane::NoteId id);
+    // Notes came in or went.
+    void listChanged();
+    // Both versions of a note changed here and elsewhere were kept: said once a run.
+    void conflictKept(const QString &message);
     // A reading of the directory has been taken in.
     void takenIn();
 
@@ -58,9 +69,9 @@ private:
     struct Baseline
     {
         size_t textDigest = 0;
-        // The note's count of text changes then: while it stands, the text is not
-        // copied and digested again.
-        quint64 textChanges = 0;
+        // The note's text mark then: while it stands, the text is not copied and
+        // digested again.
+        quint64 textMark = 0;
         DateTime alarm;
         QString repeat;
         // When this program last wrote the note to its file (monotonic ms), or 0.
@@ -69,19 +80,15 @@ private:
     void schedule();
     void takeIn(bool quiet);
     void rewatch();
-    int slotOf(quint64 id) const;
     // The slot of the note that holds the file of this number, or 0.
     int slotOfFile(const QMap<int, QString> &owned, int number) const;
     bool changedHere(int slot) const;
     bool writtenJustNow(quint64 id) const;
-    void remember(TfrmNote &note, int slot);
-    void showRecord(TfrmNote &note, int slot, const NoteRecord &record);
-    TfrmNote *addNote(const NoteRecord &record, bool visible);
+    void remember(int slot);
+    NoteId addNote(const NoteRecord &record, bool visible);
 
     ProgramState &m_state;
-    NoteWindows &m_windows;
     NoteStore &m_store;
-    NoteCommands &m_commands;
     QFileSystemWatcher m_watcher;
     QTimer m_settle;
     QElapsedTimer m_sinceStart;
