@@ -5,6 +5,7 @@
 #include "notes/DailyBackup.h"
 #include "notes/NoteStore.h"
 #include "shared/Settings.h"
+#include "tests/support/Files.h"
 #include "tests/support/NoteViews.h"
 
 #include <QDir>
@@ -26,23 +27,6 @@ const DateTime Now = *DateTime::encode(2026, 12, 22, 5, 0);
 using FaultSet = void (*)(const char *, long);
 using FaultCount = long (*)();
 
-QByteArray Get(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool Put(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QStringList Entries(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 const QStringList Before{"old one", "old two", "old three"};
 const QStringList AtShutdown{"new one", "", "new three", "added"};
 const QStringList Saved{"new one", "new three", "added"};
@@ -62,14 +46,14 @@ struct Fixture
     Fixture()
     {
         for (int i = 0; i < Before.size(); ++i)
-            Put(dir + NoteFileName(i + 1), NoteBytes(Before[i]));
+            WriteFile(dir + NoteFileName(i + 1), NoteBytes(Before[i]));
         oldSettings.mainLeft = 11;
         newSettings.mainLeft = 222;
-        Put(dir + SettingsFileName, FormatSettings(oldSettings));
+        WriteFile(dir + SettingsFileName, FormatSettings(oldSettings));
         for (int i = 1; i <= OldDays; ++i) {
             const QString day = dir + "Backups/" + BackupFolderName(OldDay(i));
             QDir().mkpath(day);
-            Put(day + "/1.JTN", NoteBytes(QStringLiteral("day %1").arg(i)));
+            WriteFile(day + "/1.JTN", NoteBytes(QStringLiteral("day %1").arg(i)));
         }
     }
 
@@ -158,8 +142,8 @@ void TestBackupFaults::everyCallOfABackupFails()
     // The save is what it is without a backup.
     QVERIFY(saved);
     QCOMPARE(run.loadAll(), Saved);
-    QCOMPARE(Get(run.dir + SettingsFileName), FormatSettings(run.newSettings));
-    QCOMPARE(Entries(run.dir), (QStringList{"1.JTN", "2.JTN", "3.JTN", "Backups", "JotPad.INI"}));
+    QCOMPARE(ReadFile(run.dir + SettingsFileName), FormatSettings(run.newSettings));
+    QCOMPARE(EntryNames(run.dir), (QStringList{"1.JTN", "2.JTN", "3.JTN", "Backups", "JotPad.INI"}));
 
     // Every day listed is whole; today's only when the backup says it was made.
     const DailyBackup backup(run.dir, QString());
@@ -169,14 +153,14 @@ void TestBackupFaults::everyCallOfABackupFails()
     for (const QDate &day : days) {
         const QString folder = b + BackupFolderName(day) + "/";
         if (day == Today) {
-            QCOMPARE(Entries(folder), (QStringList{"1.JTN", "2.JTN", "3.JTN", "JotPad.INI"}));
+            QCOMPARE(EntryNames(folder), (QStringList{"1.JTN", "2.JTN", "3.JTN", "JotPad.INI"}));
             for (int i = 0; i < Before.size(); ++i)
-                QCOMPARE(Get(folder + NoteFileName(i + 1)), NoteBytes(Before[i]));
-            QCOMPARE(Get(folder + SettingsFileName), FormatSettings(run.oldSettings));
+                QCOMPARE(ReadFile(folder + NoteFileName(i + 1)), NoteBytes(Before[i]));
+            QCOMPARE(ReadFile(folder + SettingsFileName), FormatSettings(run.oldSettings));
         } else {
             const int i = int(day.daysTo(Today) / 2);
-            QCOMPARE(Entries(folder), QStringList{"1.JTN"});
-            QCOMPARE(Get(folder + "1.JTN"), NoteBytes(QStringLiteral("day %1").arg(i)));
+            QCOMPARE(EntryNames(folder), QStringList{"1.JTN"});
+            QCOMPARE(ReadFile(folder + "1.JTN"), NoteBytes(QStringLiteral("day %1").arg(i)));
         }
     }
     // A failed backup removes nothing; a made one, at most the oldest day.
@@ -185,14 +169,14 @@ void TestBackupFaults::everyCallOfABackupFails()
     else
         QCOMPARE(days.size(), qsizetype(OldDays));
     // Anything else left is under a hidden name that the next backup clears.
-    for (const QString &e : Entries(b))
+    for (const QString &e : EntryNames(b))
         QVERIFY2(BackupFolderDay(e) || e.startsWith(".removing-") || e.startsWith(".making-"), qPrintable(e));
     if (outcome == DailyBackup::Outcome::Failed) {
-        QVERIFY2(Entries(b).size() == OldDays, qPrintable(Entries(b).join(' ')));
+        QVERIFY2(EntryNames(b).size() == OldDays, qPrintable(EntryNames(b).join(' ')));
         QCOMPARE(DailyBackup(run.dir, QString()).makeIfDue(Today), DailyBackup::Outcome::Made);
     }
     QCOMPARE(DailyBackup(run.dir, QString()).makeIfDue(Today.addDays(1)), DailyBackup::Outcome::Made);
-    QCOMPARE(Entries(b).size(), BackupDaysKept);
+    QCOMPARE(EntryNames(b).size(), BackupDaysKept);
 }
 
 QTEST_GUILESS_MAIN(TestBackupFaults)

@@ -3,10 +3,10 @@
 // the settings file is always a whole one.
 
 #include "shared/Settings.h"
+#include "tests/support/Files.h"
 #include "tests/support/NoteViews.h"
 #include "notes/NoteStore.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -24,12 +24,6 @@ const DateTime Now = *DateTime::encode(2026, 12, 22, 5, 0);
 
 using FaultSet = void (*)(const char *, long);
 using FaultCount = long (*)();
-
-QByteArray Get(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // The notes of the run: before it, and as they stand at its shutdown.
 const QStringList Before{"old one", "old two", "old three", "old four"};
@@ -50,16 +44,11 @@ struct Fixture
 
     Fixture()
     {
-        for (int i = 0; i < Before.size(); ++i) {
-            QFile f(dir + NoteFileName(i + 1));
-            if (f.open(QIODevice::WriteOnly))
-                f.write(NoteBytes(Before[i]));
-        }
+        for (int i = 0; i < Before.size(); ++i)
+            WriteFile(dir + NoteFileName(i + 1), NoteBytes(Before[i]));
         oldSettings.mainLeft = 11;
         newSettings.mainLeft = 222;
-        QFile s(dir + SettingsFileName);
-        if (s.open(QIODevice::WriteOnly))
-            s.write(FormatSettings(oldSettings));
+        WriteFile(dir + SettingsFileName, FormatSettings(oldSettings));
     }
 
     // As shutdown runs it, with the fault armed only for the save itself.
@@ -101,10 +90,7 @@ struct Fixture
         }
         return texts;
     }
-    QStringList entries() const
-    {
-        return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    }
+    QStringList entries() const { return EntryNames(dir); }
 };
 
 } // namespace
@@ -136,7 +122,7 @@ void TestSaveFaults::initTestCase()
     m_calls = m_count();
     QVERIFY(out.settingsSaved && out.notesSaved);
     QCOMPARE(clean.loadAll(), (QStringList{"new one", "new three", "old four", "added"}));
-    QCOMPARE(Get(clean.dir + SettingsFileName), FormatSettings(clean.newSettings));
+    QCOMPARE(ReadFile(clean.dir + SettingsFileName), FormatSettings(clean.newSettings));
     QCOMPARE(clean.entries(), (QStringList{"1.JTN", "2.JTN", "3.JTN", "4.JTN", "JotPad.INI"}));
     // Settings: create, write, flush, close, rename, directory flush; the notes more.
     QVERIFY2(m_calls >= 20, qPrintable(QString::number(m_calls)));
@@ -157,7 +143,7 @@ void TestSaveFaults::everyCallOfASaveFails()
     QVERIFY2(!out.settingsSaved || !out.notesSaved, "a failed call went unreported");
 
     // The settings file is the old one or the new one, whole; the new one when saved.
-    const QByteArray settings = Get(run.dir + SettingsFileName);
+    const QByteArray settings = ReadFile(run.dir + SettingsFileName);
     if (out.settingsSaved || settings != FormatSettings(run.oldSettings))
         QCOMPARE(settings, FormatSettings(run.newSettings));
 
@@ -178,7 +164,7 @@ void TestSaveFaults::everyCallOfASaveFails()
     QStringList found = loaded;
     for (const QString &e : entries)
         if (e.contains("-kept"))
-            found << ParseNoteFile(Get(run.dir + e), Now).note.text;
+            found << ParseNoteFile(ReadFile(run.dir + e), Now).note.text;
     for (int i = 0; i < AtShutdown.size(); ++i) {
         const QString now = AtShutdown[i];
         const QString old = i < Before.size() ? Before[i] : QString();

@@ -1,6 +1,7 @@
 #include "shared/Pictures.h"
 #include "platform/HelpViewer.h"
 #include "platform/Look.h"
+#include "tests/support/Files.h"
 
 #include <QDialog>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 using namespace orvane;
+using namespace orvane::testing;
 
 namespace {
 
@@ -48,12 +50,6 @@ const QStringList &HelpFiles()
 {
     static const QStringList files{QStringLiteral("JOTPAD.HLP"), QStringLiteral("JOTPAD_DE.HLP")};
     return files;
-}
-
-QString ReadText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 // The topics of a help file: its anchors, in order.
@@ -328,10 +324,8 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, opened);
         QTemporaryDir dir;
-        for (const QString &name : present) {
-            QFile f(dir.filePath(name));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-        }
+        for (const QString &name : present)
+            QVERIFY(WriteFile(dir.filePath(name), {}));
         QCOMPARE(HelpFileFor(dir.path() + QLatin1Char('/'), language), dir.filePath(opened));
     }
 

@@ -10,8 +10,8 @@
 #include "platform/Clock.h"
 #include "platform/DriveLayer.h"
 #include "platform/Prompter.h"
+#include "tests/support/Files.h"
 
-#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
@@ -41,8 +41,7 @@ struct ProgramRun
         r.bounds = bounds;
         r.state = 0;
         r.updated = updated;
-        QFile f(path() + NoteFileName(n));
-        return f.open(QIODevice::WriteOnly) && f.write(FormatNoteFile(r)) >= 0;
+        return WriteFile(path() + NoteFileName(n), FormatNoteFile(r));
     }
 
     // Runs the start-up; false when the program would end at once.
@@ -56,11 +55,7 @@ struct ProgramRun
         return main->FormCreate({QStringLiteral("jotpad")});
     }
 
-    QByteArray file(const QString &name) const
-    {
-        QFile f(path() + name);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray file(const QString &name) const { return ReadFile(path() + name); }
     QByteArray file(int n) const { return file(NoteFileName(n)); }
     TfrmNote *note(int slot) const { return main->noteWindow(slot); }
 };
