@@ -5,6 +5,7 @@
 #include "notes/DailyBackup.h"
 #include "notes/NoteStore.h"
 #include "shared/Settings.h"
+#include "tests/support/FaultShim.h"
 #include "tests/support/Files.h"
 #include "tests/support/NoteViews.h"
 
@@ -13,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <dlfcn.h>
 #include <memory>
 
 using namespace orvane;
@@ -23,9 +23,6 @@ namespace {
 
 const QDate Today(2026, 12, 22);
 const DateTime Now = *DateTime::encode(2026, 12, 22, 5, 0);
-
-using FaultSet = void (*)(const char *, long);
-using FaultCount = long (*)();
 
 const QStringList Before{"old one", "old two", "old three"};
 const QStringList AtShutdown{"new one", "", "new three", "added"};
@@ -58,12 +55,12 @@ struct Fixture
     }
 
     // The backup with the fault armed, then the save without.
-    DailyBackup::Outcome backupThenSave(FaultSet arm, long failAt, bool *saved)
+    DailyBackup::Outcome backupThenSave(const FaultShim &faults, long failAt, bool *saved)
     {
         DailyBackup backup(dir, memory.path());
-        arm(QFile::encodeName(tmp.path()).constData(), failAt);
+        faults.arm(tmp.path(), failAt);
         const DailyBackup::Outcome outcome = backup.makeIfDue(Today);
-        arm("", 0);
+        faults.disarm();
 
         NoteStore store(dir, false);
         NoteTable table;
@@ -100,8 +97,7 @@ class TestBackupFaults : public QObject
 {
     Q_OBJECT
 
-    FaultSet m_arm = nullptr;
-    FaultCount m_count = nullptr;
+    FaultShim m_faults;
     long m_calls = 0;
 
 private slots:
@@ -112,13 +108,11 @@ private slots:
 
 void TestBackupFaults::initTestCase()
 {
-    m_arm = reinterpret_cast<FaultSet>(dlsym(RTLD_DEFAULT, "orvane_fault_set"));
-    m_count = reinterpret_cast<FaultCount>(dlsym(RTLD_DEFAULT, "orvane_fault_count"));
-    QVERIFY2(m_arm && m_count, "the fault shim is not preloaded (LD_PRELOAD)");
+    QVERIFY2(m_faults.ok(), "the fault shim is not preloaded (LD_PRELOAD)");
     Fixture clean;
     bool saved = false;
-    QCOMPARE(clean.backupThenSave(m_arm, 0, &saved), DailyBackup::Outcome::Made);
-    m_calls = m_count();
+    QCOMPARE(clean.backupThenSave(m_faults, 0, &saved), DailyBackup::Outcome::Made);
+    m_calls = m_faults.count();
     QVERIFY(saved);
     // Four files copied and flushed, the folder renamed, an old day removed.
     QVERIFY2(m_calls >= 20, qPrintable(QString::number(m_calls)));
@@ -136,7 +130,7 @@ void TestBackupFaults::everyCallOfABackupFails()
     QFETCH(long, failAt);
     Fixture run;
     bool saved = false;
-    const DailyBackup::Outcome outcome = run.backupThenSave(m_arm, failAt, &saved);
+    const DailyBackup::Outcome outcome = run.backupThenSave(m_faults, failAt, &saved);
     QVERIFY(outcome == DailyBackup::Outcome::Made || outcome == DailyBackup::Outcome::Failed);
 
     // The save is what it is without a backup.

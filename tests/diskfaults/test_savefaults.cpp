@@ -3,6 +3,7 @@
 // the settings file is always a whole one.
 
 #include "shared/Settings.h"
+#include "tests/support/FaultShim.h"
 #include "tests/support/Files.h"
 #include "tests/support/NoteViews.h"
 #include "notes/NoteStore.h"
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <dlfcn.h>
 #include <memory>
 
 using namespace orvane;
@@ -21,9 +21,6 @@ using namespace orvane::testing;
 namespace {
 
 const DateTime Now = *DateTime::encode(2026, 12, 22, 5, 0);
-
-using FaultSet = void (*)(const char *, long);
-using FaultCount = long (*)();
 
 // The notes of the run: before it, and as they stand at its shutdown.
 const QStringList Before{"old one", "old two", "old three", "old four"};
@@ -52,7 +49,7 @@ struct Fixture
     }
 
     // As shutdown runs it, with the fault armed only for the save itself.
-    Outcome save(FaultSet arm, long failAt)
+    Outcome save(const FaultShim &faults, long failAt)
     {
         NoteStore store(dir, false);
         NoteTable table;
@@ -68,12 +65,12 @@ struct Fixture
             table.slot(table.count).updated = Now;
         }
         Outcome out;
-        arm(QFile::encodeName(tmp.path()).constData(), failAt);
+        faults.arm(tmp.path(), failAt);
         out.settingsSaved = SaveSettings(dir, newSettings);
         table.nextFileNumber = 1;
         table.saving = true;
         out.notesSaved = store.saveAll(table);
-        arm("", 0);
+        faults.disarm();
         return out;
     }
 
@@ -99,8 +96,7 @@ class TestSaveFaults : public QObject
 {
     Q_OBJECT
 
-    FaultSet m_arm = nullptr;
-    FaultCount m_count = nullptr;
+    FaultShim m_faults;
     long m_calls = 0;
 
 private slots:
@@ -113,13 +109,11 @@ private slots:
 
 void TestSaveFaults::initTestCase()
 {
-    m_arm = reinterpret_cast<FaultSet>(dlsym(RTLD_DEFAULT, "orvane_fault_set"));
-    m_count = reinterpret_cast<FaultCount>(dlsym(RTLD_DEFAULT, "orvane_fault_count"));
-    QVERIFY2(m_arm && m_count, "the fault shim is not preloaded (LD_PRELOAD)");
+    QVERIFY2(m_faults.ok(), "the fault shim is not preloaded (LD_PRELOAD)");
 
     Fixture clean;
-    const Outcome out = clean.save(m_arm, 0);
-    m_calls = m_count();
+    const Outcome out = clean.save(m_faults, 0);
+    m_calls = m_faults.count();
     QVERIFY(out.settingsSaved && out.notesSaved);
     QCOMPARE(clean.loadAll(), (QStringList{"new one", "new three", "old four", "added"}));
     QCOMPARE(ReadFile(clean.dir + SettingsFileName), FormatSettings(clean.newSettings));
@@ -139,7 +133,7 @@ void TestSaveFaults::everyCallOfASaveFails()
 {
     QFETCH(long, failAt);
     Fixture run;
-    const Outcome out = run.save(m_arm, failAt);
+    const Outcome out = run.save(m_faults, failAt);
     QVERIFY2(!out.settingsSaved || !out.notesSaved, "a failed call went unreported");
 
     // The settings file is the old one or the new one, whole; the new one when saved.
@@ -197,10 +191,10 @@ void TestSaveFaults::deleteAllWithAFailingRemoval()
     QCOMPARE(files, 4);
     for (int n = 1; n <= files; ++n)
         QVERIFY(store.load(n, Now).ok);
-    m_arm(QFile::encodeName(run.tmp.path()).constData(), failAt);
+    m_faults.arm(run.tmp.path(), failAt);
     store.deleteAll(files);
-    m_arm("", 0);
-    QVERIFY(m_count() >= failAt);
+    m_faults.disarm();
+    QVERIFY(m_faults.count() >= failAt);
     // What is left is numbered without a gap.
     const int left = store.countNoteFiles();
     QCOMPARE(run.entries().filter(QRegularExpression(R"(^\d+\.JTN$)")).size(), left);
