@@ -1,15 +1,9 @@
-#include "app/Primer.h"
-#include "shared/ProgramState.h"
 #include "notes/DirectorySync.h"
 #include "notes/JournalRecorder.h"
-#include "notes/Note.h"
-#include "notes/NoteFile.h"
 #include "notes/NoteList.h"
 #include "notes/RecoveryJournal.h"
-#include "platform/Clock.h"
-#include "platform/DriveLayer.h"
-#include "platform/Prompter.h"
 #include "tests/support/Files.h"
+#include "tests/support/ProgramRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,22 +18,9 @@ using namespace orvane::testing;
 namespace {
 
 // One run of the program on a program directory that outlives it.
-struct Run
+struct Run : ProgramRun
 {
-    explicit Run(const QString &dir) : path(dir) {}
-    QString path;
-    ManualClock clock{*DateTime::encode(2026, 12, 22, 9, 0)};
-    ScriptedPrompter prompter;
-    FakeDriveLayer drives;
-    std::unique_ptr<ProgramState> state;
-    std::unique_ptr<TfrmMain> main;
-
-    bool start()
-    {
-        state = std::make_unique<ProgramState>(path, clock, prompter, drives);
-        main = std::make_unique<TfrmMain>(*state);
-        return main->FormCreate({QStringLiteral("jotpad")});
-    }
+    explicit Run(const QString &dir) : ProgramRun(dir) { clock.set(*DateTime::encode(2026, 12, 22, 9, 0)); }
     // The program ends without its shutdown, as after a crash or a kill.
     void crash()
     {

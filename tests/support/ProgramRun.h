@@ -1,7 +1,8 @@
 #pragma once
 
-// One run of the notes program on a temporary program directory, with the
-// outside world scripted: a manual clock, scripted message boxes, no drives.
+// One run of the notes program on a temporary program directory, or on one that
+// outlives it, with the outside world scripted: a manual clock, scripted message
+// boxes, no drives.
 
 #include "app/Primer.h"
 #include "shared/ProgramState.h"
@@ -21,6 +22,7 @@ namespace orvane::testing {
 struct ProgramRun
 {
     QTemporaryDir dir;
+    QString programDir = dir.path() + u'/';   // ends in '/'
     ManualClock clock{*DateTime::encode(2024, 5, 6, 10, 30)};
     ScriptedPrompter prompter;
     FakeDriveLayer drives;
@@ -30,7 +32,11 @@ struct ProgramRun
     SyncTimings timings;
     QString alarmScanFile;   // where the run keeps its last alarm scan; "" keeps none
 
-    QString path() const { return dir.path() + u'/'; }
+    ProgramRun() = default;
+    // Runs one after another on the same notes, as after a crash, share a directory.
+    explicit ProgramRun(QString sharedDir) : programDir(std::move(sharedDir)) {}
+
+    QString path() const { return programDir; }
 
     // A note file as the program writes it, in a normal window.
     bool writeNote(int n, const QString &text, QRect bounds = {40, 50, 300, 200},
