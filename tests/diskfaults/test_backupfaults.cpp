@@ -120,9 +120,7 @@ void TestBackupFaults::initTestCase()
 
 void TestBackupFaults::everyCallOfABackupFails_data()
 {
-    QTest::addColumn<long>("failAt");
-    for (long i = 1; i <= m_calls; ++i)
-        QTest::addRow("call %ld", i) << i;
+    FaultShim::addEveryCallRows(m_calls);
 }
 
 void TestBackupFaults::everyCallOfABackupFails()

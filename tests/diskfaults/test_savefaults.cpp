@@ -124,9 +124,7 @@ void TestSaveFaults::initTestCase()
 
 void TestSaveFaults::everyCallOfASaveFails_data()
 {
-    QTest::addColumn<long>("failAt");
-    for (long i = 1; i <= m_calls; ++i)
-        QTest::addRow("call %ld", i) << i;
+    FaultShim::addEveryCallRows(m_calls);
 }
 
 void TestSaveFaults::everyCallOfASaveFails()

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QTest>
 
 #include <dlfcn.h>
 
@@ -29,6 +30,15 @@ public:
     // Stops counting; the count of the round stays for count().
     void disarm() const { m_set("", 0); }
     long count() const { return m_count(); }
+
+    // The rows of a test that fails each call of a round in turn, "failAt" from 1 to calls,
+    // calls as count() gave them after a round without a fault.
+    static void addEveryCallRows(long calls)
+    {
+        QTest::addColumn<long>("failAt");
+        for (long i = 1; i <= calls; ++i)
+            QTest::addRow("call %ld", i) << i;
+    }
 
 private:
     using Set = void (*)(const char *, long);
