@@ -1,5 +1,6 @@
 #include "notes/JournalRecorder.h"
 #include "notes/RecoveryJournal.h"
+#include "tests/support/Files.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -269,9 +270,7 @@ void TestJournal::unwritableDirectoryReported()
     // A program directory that cannot take files (here: a path below a plain
     // file, which fails for every user, root included).
     QTemporaryDir dir;
-    QFile blocker(dir.path() + "/plain");
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    QVERIFY(testing::WriteFile(dir.path() + "/plain", {}));
     FakeSource src;
     JournalRecorder rec(dir.path() + "/plain/", src);
     QVERIFY(!rec.start());

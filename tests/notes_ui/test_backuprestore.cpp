@@ -113,10 +113,7 @@ void TestBackupRestore::firstShutdownOfADayBacksUpWhatWasOnDisk()
 void TestBackupRestore::failedBackupIsToldOnceAndTheSaveGoesOn()
 {
     Run run({"milk", "bread"});
-    {
-        QFile blocker(run.path() + "Backups");
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-    }
+    QVERIFY(WriteFile(run.path() + "Backups", {}));
     for (int i = 0; i < 2; ++i) {
         QVERIFY(i == 0 ? run.start() : run.restart());
         run.edit(2, QStringLiteral("bread %1").arg(i));
