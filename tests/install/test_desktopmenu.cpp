@@ -133,10 +133,8 @@ private slots:
         const DesktopMenuPaths p{tmp.path() + "/data", tmp.path() + "/config"};
         QCOMPARE(CreateProgramGroup("/opt/JOTPAD", p), QStringList());
         const QString item = ProgramItemFile(p);
-        QFile before(item);
-        QVERIFY(before.open(QIODevice::ReadOnly));
-        const QByteArray was = before.readAll();
-        before.close();
+        const QByteArray was = ReadFile(item);
+        QVERIFY(was.contains("Name=Orvane Notes Pro\n"));
 
         QStringList told{};
         {
@@ -147,9 +145,7 @@ private slots:
 
         QVERIFY(!told.isEmpty());
         QVERIFY(told.contains(QStringLiteral("Unable to create icon.")) || told.contains(QStringLiteral("Unable to create group.")));
-        QFile after(item);
-        QVERIFY(after.open(QIODevice::ReadOnly));
-        QCOMPARE(after.readAll(), was);
+        QCOMPARE(ReadFile(item), was);
     }
 };
 

@@ -146,9 +146,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, context);
-        QFile file(HelpFile(name));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString html = QString::fromUtf8(file.readAll());
+        const QString html = ReadText(HelpFile(name));
         QVERIFY(html.contains(QStringLiteral("name=\"%1\"").arg(context))
                 || html.contains(QStringLiteral("id=\"%1\"").arg(context)));
 
