@@ -1,16 +1,9 @@
 // Start-up, keystroke, typing and shutdown of the real program pieces against bare
 // Qt widgets doing the same work, in one run. Run with QT_QPA_PLATFORM=offscreen.
 #include "bench/BenchCommon.h"
+#include "tests/support/ProgramRun.h"
 
-#include "app/Primer.h"
-#include "notes/NoteBook.h"
-#include "shared/ProgramState.h"
 #include "notes/JournalRecorder.h"
-#include "notes/Note.h"
-#include "notes/NoteFile.h"
-#include "platform/Clock.h"
-#include "platform/DriveLayer.h"
-#include "platform/Prompter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,40 +25,18 @@ namespace {
 
 constexpr int Notes = 100;
 
-struct Program
+struct Program : orvane::testing::ProgramRun
 {
-    QTemporaryDir dir;
-    ManualClock clock{*DateTime::encode(2024, 5, 6, 10, 30)};
-    ScriptedPrompter prompter;
-    FakeDriveLayer drives;
-    std::unique_ptr<NoteBook> book;
-    std::unique_ptr<ProgramState> state;
-    std::unique_ptr<TfrmMain> main;
-
-    QString path() const { return dir.path() + u'/'; }
-
     void writeNotes(const QStringList &texts)
     {
-        for (int n = 1; n <= texts.size(); ++n) {
-            NoteRecord r;
-            r.text = texts[n - 1];
-            r.bounds = QRect(20 + n * 3, 20 + n * 3, 300, 200);
-            r.state = 0;
-            r.updated = *DateTime::encode(1997, 3, 7, 14, 5);
-            QFile f(path() + NoteFileName(n));
-            if (!f.open(QIODevice::WriteOnly) || f.write(FormatNoteFile(r)) < 0)
+        for (int n = 1; n <= texts.size(); ++n)
+            if (!writeNote(n, texts[n - 1], QRect(20 + n * 3, 20 + n * 3, 300, 200)))
                 qFatal("cannot write a note file");
-        }
     }
 
     void start()
     {
-        main.reset();
-        state.reset();
-        book = std::make_unique<NoteBook>();
-        state = std::make_unique<ProgramState>(path(), *book, clock, prompter, drives);
-        main = std::make_unique<TfrmMain>(*state);
-        if (!main->FormCreate({QStringLiteral("jotpad")}))
+        if (!ProgramRun::start())
             qFatal("start-up refused");
         main->show();
         QApplication::processEvents();

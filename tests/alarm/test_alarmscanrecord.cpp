@@ -1,4 +1,5 @@
 #include "alarm/AlarmScanRecord.h"
+#include "tests/support/Files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 
 using namespace orvane;
+using namespace orvane::testing;
 
 Q_DECLARE_METATYPE(std::optional<orvane::DateTime>)
 
@@ -53,10 +55,8 @@ void TestAlarmScanRecord::readsNothingUntrusted()
     QFETCH(QByteArray, bytes);
     QFETCH(std::optional<DateTime>, read);
     QTemporaryDir dir;
-    QFile f(dir.filePath("alarms.scan"));
-    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
-    f.close();
-    QCOMPARE(AlarmScanRecord(f.fileName(), QStringLiteral("/home/me/notes/")).read(), read);
+    QVERIFY(WriteFile(dir.filePath("alarms.scan"), bytes));
+    QCOMPARE(AlarmScanRecord(dir.filePath("alarms.scan"), QStringLiteral("/home/me/notes/")).read(), read);
 }
 
 void TestAlarmScanRecord::privateToTheUser()

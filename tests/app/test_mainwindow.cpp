@@ -32,6 +32,7 @@
 #include <QtTest>
 
 using namespace orvane;
+using namespace orvane::testing;
 
 namespace {
 
@@ -152,10 +153,7 @@ void TestMainWindow::clampToScreen()
 void TestMainWindow::firstActivationPullsWindowOntoScreen()
 {
     Program p;
-    QFile ini(p.path() + "JotPad.INI");
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("0\r\n0\r\n2000\r\n2000\r\nTRUE\r\n");
-    ini.close();
+    QVERIFY(WriteFile(p.path() + "JotPad.INI", "0\r\n0\r\n2000\r\n2000\r\nTRUE\r\n"));
     QVERIFY(p.start());
     p.main->show();
     p.main->FormActivate();
@@ -256,10 +254,7 @@ void TestMainWindow::failedNoteStopsLoading()
 {
     Program p;
     p.writeNote(1, "fine");
-    QFile bad(p.path() + "2.JTN");
-    QVERIFY(bad.open(QIODevice::WriteOnly));
-    bad.write("broken\r\n\r\n{*  10  10 300 2000199713071405000101010101000000000*}");
-    bad.close();
+    QVERIFY(WriteFile(p.path() + "2.JTN", "broken\r\n\r\n{*  10  10 300 2000199713071405000101010101000000000*}"));
     p.writeNote(3, "after the broken one");
     QVERIFY(p.start());
     QCOMPARE(p.state->notes.count(), 1);
@@ -543,9 +538,7 @@ void TestMainWindow::helpSpeaksTheProgramsLanguage()
     QFETCH(QString, shown);
     Program p;
     for (const auto &[name, text] : {std::pair{"JOTPAD.HLP", "Contents"}, std::pair{"JOTPAD_DE.HLP", "Inhalt"}}) {
-        QFile help(p.path() + QLatin1String(name));
-        QVERIFY(help.open(QIODevice::WriteOnly));
-        help.write(QByteArray("<html><body><a name=\"HLP_MAIN\"></a>") + text + "</body></html>");
+        QVERIFY(WriteFile(p.path() + QLatin1String(name), QByteArray("<html><body><a name=\"HLP_MAIN\"></a>") + text + "</body></html>"));
     }
     ProgramTranslations translations;
     translations.install(QLocale(locale));
@@ -559,11 +552,8 @@ void TestMainWindow::helpSpeaksTheProgramsLanguage()
 void TestMainWindow::contextHelpOpensItsTopic()
 {
     Program p;
-    QFile help(p.path() + "JOTPAD.HLP");
-    QVERIFY(help.open(QIODevice::WriteOnly));
-    help.write("<html><body><a name=\"HLP_MAIN\"></a>main<a name=\"10\"></a>contents"
-               "<a name=\"20\"></a>tool bar</body></html>");
-    help.close();
+    QVERIFY(WriteFile(p.path() + "JOTPAD.HLP", "<html><body><a name=\"HLP_MAIN\"></a>main<a name=\"10\"></a>contents"
+                      "<a name=\"20\"></a>tool bar</body></html>"));
     QVERIFY(p.start());
     p.main->show();
     QVERIFY(QTest::qWaitForWindowExposed(p.main.get()));
@@ -788,10 +778,7 @@ void TestMainWindow::helpOpensAndShutdownClosesIt()
     QVERIFY(p.start());
     p.main->findChild<QAction *>("mnuHelpIndex")->trigger();
     QCOMPARE(p.prompter.messages.size(), 1);   // no help file yet: said so
-    QFile help(p.path() + "jotpad.hlp");
-    QVERIFY(help.open(QIODevice::WriteOnly));
-    help.write("<html><body><a name=\"HLP_MAIN\"></a><h1>Orvane Notes</h1></body></html>");
-    help.close();
+    QVERIFY(WriteFile(p.path() + "jotpad.hlp", "<html><body><a name=\"HLP_MAIN\"></a><h1>Orvane Notes</h1></body></html>"));
     p.main->findChild<QPushButton *>("btnHelp")->click();
     QCOMPARE(p.prompter.messages.size(), 1);
     QVERIFY(p.main->helpViewer() && p.main->helpViewer()->isVisible());

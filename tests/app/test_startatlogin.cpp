@@ -116,8 +116,7 @@ private slots:
             QVERIFY(entry().enable());
             QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
         } else {
-            QFile block(folder);   // a file where the folder should be
-            QVERIFY(block.open(QIODevice::WriteOnly));
+            QVERIFY(testing::WriteFile(folder, {}));   // a file where the folder should be
         }
         testing::ProgramRun p;
         QVERIFY(p.start());

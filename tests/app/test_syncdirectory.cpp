@@ -32,10 +32,8 @@ bool Arrive(const ProgramRun &run, const QString &name, const QString &text, QRe
     r.state = 0;
     r.updated = *DateTime::encode(2024, 5, 6, 11, 0);
     const QString temp = run.path() + ".syncthing." + name + ".tmp";
-    QFile f(temp);
-    if (!f.open(QIODevice::WriteOnly) || f.write(FormatNoteFile(r)) < 0)
+    if (!WriteFile(temp, FormatNoteFile(r)))
         return false;
-    f.close();
     QFile::remove(run.path() + name);
     return QFile::rename(temp, run.path() + name);
 }
@@ -58,10 +56,8 @@ bool RenameInto(const ProgramRun &run, const QString &name, const QString &text)
     r.bounds = {40, 50, 300, 200};
     r.updated = *DateTime::encode(2024, 5, 6, 11, 0);
     const QString temp = run.path() + ".syncthing." + name + ".tmp";
-    QFile f(temp);
-    if (!f.open(QIODevice::WriteOnly) || f.write(FormatNoteFile(r)) < 0)
+    if (!WriteFile(temp, FormatNoteFile(r)))
         return false;
-    f.close();
     return ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(run.path() + name).constData()) == 0;
 }
 
@@ -247,10 +243,7 @@ void TestSyncDirectory::editedElsewhereTakesBoundsAndAlarm()
     r.alarm = *DateTime::encode(2024, 5, 7, 9, 30);
     r.repeat = "10100000";
     const QString temp = run.path() + ".syncthing.1.JTN.tmp";
-    {
-        QFile f(temp);
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(FormatNoteFile(r)) > 0);
-    }
+    QVERIFY(WriteFile(temp, FormatNoteFile(r)));
     QVERIFY(QFile::remove(run.path() + "1.JTN") && QFile::rename(temp, run.path() + "1.JTN"));
     QTRY_COMPARE_WITH_TIMEOUT(run.note(1)->noteText(), QString("one\nmore"), 2000);
     QCOMPARE(run.note(1)->restoredBounds(), r.bounds);

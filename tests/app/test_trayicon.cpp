@@ -33,8 +33,7 @@ struct Program : testing::ProgramRun
                 r.alarm = alarm == DateTime() ? clock.now() : alarm;
                 r.repeat = repeat;
             }
-            QFile f(path() + NoteFileName(n));
-            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(FormatNoteFile(r)) >= 0);
+            QVERIFY(testing::WriteFile(path() + NoteFileName(n), FormatNoteFile(r)));
         }
     }
     TrayIcon &tray() const { return *main->trayIcon(); }

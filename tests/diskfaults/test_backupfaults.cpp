@@ -5,6 +5,8 @@
 #include "notes/DailyBackup.h"
 #include "notes/NoteStore.h"
 #include "shared/Settings.h"
+#include "tests/support/FaultShim.h"
+#include "tests/support/Files.h"
 #include "tests/support/NoteViews.h"
 
 #include <QDir>
@@ -12,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <dlfcn.h>
 #include <memory>
 
 using namespace orvane;
@@ -22,26 +23,6 @@ namespace {
 
 const QDate Today(2026, 12, 22);
 const DateTime Now = *DateTime::encode(2026, 12, 22, 5, 0);
-
-using FaultSet = void (*)(const char *, long);
-using FaultCount = long (*)();
-
-QByteArray Get(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool Put(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QStringList Entries(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 const QStringList Before{"old one", "old two", "old three"};
 const QStringList AtShutdown{"new one", "", "new three", "added"};
@@ -62,24 +43,24 @@ struct Fixture
     Fixture()
     {
         for (int i = 0; i < Before.size(); ++i)
-            Put(dir + NoteFileName(i + 1), NoteBytes(Before[i]));
+            WriteFile(dir + NoteFileName(i + 1), NoteBytes(Before[i]));
         oldSettings.mainLeft = 11;
         newSettings.mainLeft = 222;
-        Put(dir + SettingsFileName, FormatSettings(oldSettings));
+        WriteFile(dir + SettingsFileName, FormatSettings(oldSettings));
         for (int i = 1; i <= OldDays; ++i) {
             const QString day = dir + "Backups/" + BackupFolderName(OldDay(i));
             QDir().mkpath(day);
-            Put(day + "/1.JTN", NoteBytes(QStringLiteral("day %1").arg(i)));
+            WriteFile(day + "/1.JTN", NoteBytes(QStringLiteral("day %1").arg(i)));
         }
     }
 
     // The backup with the fault armed, then the save without.
-    DailyBackup::Outcome backupThenSave(FaultSet arm, long failAt, bool *saved)
+    DailyBackup::Outcome backupThenSave(const FaultShim &faults, long failAt, bool *saved)
     {
         DailyBackup backup(dir, memory.path());
-        arm(QFile::encodeName(tmp.path()).constData(), failAt);
+        faults.arm(tmp.path(), failAt);
         const DailyBackup::Outcome outcome = backup.makeIfDue(Today);
-        arm("", 0);
+        faults.disarm();
 
         NoteStore store(dir, false);
         NoteBook table;
@@ -114,8 +95,7 @@ class TestBackupFaults : public QObject
 {
     Q_OBJECT
 
-    FaultSet m_arm = nullptr;
-    FaultCount m_count = nullptr;
+    FaultShim m_faults;
     long m_calls = 0;
 
 private slots:
@@ -126,13 +106,11 @@ private slots:
 
 void TestBackupFaults::initTestCase()
 {
-    m_arm = reinterpret_cast<FaultSet>(dlsym(RTLD_DEFAULT, "orvane_fault_set"));
-    m_count = reinterpret_cast<FaultCount>(dlsym(RTLD_DEFAULT, "orvane_fault_count"));
-    QVERIFY2(m_arm && m_count, "the fault shim is not preloaded (LD_PRELOAD)");
+    QVERIFY2(m_faults.ok(), "the fault shim is not preloaded (LD_PRELOAD)");
     Fixture clean;
     bool saved = false;
-    QCOMPARE(clean.backupThenSave(m_arm, 0, &saved), DailyBackup::Outcome::Made);
-    m_calls = m_count();
+    QCOMPARE(clean.backupThenSave(m_faults, 0, &saved), DailyBackup::Outcome::Made);
+    m_calls = m_faults.count();
     QVERIFY(saved);
     // Four files copied and flushed, the folder renamed, an old day removed.
     QVERIFY2(m_calls >= 20, qPrintable(QString::number(m_calls)));
@@ -140,9 +118,7 @@ void TestBackupFaults::initTestCase()
 
 void TestBackupFaults::everyCallOfABackupFails_data()
 {
-    QTest::addColumn<long>("failAt");
-    for (long i = 1; i <= m_calls; ++i)
-        QTest::addRow("call %ld", i) << i;
+    FaultShim::addEveryCallRows(m_calls);
 }
 
 void TestBackupFaults::everyCallOfABackupFails()
@@ -150,14 +126,14 @@ void TestBackupFaults::everyCallOfABackupFails()
     QFETCH(long, failAt);
     Fixture run;
     bool saved = false;
-    const DailyBackup::Outcome outcome = run.backupThenSave(m_arm, failAt, &saved);
+    const DailyBackup::Outcome outcome = run.backupThenSave(m_faults, failAt, &saved);
     QVERIFY(outcome == DailyBackup::Outcome::Made || outcome == DailyBackup::Outcome::Failed);
 
     // The save is what it is without a backup.
     QVERIFY(saved);
     QCOMPARE(run.loadAll(), Saved);
-    QCOMPARE(Get(run.dir + SettingsFileName), FormatSettings(run.newSettings));
-    QCOMPARE(Entries(run.dir), (QStringList{"1.JTN", "2.JTN", "3.JTN", "Backups", "JotPad.INI"}));
+    QCOMPARE(ReadFile(run.dir + SettingsFileName), FormatSettings(run.newSettings));
+    QCOMPARE(EntryNames(run.dir), (QStringList{"1.JTN", "2.JTN", "3.JTN", "Backups", "JotPad.INI"}));
 
     // Every day listed is whole; today's only when the backup says it was made.
     const DailyBackup backup(run.dir, QString());
@@ -167,14 +143,14 @@ void TestBackupFaults::everyCallOfABackupFails()
     for (const QDate &day : days) {
         const QString folder = b + BackupFolderName(day) + "/";
         if (day == Today) {
-            QCOMPARE(Entries(folder), (QStringList{"1.JTN", "2.JTN", "3.JTN", "JotPad.INI"}));
+            QCOMPARE(EntryNames(folder), (QStringList{"1.JTN", "2.JTN", "3.JTN", "JotPad.INI"}));
             for (int i = 0; i < Before.size(); ++i)
-                QCOMPARE(Get(folder + NoteFileName(i + 1)), NoteBytes(Before[i]));
-            QCOMPARE(Get(folder + SettingsFileName), FormatSettings(run.oldSettings));
+                QCOMPARE(ReadFile(folder + NoteFileName(i + 1)), NoteBytes(Before[i]));
+            QCOMPARE(ReadFile(folder + SettingsFileName), FormatSettings(run.oldSettings));
         } else {
             const int i = int(day.daysTo(Today) / 2);
-            QCOMPARE(Entries(folder), QStringList{"1.JTN"});
-            QCOMPARE(Get(folder + "1.JTN"), NoteBytes(QStringLiteral("day %1").arg(i)));
+            QCOMPARE(EntryNames(folder), QStringList{"1.JTN"});
+            QCOMPARE(ReadFile(folder + "1.JTN"), NoteBytes(QStringLiteral("day %1").arg(i)));
         }
     }
     // A failed backup removes nothing; a made one, at most the oldest day.
@@ -183,14 +159,14 @@ void TestBackupFaults::everyCallOfABackupFails()
     else
         QCOMPARE(days.size(), qsizetype(OldDays));
     // Anything else left is under a hidden name that the next backup clears.
-    for (const QString &e : Entries(b))
+    for (const QString &e : EntryNames(b))
         QVERIFY2(BackupFolderDay(e) || e.startsWith(".removing-") || e.startsWith(".making-"), qPrintable(e));
     if (outcome == DailyBackup::Outcome::Failed) {
-        QVERIFY2(Entries(b).size() == OldDays, qPrintable(Entries(b).join(' ')));
+        QVERIFY2(EntryNames(b).size() == OldDays, qPrintable(EntryNames(b).join(' ')));
         QCOMPARE(DailyBackup(run.dir, QString()).makeIfDue(Today), DailyBackup::Outcome::Made);
     }
     QCOMPARE(DailyBackup(run.dir, QString()).makeIfDue(Today.addDays(1)), DailyBackup::Outcome::Made);
-    QCOMPARE(Entries(b).size(), BackupDaysKept);
+    QCOMPARE(EntryNames(b).size(), BackupDaysKept);
 }
 
 QTEST_GUILESS_MAIN(TestBackupFaults)

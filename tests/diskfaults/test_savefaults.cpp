@@ -3,16 +3,16 @@
 // the settings file is always a whole one.
 
 #include "shared/Settings.h"
+#include "tests/support/FaultShim.h"
+#include "tests/support/Files.h"
 #include "tests/support/NoteViews.h"
 #include "notes/NoteStore.h"
 
-#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <dlfcn.h>
 #include <memory>
 
 using namespace orvane;
@@ -21,15 +21,6 @@ using namespace orvane::testing;
 namespace {
 
 const DateTime Now = *DateTime::encode(2026, 12, 22, 5, 0);
-
-using FaultSet = void (*)(const char *, long);
-using FaultCount = long (*)();
-
-QByteArray Get(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // The notes of the run: before it, and as they stand at its shutdown.
 const QStringList Before{"old one", "old two", "old three", "old four"};
@@ -50,20 +41,15 @@ struct Fixture
 
     Fixture()
     {
-        for (int i = 0; i < Before.size(); ++i) {
-            QFile f(dir + NoteFileName(i + 1));
-            if (f.open(QIODevice::WriteOnly))
-                f.write(NoteBytes(Before[i]));
-        }
+        for (int i = 0; i < Before.size(); ++i)
+            WriteFile(dir + NoteFileName(i + 1), NoteBytes(Before[i]));
         oldSettings.mainLeft = 11;
         newSettings.mainLeft = 222;
-        QFile s(dir + SettingsFileName);
-        if (s.open(QIODevice::WriteOnly))
-            s.write(FormatSettings(oldSettings));
+        WriteFile(dir + SettingsFileName, FormatSettings(oldSettings));
     }
 
     // As shutdown runs it, with the fault armed only for the save itself.
-    Outcome save(FaultSet arm, long failAt)
+    Outcome save(const FaultShim &faults, long failAt)
     {
         NoteStore store(dir, false);
         NoteBook table;
@@ -76,12 +62,12 @@ struct Fixture
             AddNote(table, *views.back(), Now);
         }
         Outcome out;
-        arm(QFile::encodeName(tmp.path()).constData(), failAt);
+        faults.arm(tmp.path(), failAt);
         out.settingsSaved = SaveSettings(dir, newSettings);
         table.nextFileNumber = 1;
         table.saving = true;
         out.notesSaved = store.saveAll(table);
-        arm("", 0);
+        faults.disarm();
         return out;
     }
 
@@ -98,10 +84,7 @@ struct Fixture
         }
         return texts;
     }
-    QStringList entries() const
-    {
-        return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    }
+    QStringList entries() const { return EntryNames(dir); }
 };
 
 } // namespace
@@ -110,8 +93,7 @@ class TestSaveFaults : public QObject
 {
     Q_OBJECT
 
-    FaultSet m_arm = nullptr;
-    FaultCount m_count = nullptr;
+    FaultShim m_faults;
     long m_calls = 0;
 
 private slots:
@@ -124,16 +106,14 @@ private slots:
 
 void TestSaveFaults::initTestCase()
 {
-    m_arm = reinterpret_cast<FaultSet>(dlsym(RTLD_DEFAULT, "orvane_fault_set"));
-    m_count = reinterpret_cast<FaultCount>(dlsym(RTLD_DEFAULT, "orvane_fault_count"));
-    QVERIFY2(m_arm && m_count, "the fault shim is not preloaded (LD_PRELOAD)");
+    QVERIFY2(m_faults.ok(), "the fault shim is not preloaded (LD_PRELOAD)");
 
     Fixture clean;
-    const Outcome out = clean.save(m_arm, 0);
-    m_calls = m_count();
+    const Outcome out = clean.save(m_faults, 0);
+    m_calls = m_faults.count();
     QVERIFY(out.settingsSaved && out.notesSaved);
     QCOMPARE(clean.loadAll(), (QStringList{"new one", "new three", "old four", "added"}));
-    QCOMPARE(Get(clean.dir + SettingsFileName), FormatSettings(clean.newSettings));
+    QCOMPARE(ReadFile(clean.dir + SettingsFileName), FormatSettings(clean.newSettings));
     QCOMPARE(clean.entries(), (QStringList{"1.JTN", "2.JTN", "3.JTN", "4.JTN", "JotPad.INI"}));
     // Settings: create, write, flush, close, rename, directory flush; the notes more.
     QVERIFY2(m_calls >= 20, qPrintable(QString::number(m_calls)));
@@ -141,20 +121,18 @@ void TestSaveFaults::initTestCase()
 
 void TestSaveFaults::everyCallOfASaveFails_data()
 {
-    QTest::addColumn<long>("failAt");
-    for (long i = 1; i <= m_calls; ++i)
-        QTest::addRow("call %ld", i) << i;
+    FaultShim::addEveryCallRows(m_calls);
 }
 
 void TestSaveFaults::everyCallOfASaveFails()
 {
     QFETCH(long, failAt);
     Fixture run;
-    const Outcome out = run.save(m_arm, failAt);
+    const Outcome out = run.save(m_faults, failAt);
     QVERIFY2(!out.settingsSaved || !out.notesSaved, "a failed call went unreported");
 
     // The settings file is the old one or the new one, whole; the new one when saved.
-    const QByteArray settings = Get(run.dir + SettingsFileName);
+    const QByteArray settings = ReadFile(run.dir + SettingsFileName);
     if (out.settingsSaved || settings != FormatSettings(run.oldSettings))
         QCOMPARE(settings, FormatSettings(run.newSettings));
 
@@ -175,7 +153,7 @@ void TestSaveFaults::everyCallOfASaveFails()
     QStringList found = loaded;
     for (const QString &e : entries)
         if (e.contains("-kept"))
-            found << ParseNoteFile(Get(run.dir + e), Now).note.text;
+            found << ParseNoteFile(ReadFile(run.dir + e), Now).note.text;
     for (int i = 0; i < AtShutdown.size(); ++i) {
         const QString now = AtShutdown[i];
         const QString old = i < Before.size() ? Before[i] : QString();
@@ -208,10 +186,10 @@ void TestSaveFaults::deleteAllWithAFailingRemoval()
     QCOMPARE(files, 4);
     for (int n = 1; n <= files; ++n)
         QVERIFY(store.load(n, Now).ok);
-    m_arm(QFile::encodeName(run.tmp.path()).constData(), failAt);
+    m_faults.arm(run.tmp.path(), failAt);
     store.deleteAll(files);
-    m_arm("", 0);
-    QVERIFY(m_count() >= failAt);
+    m_faults.disarm();
+    QVERIFY(m_faults.count() >= failAt);
     // What is left is numbered without a gap.
     const int left = store.countNoteFiles();
     QCOMPARE(run.entries().filter(QRegularExpression(R"(^\d+\.JTN$)")).size(), left);

@@ -1,12 +1,14 @@
 #include "InstallFixture.h"
 
 #include "install/FileUtils.h"
+#include "tests/support/Files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
-namespace orvane::test {
+namespace orvane::testing {
 
 void MakeDistribution(const QString &dir, const QStringList &missing)
 {
@@ -17,7 +19,7 @@ void MakeDistribution(const QString &dir, const QStringList &missing)
     for (const QString &name : names) {
         if (missing.contains(name))
             continue;
-        WriteAll(dir + QLatin1Char('/') + name, "content of " + name.toUtf8() + "\r\n");
+        QVERIFY(WriteFile(dir + QLatin1Char('/') + name, "content of " + name.toUtf8() + "\r\n"));
         if (name == QLatin1String("jotpad") || name == QLatin1String("setup"))
             QFile::setPermissions(dir + QLatin1Char('/') + name,
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -37,19 +39,11 @@ QString MakePackagedInstall(const QString &prefix)
     return bin;
 }
 
-QByteArray ReadAll(const QString &path)
+void WriteRecorder(const QString &path, const QString &record)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return f.readAll();
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QVERIFY(WriteFile(path, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + record.toUtf8() + "'\n"));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
-void WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    f.write(bytes);
-}
-
-} // namespace orvane::test
+} // namespace orvane::testing

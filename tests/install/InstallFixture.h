@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-namespace orvane::test {
+namespace orvane::testing {
 
 // A distribution directory: the eight listed files and the four sample notes,
 // each holding its own name, except those named in `missing`.
@@ -13,7 +12,8 @@ void MakeDistribution(const QString &dir, const QStringList &missing = {});
 // in libexec/orvane-notes/, the data files and samples in share/orvane-notes/.
 // Returns the program directory (prefix/bin).
 QString MakePackagedInstall(const QString &prefix);
-QByteArray ReadAll(const QString &path);
-void WriteAll(const QString &path, const QByteArray &bytes);
+// A stand-in program at path that writes to record how it was started: the name it
+// was run by and each argument, a line each.
+void WriteRecorder(const QString &path, const QString &record);
 
-} // namespace orvane::test
+} // namespace orvane::testing

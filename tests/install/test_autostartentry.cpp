@@ -1,4 +1,5 @@
 #include "InstallFixture.h"
+#include "tests/support/Files.h"
 
 #include "install/AutostartEntry.h"
 
@@ -10,17 +11,9 @@
 #include <QTest>
 
 using namespace orvane;
-using namespace orvane::test;
+using namespace orvane::testing;
 
 namespace {
-
-// A stand-in program at path that records how it was started.
-void WriteRecorder(const QString &path, const QString &record)
-{
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    WriteAll(path, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + record.toUtf8() + "'\n");
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
 
 QString Validate(const QString &file)
 {
@@ -68,10 +61,10 @@ private slots:
 
         QVERIFY(entry.enable());
         QVERIFY(entry.isEnabled());
-        QCOMPARE(QString::fromUtf8(ReadAll(entry.file())), entry.text());
+        QCOMPARE(QString::fromUtf8(ReadFile(entry.file())), entry.text());
         const QString problems = Validate(entry.file());
         QVERIFY2(problems.isEmpty(), qPrintable(problems));
-        const QByteArray text = ReadAll(entry.file());
+        const QByteArray text = ReadFile(entry.file());
         QVERIFY(text.contains("\nName=Orvane Notes\n"));
         QVERIFY(text.contains("\nIcon=com.orvane.Notes\n"));
 
@@ -82,7 +75,7 @@ private slots:
             QVERIFY(gio.waitForFinished(10000));
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0, 10000);
             QTest::qWait(100);
-            QCOMPARE(QString::fromUtf8(ReadAll(record)), program + u'\n');
+            QCOMPARE(QString::fromUtf8(ReadFile(record)), program + u'\n');
         }
 
         QVERIFY(entry.disable());
@@ -141,7 +134,7 @@ private slots:
         const AutostartEntry entry("/opt/My Notes/jotpad", {tmp.path(), tmp.path()});
         if (!content.isEmpty()) {
             QVERIFY(QDir().mkpath(tmp.path() + "/autostart"));
-            WriteAll(entry.file(), content);
+            QVERIFY(WriteFile(entry.file(), content));
         }
         QCOMPARE(entry.isEnabled(), enabled);
     }
@@ -150,7 +143,7 @@ private slots:
     void failuresAreReported()
     {
         QTemporaryDir tmp;
-        WriteAll(tmp.path() + "/notadir", "x");
+        QVERIFY(WriteFile(tmp.path() + "/notadir", "x"));
         const AutostartEntry blocked("/opt/jotpad", {tmp.path(), tmp.path() + "/notadir"});
         QVERIFY(!blocked.enable());
         QVERIFY(!blocked.isEnabled());

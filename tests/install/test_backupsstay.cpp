@@ -2,6 +2,7 @@
 // the program keeps them, and a copy of the program for a friend leaves them out.
 
 #include "InstallFixture.h"
+#include "tests/support/Files.h"
 #include "install/FileUtils.h"
 #include "install/FloppyCopy.h"
 #include "install/Installer.h"
@@ -9,32 +10,19 @@
 #include "platform/Prompter.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace orvane;
-using namespace orvane::test;
+using namespace orvane::testing;
 
 namespace {
-
-// Every file below dir with its bytes, by relative path.
-QMap<QString, QByteArray> Tree(const QString &dir)
-{
-    QMap<QString, QByteArray> out;
-    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        out.insert(QDir(dir).relativeFilePath(path), ReadAll(path));
-    }
-    return out;
-}
 
 void MakeBackups(const QString &dir)
 {
     QDir().mkpath(dir + "/Backups/2026-12-21");
-    WriteAll(dir + "/Backups/2026-12-21/1.JTN", "yesterday's note");
-    WriteAll(dir + "/Backups/2026-12-21/JOTPAD.INI", "yesterday's settings");
+    QVERIFY(WriteFile(dir + "/Backups/2026-12-21/1.JTN", "yesterday's note"));
+    QVERIFY(WriteFile(dir + "/Backups/2026-12-21/JOTPAD.INI", "yesterday's settings"));
 }
 
 } // namespace
@@ -55,10 +43,10 @@ void TestBackupsStay::updateKeepsTheBackups()
     const QString target = home + "/JOTPAD";
     MakeDistribution(source);
     QDir().mkpath(target);
-    WriteAll(target + "/jotpad", "old program");
-    WriteAll(target + "/1.JTN", "my own note");
+    QVERIFY(WriteFile(target + "/jotpad", "old program"));
+    QVERIFY(WriteFile(target + "/1.JTN", "my own note"));
     MakeBackups(target);
-    const QMap<QString, QByteArray> backups = Tree(target + "/Backups");
+    const QMap<QString, QByteArray> backups = FileTree(target + "/Backups");
 
     FakeDriveLayer drives;
     drives.table = {{"/", "ext4", "/dev/sda1"}};
@@ -68,9 +56,9 @@ void TestBackupsStay::updateKeepsTheBackups()
     installer.setHomeDir(home);
     installer.setMenuPaths({home + "/.local/share", home + "/.config"});
     QCOMPARE(installer.run(), Installer::Outcome::Update);
-    QCOMPARE(ReadAll(target + "/jotpad"), ReadAll(source + "/jotpad"));
-    QCOMPARE(Tree(target + "/Backups"), backups);
-    QCOMPARE(ReadAll(target + "/1.JTN"), QByteArray("my own note"));
+    QCOMPARE(ReadFile(target + "/jotpad"), ReadFile(source + "/jotpad"));
+    QCOMPARE(FileTree(target + "/Backups"), backups);
+    QCOMPARE(ReadFile(target + "/1.JTN"), QByteArray("my own note"));
 }
 
 void TestBackupsStay::copyForAFriendLeavesThemOut()
@@ -88,7 +76,7 @@ void TestBackupsStay::copyForAFriendLeavesThemOut()
     ScriptedPrompter prompter;
     FloppyCopy copy(prompter, drives, program);
     QCOMPARE(copy.copyToDrive(0), FloppyCopy::Result::Copied);
-    const QMap<QString, QByteArray> copied = Tree(disk + "/JOTPAD");
+    const QMap<QString, QByteArray> copied = FileTree(disk + "/JOTPAD");
     QCOMPARE(copied.size(), 16);
     for (const QString &name : copied.keys())
         QVERIFY2(!name.contains('/'), qPrintable(name));

@@ -1,4 +1,5 @@
 #include "InstallFixture.h"
+#include "tests/support/Files.h"
 #include "tests/support/DiskFull.h"
 
 #include "install/DesktopMenu.h"
@@ -11,7 +12,7 @@
 #include <QTest>
 
 using namespace orvane;
-using namespace orvane::test;
+using namespace orvane::testing;
 
 class TestDesktopMenu : public QObject
 {
@@ -68,14 +69,14 @@ private slots:
         const DesktopMenuPaths p{tmp.path() + "/data", tmp.path() + "/config"};
         QCOMPARE(ProgramItemFile(p), tmp.path() + "/data/applications/orvane-technology-orvane-notes-pro.desktop");
         QCOMPARE(GroupMenuFile(p), tmp.path() + "/config/menus/applications-merged/orvane-technology.menu");
-        const QByteArray menu = ReadAll(GroupMenuFile(p));
+        const QByteArray menu = ReadFile(GroupMenuFile(p));
         QVERIFY(menu.contains("<Name>Orvane Technology</Name>"));
         QVERIFY(menu.contains("<Directory>orvane-technology.directory</Directory>"));
         QVERIFY(menu.contains("<Filename>orvane-technology-orvane-notes-pro.desktop</Filename>"));
         QVERIFY(menu.contains("<Filename>orvane-technology-orvane-notes-help.desktop</Filename>"));
-        QVERIFY(ReadAll(GroupDirectoryFile(p)).contains("Name=Orvane Technology\n"));
-        QVERIFY(ReadAll(ProgramItemFile(p)).contains("Name=Orvane Notes Pro\n"));
-        QVERIFY(ReadAll(HelpItemFile(p)).contains("Name=Orvane Notes Help\n"));
+        QVERIFY(ReadFile(GroupDirectoryFile(p)).contains("Name=Orvane Technology\n"));
+        QVERIFY(ReadFile(ProgramItemFile(p)).contains("Name=Orvane Notes Pro\n"));
+        QVERIFY(ReadFile(HelpItemFile(p)).contains("Name=Orvane Notes Help\n"));
 
         const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
         if (validator.isEmpty())
@@ -99,10 +100,7 @@ private slots:
         const QString target = tmp.path() + "/My \"Notes\" 100% $HOME `id` a\\b";
         QVERIFY(QDir().mkpath(target));
         const QString record = tmp.path() + "/args.txt";
-        WriteAll(target + "/jotpad",
-                 "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + record.toUtf8() + "'\n");
-        QFile::setPermissions(target + "/jotpad",
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        WriteRecorder(target + "/jotpad", record);
         const DesktopMenuPaths p{tmp.path() + "/data", tmp.path() + "/config"};
         QCOMPARE(CreateProgramGroup(target, p), QStringList());
 
@@ -115,7 +113,7 @@ private slots:
             QVERIFY(gio.waitForFinished(10000));
             QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0, 10000);
             QTest::qWait(100);
-            QCOMPARE(QString::fromUtf8(ReadAll(record)), expected);
+            QCOMPARE(QString::fromUtf8(ReadFile(record)), expected);
         }
 
         const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
@@ -135,10 +133,8 @@ private slots:
         const DesktopMenuPaths p{tmp.path() + "/data", tmp.path() + "/config"};
         QCOMPARE(CreateProgramGroup("/opt/JOTPAD", p), QStringList());
         const QString item = ProgramItemFile(p);
-        QFile before(item);
-        QVERIFY(before.open(QIODevice::ReadOnly));
-        const QByteArray was = before.readAll();
-        before.close();
+        const QByteArray was = ReadFile(item);
+        QVERIFY(was.contains("Name=Orvane Notes Pro\n"));
 
         QStringList told{};
         {
@@ -149,9 +145,7 @@ private slots:
 
         QVERIFY(!told.isEmpty());
         QVERIFY(told.contains(QStringLiteral("Unable to create icon.")) || told.contains(QStringLiteral("Unable to create group.")));
-        QFile after(item);
-        QVERIFY(after.open(QIODevice::ReadOnly));
-        QCOMPARE(after.readAll(), was);
+        QCOMPARE(ReadFile(item), was);
     }
 };
 

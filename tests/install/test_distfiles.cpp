@@ -1,14 +1,15 @@
 #include "shared/Settings.h"
 #include "install/FileUtils.h"
 #include "notes/NoteFile.h"
+#include "tests/support/Files.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace orvane;
+using namespace orvane::testing;
 
 // The data files shipped in the distribution set are what the program itself
 // would write: a fresh settings file, and note files it reads and writes back
@@ -17,12 +18,6 @@ class TestDistFiles : public QObject
 {
     Q_OBJECT
 
-    static QByteArray read(const QString &path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
 private slots:
     void settingsAreTheDefaults()
     {
@@ -30,7 +25,7 @@ private slots:
         QVERIFY(SaveSettings(tmp.path() + "/", SettingsRecord{}));
         const QStringList written = QDir(tmp.path()).entryList(QDir::Files);
         QCOMPARE(written.size(), 1);
-        QCOMPARE(read(tmp.path() + "/" + written.first()), read(ORVANE_DIST_DIR "/JOTPAD.INI"));
+        QCOMPARE(ReadFile(tmp.path() + "/" + written.first()), ReadFile(ORVANE_DIST_DIR "/JOTPAD.INI"));
     }
 
     void sampleNotes_data()
@@ -46,7 +41,7 @@ private slots:
     {
         QFETCH(int, n);
         QFETCH(QString, firstLine);
-        const QByteArray bytes = read(QString(ORVANE_DIST_DIR "/") + SampleNoteFileName(n));
+        const QByteArray bytes = ReadFile(QString(ORVANE_DIST_DIR "/") + SampleNoteFileName(n));
         QVERIFY(bytes.endsWith("*}"));
         const NoteParse parse = ParseNoteFile(bytes, DateTime::noAlarm());
         QVERIFY2(parse.ok, qPrintable(parse.error));
@@ -61,7 +56,7 @@ private slots:
     {
         QSet<QPair<int, int>> corners;
         for (int n = 1; n <= SampleNoteCount; ++n) {
-            const NoteParse p = ParseNoteFile(read(QString(ORVANE_DIST_DIR "/") + SampleNoteFileName(n)),
+            const NoteParse p = ParseNoteFile(ReadFile(QString(ORVANE_DIST_DIR "/") + SampleNoteFileName(n)),
                                               DateTime::noAlarm());
             QVERIFY(p.ok);
             corners.insert({p.note.bounds.left(), p.note.bounds.top()});

@@ -1,4 +1,5 @@
 #include "InstallFixture.h"
+#include "tests/support/Files.h"
 
 #include "install/FileUtils.h"
 #include "install/FloppyCopy.h"
@@ -13,7 +14,7 @@
 #include <QTest>
 
 using namespace orvane;
-using namespace orvane::test;
+using namespace orvane::testing;
 
 // The disk is a real directory below a removable-media root of the fake layer.
 class TestFloppyCopy : public QObject
@@ -133,11 +134,11 @@ private slots:
         QCOMPARE(p.messages.size(), 2);
         const QString folder = m_disk + "/JOTPAD/";
         const QString data = prefix + "/share/orvane-notes/";
-        QCOMPARE(ReadAll(folder + "jotpad"), ReadAll(bin + "/jotpad"));
-        QCOMPARE(ReadAll(folder + "setup"), ReadAll(prefix + "/libexec/orvane-notes/setup"));
-        QCOMPARE(ReadAll(folder + "JOTPAD.HLP"), ReadAll(data + "JOTPAD.HLP"));
+        QCOMPARE(ReadFile(folder + "jotpad"), ReadFile(bin + "/jotpad"));
+        QCOMPARE(ReadFile(folder + "setup"), ReadFile(prefix + "/libexec/orvane-notes/setup"));
+        QCOMPARE(ReadFile(folder + "JOTPAD.HLP"), ReadFile(data + "JOTPAD.HLP"));
         for (int n = 1; n <= 4; ++n)
-            QCOMPARE(ReadAll(folder + QString("%1.JTN").arg(n)), ReadAll(data + SampleNoteFileName(n)));
+            QCOMPARE(ReadFile(folder + QString("%1.JTN").arg(n)), ReadFile(data + SampleNoteFileName(n)));
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 16);
     }
 
@@ -152,21 +153,21 @@ private slots:
         }
         const QString folder = m_disk + "/JOTPAD";
         for (const QString &name : DistributionFileList())
-            QCOMPARE(ReadAll(folder + "/" + name), ReadAll(m_source + "/" + name));
+            QCOMPARE(ReadFile(folder + "/" + name), ReadFile(m_source + "/" + name));
         for (int n = 1; n <= 4; ++n) {
-            QCOMPARE(ReadAll(folder + QString("/%1.JTN").arg(n)), ReadAll(m_source + "/" + SampleNoteFileName(n)));
-            QCOMPARE(ReadAll(folder + "/" + SampleNoteFileName(n)), ReadAll(m_source + "/" + SampleNoteFileName(n)));
+            QCOMPARE(ReadFile(folder + QString("/%1.JTN").arg(n)), ReadFile(m_source + "/" + SampleNoteFileName(n)));
+            QCOMPARE(ReadFile(folder + "/" + SampleNoteFileName(n)), ReadFile(m_source + "/" + SampleNoteFileName(n)));
         }
 
-        WriteAll(folder + "/2.JTN", "note written on the disk");
-        WriteAll(m_source + "/2.___", "new sample");
-        WriteAll(m_source + "/READ_ME.1ST", "new read-me");
+        QVERIFY(WriteFile(folder + "/2.JTN", "note written on the disk"));
+        QVERIFY(WriteFile(m_source + "/2.___", "new sample"));
+        QVERIFY(WriteFile(m_source + "/READ_ME.1ST", "new read-me"));
         ScriptedPrompter p;
         FloppyCopy copy(p, m_drives, m_source);
         QCOMPARE(copy.copyToDrive(0), FloppyCopy::Result::Copied);
-        QCOMPARE(ReadAll(folder + "/2.JTN"), QByteArray("note written on the disk"));
-        QCOMPARE(ReadAll(folder + "/2.___"), QByteArray("new sample"));
-        QCOMPARE(ReadAll(folder + "/READ_ME.1ST"), QByteArray("new read-me"));
+        QCOMPARE(ReadFile(folder + "/2.JTN"), QByteArray("note written on the disk"));
+        QCOMPARE(ReadFile(folder + "/2.___"), QByteArray("new sample"));
+        QCOMPARE(ReadFile(folder + "/READ_ME.1ST"), QByteArray("new read-me"));
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 16);
     }
 
@@ -202,7 +203,7 @@ private slots:
     {
         // A file named JOTPAD where the folder must go.
         insertDisk();
-        WriteAll(m_disk + "/JOTPAD", "x");
+        QVERIFY(WriteFile(m_disk + "/JOTPAD", "x"));
         ScriptedPrompter p;
         FloppyCopy copy(p, m_drives, m_source);
         QCOMPARE(copy.copyToDrive(0), FloppyCopy::Result::WriteError);

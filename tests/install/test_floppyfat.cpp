@@ -1,4 +1,5 @@
 #include "InstallFixture.h"
+#include "tests/support/Files.h"
 
 #include "install/FileUtils.h"
 #include "install/FloppyCopy.h"
@@ -15,7 +16,7 @@
 #include <QTest>
 
 using namespace orvane;
-using namespace orvane::test;
+using namespace orvane::testing;
 
 // The copy onto a real FAT file system, mounted through FUSE below a removable
 // root, found through the real mount table and read back with mtools.
@@ -120,7 +121,7 @@ private slots:
             QVERIFY2(names.contains(name), qPrintable(name + " missing from " + names.join(' ')));
         QByteArray ini;
         QCOMPARE(run("mtype", {"-i", m_image, "::/JOTPAD/JOTPAD.INI"}, &ini), 0);
-        QCOMPARE(ini, ReadAll(source + "/JOTPAD.INI"));
+        QCOMPARE(ini, ReadFile(source + "/JOTPAD.INI"));
 
     }
 };

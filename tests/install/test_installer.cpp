@@ -1,4 +1,5 @@
 #include "InstallFixture.h"
+#include "tests/support/Files.h"
 
 #include "install/DesktopMenu.h"
 #include "install/FileUtils.h"
@@ -18,7 +19,7 @@
 #include <unistd.h>
 
 using namespace orvane;
-using namespace orvane::test;
+using namespace orvane::testing;
 
 namespace {
 
@@ -101,7 +102,7 @@ private slots:
         entry.replace('@', m_tmp.path());
         message.replace('@', m_tmp.path());
         QDir().mkpath(m_tmp.path() + "/occupied");
-        WriteAll(m_tmp.path() + "/occupied/keep.txt", "mine");
+        QVERIFY(WriteFile(m_tmp.path() + "/occupied/keep.txt", "mine"));
 
         m_prompter->queueInput(entry);
         m_prompter->queueInput(std::nullopt);
@@ -147,22 +148,22 @@ private slots:
         QCOMPARE(texts(), QStringList{Welcome});
 
         for (const QString &name : DistributionFileList())
-            QCOMPARE(ReadAll(target + "/" + name), ReadAll(m_source + "/" + name));
+            QCOMPARE(ReadFile(target + "/" + name), ReadFile(m_source + "/" + name));
         QVERIFY(QFileInfo(target + "/jotpad").isExecutable());
         QVERIFY(QFileInfo(target + "/setup").isExecutable());
         QVERIFY(QFile::permissions(target + "/JOTPAD.INI") & QFile::WriteOwner);
         QVERIFY(QFile::permissions(target + "/1.JTN") & QFile::WriteOwner);
         QVERIFY(QFile::permissions(target + "/1.___") & QFile::WriteOwner);
         for (int n = 1; n <= 4; ++n) {
-            const QByteArray sample = ReadAll(m_source + "/" + SampleNoteFileName(n));
-            QCOMPARE(ReadAll(target + QString("/%1.JTN").arg(n)), sample);
-            QCOMPARE(ReadAll(target + "/" + SampleNoteFileName(n)), sample);
+            const QByteArray sample = ReadFile(m_source + "/" + SampleNoteFileName(n));
+            QCOMPARE(ReadFile(target + QString("/%1.JTN").arg(n)), sample);
+            QCOMPARE(ReadFile(target + "/" + SampleNoteFileName(n)), sample);
             // The user's notes from now on: theirs alone to read.
             QCOMPARE(QFile::permissions(target + QString("/%1.JTN").arg(n)) & 0x0077,
                      QFile::Permissions());
         }
         const DesktopMenuPaths paths{m_home + "/.local/share", m_home + "/.config"};
-        QVERIFY(ReadAll(ProgramItemFile(paths)).contains("Exec=\"" + target.toUtf8() + "/jotpad\""));
+        QVERIFY(ReadFile(ProgramItemFile(paths)).contains("Exec=\"" + target.toUtf8() + "/jotpad\""));
         QVERIFY(QFileInfo::exists(GroupMenuFile(paths)));
     }
 
@@ -177,15 +178,15 @@ private slots:
         QCOMPARE(installer.run(), Installer::Outcome::NewInstallation);
         QCOMPARE(texts(), QStringList{Welcome});
         const QString target = m_home + "/JOTPAD/";
-        QCOMPARE(ReadAll(target + "jotpad"), ReadAll(prefix + "/bin/jotpad"));
-        QCOMPARE(ReadAll(target + "setup"), ReadAll(prefix + "/libexec/orvane-notes/setup"));
+        QCOMPARE(ReadFile(target + "jotpad"), ReadFile(prefix + "/bin/jotpad"));
+        QCOMPARE(ReadFile(target + "setup"), ReadFile(prefix + "/libexec/orvane-notes/setup"));
         QVERIFY(QFileInfo(target + "setup").isExecutable());
         for (const QString &name : DistributionFileList()) {
             if (name != "jotpad" && name != "setup")
-                QCOMPARE(ReadAll(target + name), ReadAll(data + name));
+                QCOMPARE(ReadFile(target + name), ReadFile(data + name));
         }
         for (int n = 1; n <= 4; ++n)
-            QCOMPARE(ReadAll(target + QString("%1.JTN").arg(n)), ReadAll(data + SampleNoteFileName(n)));
+            QCOMPARE(ReadFile(target + QString("%1.JTN").arg(n)), ReadFile(data + SampleNoteFileName(n)));
         QCOMPARE(QDir(prefix + "/bin").entryList(QDir::Files), QStringList{"jotpad"});
     }
 
@@ -193,25 +194,25 @@ private slots:
     {
         const QString target = m_home + "/JOTPAD";
         QDir().mkpath(target);
-        WriteAll(target + "/JOTPAD", "old program");   // found whatever its letter case
-        WriteAll(target + "/JOTPAD.INI", "old settings");
-        WriteAll(target + "/1.JTN", "my own note");
-        WriteAll(target + "/1.___", "old sample");
+        QVERIFY(WriteFile(target + "/JOTPAD", "old program"));   // found whatever its letter case
+        QVERIFY(WriteFile(target + "/JOTPAD.INI", "old settings"));
+        QVERIFY(WriteFile(target + "/1.JTN", "my own note"));
+        QVERIFY(WriteFile(target + "/1.___", "old sample"));
         QDir().mkpath(target + "/Deleted");
-        WriteAll(target + "/Deleted/20240506-140500-000 kept.JTN", "a deleted note");
+        QVERIFY(WriteFile(target + "/Deleted/20240506-140500-000 kept.JTN", "a deleted note"));
         m_prompter->queueInput(target);
         Installer installer = makeInstaller();
         QCOMPARE(installer.run(), Installer::Outcome::Update);
         QCOMPARE(texts(), QStringList{Welcome});
 
-        QCOMPARE(ReadAll(target + "/1.JTN"), QByteArray("my own note"));
+        QCOMPARE(ReadFile(target + "/1.JTN"), QByteArray("my own note"));
         QVERIFY(!QFileInfo::exists(target + "/2.JTN"));
-        QCOMPARE(ReadAll(target + "/1.___"), ReadAll(m_source + "/1.___"));
-        QCOMPARE(ReadAll(target + "/4.___"), ReadAll(m_source + "/4.___"));
-        QCOMPARE(ReadAll(target + "/JOTPAD.INI"), ReadAll(m_source + "/JOTPAD.INI"));
-        QCOMPARE(ReadAll(target + "/JOTPAD"), ReadAll(m_source + "/jotpad"));
+        QCOMPARE(ReadFile(target + "/1.___"), ReadFile(m_source + "/1.___"));
+        QCOMPARE(ReadFile(target + "/4.___"), ReadFile(m_source + "/4.___"));
+        QCOMPARE(ReadFile(target + "/JOTPAD.INI"), ReadFile(m_source + "/JOTPAD.INI"));
+        QCOMPARE(ReadFile(target + "/JOTPAD"), ReadFile(m_source + "/jotpad"));
         QVERIFY(!QFileInfo::exists(target + "/jotpad"));
-        QCOMPARE(ReadAll(target + "/Deleted/20240506-140500-000 kept.JTN"), QByteArray("a deleted note"));
+        QCOMPARE(ReadFile(target + "/Deleted/20240506-140500-000 kept.JTN"), QByteArray("a deleted note"));
     }
 
     // The program of an older installation is running while the update copies over it.
@@ -220,7 +221,7 @@ private slots:
         const QString target = m_home + "/JOTPAD";
         QDir().mkpath(target);
         QVERIFY(QFile::copy(JOTPAD_EXECUTABLE, target + "/jotpad"));
-        WriteAll(target + "/1.JTN", "my own note");
+        QVERIFY(WriteFile(target + "/1.JTN", "my own note"));
         QProcess running;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -236,7 +237,7 @@ private slots:
         m_prompter->queueInput(target);
         Installer installer = makeInstaller();
         const Installer::Outcome outcome = installer.run();
-        const QByteArray placed = ReadAll(target + "/jotpad");
+        const QByteArray placed = ReadFile(target + "/jotpad");
         running.terminate();
         if (!running.waitForFinished(20000)) {
             running.kill();
@@ -244,9 +245,9 @@ private slots:
         }
         QCOMPARE(outcome, Installer::Outcome::Update);
         QCOMPARE(texts(), QStringList{Welcome});
-        QCOMPARE(placed, ReadAll(m_source + "/jotpad"));
+        QCOMPARE(placed, ReadFile(m_source + "/jotpad"));
         QVERIFY(QFileInfo(target + "/jotpad").permissions() & QFileDevice::ExeOwner);
-        QCOMPARE(ReadAll(target + "/READ_ME.1ST"), ReadAll(m_source + "/READ_ME.1ST"));
+        QCOMPARE(ReadFile(target + "/READ_ME.1ST"), ReadFile(m_source + "/READ_ME.1ST"));
         QCOMPARE(QDir(target).entryList(QDir::Hidden | QDir::Files).filter(QRegularExpression("^\\.")),
                  QStringList());
     }
@@ -278,9 +279,9 @@ private slots:
         }
         const QString target = m_home + "/JOTPAD";
         QDir().mkpath(target);
-        WriteAll(target + "/jotpad", "old program");
-        WriteAll(target + "/READ_ME.1ST", "old read-me");
-        WriteAll(target + "/1.JTN", "my own note");
+        QVERIFY(WriteFile(target + "/jotpad", "old program"));
+        QVERIFY(WriteFile(target + "/READ_ME.1ST", "old read-me"));
+        QVERIFY(WriteFile(target + "/1.JTN", "my own note"));
         QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         m_prompter->queueInput(target);
         Installer installer = makeInstaller();
@@ -299,9 +300,9 @@ private slots:
             if (m_prompter->messages.at(i).text.startsWith("Could not copy"))
                 QCOMPARE(m_prompter->messages.at(i).kind, MessageKind::Error);
         }
-        QCOMPARE(ReadAll(target + "/jotpad"), QByteArray("old program"));
-        QCOMPARE(ReadAll(target + "/READ_ME.1ST"), QByteArray("old read-me"));
-        QCOMPARE(ReadAll(target + "/1.JTN"), QByteArray("my own note"));
+        QCOMPARE(ReadFile(target + "/jotpad"), QByteArray("old program"));
+        QCOMPARE(ReadFile(target + "/READ_ME.1ST"), QByteArray("old read-me"));
+        QCOMPARE(ReadFile(target + "/1.JTN"), QByteArray("my own note"));
     }
 
     void targetIsSourceCopiesNothing()
@@ -352,7 +353,7 @@ private slots:
         QFETCH(QStringList, expected);
         // A plain file where a directory must go: no one can write below it.
         const QString blocker = m_tmp.path() + "/blocker";
-        WriteAll(blocker, "x");
+        QVERIFY(WriteFile(blocker, "x"));
         m_prompter->queueInput(m_home + "/JOTPAD");
         Installer installer(*m_prompter, m_drives, m_source);
         installer.setHomeDir(m_home);

@@ -1,3 +1,5 @@
+#include "tests/support/Files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -5,17 +7,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace orvane::testing;
+
 // The launcher, run from a distribution directory of its own.
 class TestLauncher : public QObject
 {
     Q_OBJECT
-
-    static void write(const QString &path, const QByteArray &bytes)
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
 
 private slots:
     void startsInstallerBesideIt_data()
@@ -35,11 +32,11 @@ private slots:
         QFile::setPermissions(dir + "/setup", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QString record = tmp.path() + "/record";
         // Shell built-ins only: PATH leads nowhere.
-        write(dir + "/jotpad", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" \"$PWD\" > \"$RECORD\"\n");
+        QVERIFY(WriteFile(dir + "/jotpad", "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" \"$PWD\" > \"$RECORD\"\n"));
         QFile::setPermissions(dir + "/jotpad", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         for (const QString &lib : libraries)
-            write(dir + "/" + lib, "library");
-        write(dir + "/3D.BIN", "kept");
+            QVERIFY(WriteFile(dir + "/" + lib, "library"));
+        QVERIFY(WriteFile(dir + "/3D.BIN", "kept"));
 
         QProcess setup;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -55,11 +52,7 @@ private slots:
         QCOMPARE(setup.readAllStandardError(), QByteArray());
 
         const QString expected = "1|SETUP|" + tmp.path() + "|";
-        auto recorded = [&] {
-            QFile f(record);
-            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-        };
-        QTRY_COMPARE_WITH_TIMEOUT(recorded(), expected, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(ReadText(record), expected, 10000);
         QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList({"3D.BIN", "jotpad", "setup"}));
     }
 

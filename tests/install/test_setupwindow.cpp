@@ -2,6 +2,7 @@
 #include "install/Setup.h"
 #include "platform/DriveLayer.h"
 #include "platform/Prompter.h"
+#include "tests/support/Files.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 using namespace orvane;
+using namespace orvane::testing;
 
 class TestSetupWindow : public QObject
 {
@@ -54,10 +56,7 @@ private slots:
     void helpModeShowsTheHelpFileUntilClosed()
     {
         QTemporaryDir dir;
-        QFile f(dir.path() + "/JOTPAD.HLP");
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("<html><body><a name=\"HLP_MAIN\"></a><h1>Contents</h1></body></html>");
-        f.close();
+        QVERIFY(WriteFile(dir.path() + "/JOTPAD.HLP", "<html><body><a name=\"HLP_MAIN\"></a><h1>Contents</h1></body></html>"));
         bool shown = false;
         QTimer::singleShot(0, [&shown] {
             for (QWidget *w : QApplication::topLevelWidgets()) {

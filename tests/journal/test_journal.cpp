@@ -1,5 +1,6 @@
 #include "notes/JournalRecorder.h"
 #include "notes/RecoveryJournal.h"
+#include "tests/support/Files.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -218,12 +219,7 @@ void TestJournal::recorderWritesAfterQuietInterval()
 
     src.notes[7].text = "first, then more";
     rec.noteChanged(7);
-    auto readBack = [&] {
-        QFile f(rec.journalPath());
-        if (!f.open(QIODevice::ReadOnly))
-            return JournalReading{};
-        return ParseJournal(f.readAll(), d);
-    };
+    auto readBack = [&] { return readJournal(rec.journalPath(), d); };
     // Written by the timer, without any flush.
     QTRY_COMPARE_WITH_TIMEOUT(readBack().state.notes.value(7).text,
                               QStringLiteral("first, then more"), 3000);
@@ -257,9 +253,7 @@ void TestJournal::recorderCompactsGrowingJournal()
     }
     const qint64 size = QFileInfo(rec.journalPath()).size();
     QVERIFY2(size < 2 * 1024 * 1024, qPrintable(QString::number(size)));
-    QFile f(rec.journalPath());
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const JournalReading r = ParseJournal(f.readAll(), d);
+    const JournalReading r = readJournal(rec.journalPath(), d);
     QCOMPARE(r.status, JournalStatus::Recovered);
     QCOMPARE(r.state.notes.value(1).text, QString(30000, QLatin1Char('a' + 199 % 26)));
 }
@@ -269,9 +263,7 @@ void TestJournal::unwritableDirectoryReported()
     // A program directory that cannot take files (here: a path below a plain
     // file, which fails for every user, root included).
     QTemporaryDir dir;
-    QFile blocker(dir.path() + "/plain");
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    QVERIFY(testing::WriteFile(dir.path() + "/plain", {}));
     FakeSource src;
     JournalRecorder rec(dir.path() + "/plain/", src);
     QVERIFY(!rec.start());

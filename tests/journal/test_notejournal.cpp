@@ -1,15 +1,9 @@
-#include "app/Primer.h"
-#include "notes/NoteBook.h"
-#include "shared/ProgramState.h"
 #include "notes/DirectorySync.h"
 #include "notes/JournalRecorder.h"
-#include "notes/Note.h"
-#include "notes/NoteFile.h"
 #include "notes/NoteList.h"
 #include "notes/RecoveryJournal.h"
-#include "platform/Clock.h"
-#include "platform/DriveLayer.h"
-#include "platform/Prompter.h"
+#include "tests/support/Files.h"
+#include "tests/support/ProgramRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,30 +13,14 @@
 #include <QtTest>
 
 using namespace orvane;
+using namespace orvane::testing;
 
 namespace {
 
 // One run of the program on a program directory that outlives it.
-struct Run
+struct Run : ProgramRun
 {
-    explicit Run(const QString &dir) : path(dir) {}
-    QString path;
-    ManualClock clock{*DateTime::encode(2026, 12, 22, 9, 0)};
-    ScriptedPrompter prompter;
-    FakeDriveLayer drives;
-    std::unique_ptr<NoteBook> book;
-    std::unique_ptr<ProgramState> state;
-    std::unique_ptr<TfrmMain> main;
-
-    bool start()
-    {
-        main.reset();
-        state.reset();
-        book = std::make_unique<NoteBook>();
-        state = std::make_unique<ProgramState>(path, *book, clock, prompter, drives);
-        main = std::make_unique<TfrmMain>(*state);
-        return main->FormCreate({QStringLiteral("jotpad")});
-    }
+    explicit Run(const QString &dir) : ProgramRun(dir) { clock.set(*DateTime::encode(2026, 12, 22, 9, 0)); }
     // The program ends without its shutdown, as after a crash or a kill.
     void crash()
     {
@@ -61,9 +39,7 @@ void writeNote(const QString &dir, int n, const QString &text, QRect bounds = {}
     r.bounds = bounds.isNull() ? QRect(40 * n, 50, 300, 200) : bounds;
     r.state = 0;
     r.updated = *DateTime::encode(1997, 3, 7, 14, 5);
-    QFile f(dir + NoteFileName(n));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(FormatNoteFile(r));
+    QVERIFY(WriteFile(dir + NoteFileName(n), FormatNoteFile(r)));
 }
 
 // Lines of 80 characters up to the length.
@@ -74,20 +50,6 @@ QString lines(qsizetype length, char letter)
         t += QString(79, QLatin1Char(letter)) + u'\n';
     t.truncate(length);
     return t;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QMap<QString, QByteArray> snapshotDir(const QString &dir)
-{
-    QMap<QString, QByteArray> files;
-    for (const QString &name : QDir(dir).entryList(QDir::Files))
-        files.insert(name, readFile(dir + name));
-    return files;
 }
 
 } // namespace
@@ -133,7 +95,7 @@ void TestNoteJournal::crashAfterEditsRecoversThem()
         run.crash();
     }
     // The files are as the deletion left them: the edits exist only in the journal.
-    QVERIFY(readFile(dir + "1.JTN").startsWith("Alpha\r\n"));
+    QVERIFY(ReadFile(dir + "1.JTN").startsWith("Alpha\r\n"));
     QVERIFY(QFile::exists(dir + "JOTPAD.JRN"));
 
     Run again(dir);
@@ -146,9 +108,9 @@ void TestNoteJournal::crashAfterEditsRecoversThem()
     // Told once, written to the files at once, and the old journal gone.
     QCOMPARE(again.prompter.messages.size(), 1);
     QVERIFY(again.prompter.messages.first().text.contains(QStringLiteral("recovered")));
-    QVERIFY(readFile(dir + "1.JTN").startsWith("Alpha, changed\r\n"));
-    QVERIFY(readFile(dir + "2.JTN").startsWith("Charlie\r\n"));
-    QVERIFY(readFile(dir + "3.JTN").startsWith("Delta, created\r\n"));
+    QVERIFY(ReadFile(dir + "1.JTN").startsWith("Alpha, changed\r\n"));
+    QVERIFY(ReadFile(dir + "2.JTN").startsWith("Charlie\r\n"));
+    QVERIFY(ReadFile(dir + "3.JTN").startsWith("Delta, created\r\n"));
     QVERIFY(!QFile::exists(dir + "4.JTN"));
     // A second crash right away loses nothing either.
     again.crash();
@@ -165,7 +127,7 @@ void TestNoteJournal::unchangedRunLeavesFilesAsTheyWere()
     const QString dir = tmp.path() + u'/';
     writeNote(dir, 1, QStringLiteral("Alpha"));
     writeNote(dir, 2, QStringLiteral("Bravo\nsecond line"));
-    const auto before = snapshotDir(dir);
+    const auto before = FilesIn(dir);
     {
         Run run(dir);
         QVERIFY(run.start());
@@ -174,7 +136,7 @@ void TestNoteJournal::unchangedRunLeavesFilesAsTheyWere()
     Run again(dir);
     QVERIFY(again.start());
     QVERIFY(again.prompter.messages.isEmpty());
-    auto after = snapshotDir(dir);
+    auto after = FilesIn(dir);
     after.remove(QStringLiteral("JOTPAD.JRN"));   // the new run's own journal
     QCOMPARE(after, before);
 }
@@ -190,7 +152,7 @@ void TestNoteJournal::normalShutdownRemovesJournal()
     run.main->noteWindow(1)->txtNote->setPlainText(QStringLiteral("Alpha and more"));
     run.main->FormCloseQuery();
     QVERIFY(!QFile::exists(dir + "JOTPAD.JRN"));
-    QVERIFY(readFile(dir + "1.JTN").startsWith("Alpha and more\r\n"));
+    QVERIFY(ReadFile(dir + "1.JTN").startsWith("Alpha and more\r\n"));
 }
 
 void TestNoteJournal::damagedJournalIsKeptAndNotApplied()
@@ -204,20 +166,16 @@ void TestNoteJournal::damagedJournalIsKeptAndNotApplied()
         run.main->noteWindow(1)->txtNote->setPlainText(QStringLiteral("Alpha, changed"));
         run.crash();
     }
-    QByteArray journal = readFile(dir + "JOTPAD.JRN");
+    QByteArray journal = ReadFile(dir + "JOTPAD.JRN");
     journal[journal.size() / 3] = char(journal[journal.size() / 3] ^ 0x55);
-    {
-        QFile f(dir + "JOTPAD.JRN");
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(journal);
-    }
+    QVERIFY(WriteFile(dir + "JOTPAD.JRN", journal));
     Run again(dir);
     QVERIFY(again.start());
     QCOMPARE(again.text(1), QStringLiteral("Alpha"));
     QCOMPARE(again.prompter.messages.size(), 1);
     const QStringList kept = QDir(dir).entryList({QStringLiteral("JOTPAD-*.JRN")});
     QCOMPARE(kept.size(), 1);
-    QCOMPARE(readFile(dir + kept.first()), journal);
+    QCOMPARE(ReadFile(dir + kept.first()), journal);
     QVERIFY(again.prompter.messages.first().text.contains(kept.first()));
 }
 
@@ -237,7 +195,7 @@ void TestNoteJournal::unwritableJournalSaidOnce()
     run.main->noteWindow(1)->txtNote->setPlainText(QStringLiteral("Alpha typed"));
     run.main->FormCloseQuery();
     QCOMPARE(run.prompter.messages.size(), 1);
-    QVERIFY(readFile(dir + "1.JTN").startsWith("Alpha typed\r\n"));
+    QVERIFY(ReadFile(dir + "1.JTN").startsWith("Alpha typed\r\n"));
 }
 
 void TestNoteJournal::untouchedNotesStayOutOfJournal()
@@ -247,7 +205,7 @@ void TestNoteJournal::untouchedNotesStayOutOfJournal()
     for (int n = 1; n <= 100; ++n)
         writeNote(dir, n, lines(32000, char('a' + n % 26)), QRect(10 + 3 * n, 10 + 2 * n, 300, 200));
     auto journal = [&] {
-        return ParseJournal(readFile(dir + "JOTPAD.JRN"), dir);
+        return ParseJournal(ReadFile(dir + "JOTPAD.JRN"), dir);
     };
     QString run8;
     {
@@ -276,7 +234,7 @@ void TestNoteJournal::untouchedNotesStayOutOfJournal()
     QCOMPARE(again.state->notes.count(), 100);
     QVERIFY(again.text(7).contains(QStringLiteral("typed")));
     QCOMPARE(again.text(8), run8);
-    QVERIFY(readFile(dir + "7.JTN").contains("typed"));
+    QVERIFY(ReadFile(dir + "7.JTN").contains("typed"));
 }
 
 void TestNoteJournal::loadedNotesNamedByTheirFiles()
@@ -290,7 +248,7 @@ void TestNoteJournal::loadedNotesNamedByTheirFiles()
     Run run(dir);
     QVERIFY(run.start());
     run.state->journal->flush();
-    const JournalReading r = ParseJournal(readFile(dir + "JOTPAD.JRN"), dir);
+    const JournalReading r = ParseJournal(ReadFile(dir + "JOTPAD.JRN"), dir);
     QCOMPARE(r.status, JournalStatus::Recovered);
     QMap<int, JournalFileRef> byNumber;
     for (const JournalFileRef &ref : r.state.files)
@@ -299,7 +257,7 @@ void TestNoteJournal::loadedNotesNamedByTheirFiles()
     // note has no file to be named by after a save, so it is kept whole.
     QCOMPARE(byNumber.keys(), (QList<int>{1, 2, 4}));
     for (int n : {1, 2, 4}) {
-        const QByteArray bytes = readFile(dir + NoteFileName(n));
+        const QByteArray bytes = ReadFile(dir + NoteFileName(n));
         QCOMPARE(byNumber.value(n).size, qint64(bytes.size()));
         QCOMPARE(byNumber.value(n).crc, Crc32(bytes));
     }
@@ -352,11 +310,8 @@ void TestNoteJournal::plantedLinkNeverWrittenThrough()
     const QString dir = tmp.path() + u'/';
     const QString target = outside.path() + QStringLiteral("/precious");
     const QByteArray precious("someone else's file\n");
-    if (targetExists) {
-        QFile f(target);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(precious);
-    }
+    if (targetExists)
+        QVERIFY(WriteFile(target, precious));
     QVERIFY(QFile::link(target, dir + linkName));
     writeNote(dir, 1, QStringLiteral("Alpha"));
     {
@@ -367,7 +322,7 @@ void TestNoteJournal::plantedLinkNeverWrittenThrough()
     }
     QCOMPARE(QFileInfo::exists(target), targetExists);
     if (targetExists)
-        QCOMPARE(readFile(target), precious);
+        QCOMPARE(ReadFile(target), precious);
     // The journal is the program's own file, and it works.
     QVERIFY(!QFileInfo(dir + "JOTPAD.JRN").isSymLink());
     QVERIFY(!QFileInfo::exists(dir + "JOTPAD.JRN.new"));
@@ -377,7 +332,7 @@ void TestNoteJournal::plantedLinkNeverWrittenThrough()
     again.main->FormCloseQuery();
     QCOMPARE(QFileInfo::exists(target), targetExists);
     if (targetExists)
-        QCOMPARE(readFile(target), precious);
+        QCOMPARE(ReadFile(target), precious);
 }
 
 void TestNoteJournal::sameJournalNotKeptTwice()
@@ -387,11 +342,7 @@ void TestNoteJournal::sameJournalNotKeptTwice()
     writeNote(dir, 1, QStringLiteral("Alpha"));
     const QByteArray unusable = EncodeHeaderRecord(QStringLiteral("/elsewhere/")) + EncodeOrderRecord({});
     for (int start = 0; start < 2; ++start) {
-        {
-            QFile f(dir + "JOTPAD.JRN");
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(unusable);
-        }
+        QVERIFY(WriteFile(dir + "JOTPAD.JRN", unusable));
         Run run(dir);
         QVERIFY(run.start());
         QCOMPARE(run.prompter.messages.size(), 1);
@@ -399,7 +350,7 @@ void TestNoteJournal::sameJournalNotKeptTwice()
     }
     const QStringList kept = QDir(dir).entryList({QStringLiteral("JOTPAD*.JRN*")});
     QCOMPARE(kept.size(), 1);
-    QCOMPARE(readFile(dir + kept.first()), unusable);
+    QCOMPARE(ReadFile(dir + kept.first()), unusable);
 }
 
 // A save that did not end may leave an unchanged note rewritten in other bytes (here its
@@ -410,11 +361,7 @@ void TestNoteJournal::rewrittenUnchangedNoteStillRecovered()
     QTemporaryDir tmp;
     const QString dir = tmp.path() + u'/';
     writeNote(dir, 1, QStringLiteral("Alpha"));
-    {
-        QFile f(dir + "2.JTN");
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("Caf\xe9 list\r\n\r\n{*  80  50 300 200" "0" "199703071405" "000101010101" "00000000" "*}");
-    }
+    QVERIFY(WriteFile(dir + "2.JTN", "Caf\xe9 list\r\n\r\n{*  80  50 300 200" "0" "199703071405" "000101010101" "00000000" "*}"));
     {
         Run run(dir);
         QVERIFY(run.start());
@@ -428,11 +375,7 @@ void TestNoteJournal::rewrittenUnchangedNoteStillRecovered()
     r.bounds = QRect(80, 50, 300, 200);
     r.state = 0;
     r.updated = *DateTime::encode(1997, 3, 7, 14, 5);
-    {
-        QFile f(dir + "2.JTN");
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(FormatNoteFile(r));
-    }
+    QVERIFY(WriteFile(dir + "2.JTN", FormatNoteFile(r)));
     Run again(dir);
     QVERIFY(again.start());
     QCOMPARE(again.state->notes.count(), 2);
@@ -484,7 +427,7 @@ void TestNoteJournal::changesFromElsewhereAfterACrashKept()
     // Put in their files at once.
     QStringList saved;
     for (int n = 1; QFile::exists(dir + NoteFileName(n)); ++n)
-        saved << ParseNoteFile(readFile(dir + NoteFileName(n)), DateTime()).note.text;
+        saved << ParseNoteFile(ReadFile(dir + NoteFileName(n)), DateTime()).note.text;
     QCOMPARE(saved, recovered);
 }
 

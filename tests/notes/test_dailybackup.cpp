@@ -1,4 +1,5 @@
 #include "notes/DailyBackup.h"
+#include "tests/support/Files.h"
 #include "tests/support/NoteViews.h"
 
 #include <QDir>
@@ -16,23 +17,6 @@ namespace {
 const QDate Today(2026, 12, 22);
 const DateTime Now = *DateTime::encode(2026, 12, 22, 9, 0);
 
-bool Put(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray Get(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-QStringList Entries(const QString &dir)
-{
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 struct NotesDir
 {
     QTemporaryDir tmp;
@@ -42,12 +26,12 @@ struct NotesDir
 
     NotesDir()
     {
-        Put(dir + "1.JTN", NoteBytes("first"));
-        Put(dir + "2.jtn", NoteBytes("second"));
+        WriteFile(dir + "1.JTN", NoteBytes("first"));
+        WriteFile(dir + "2.jtn", NoteBytes("second"));
         // The settings file as another system spelt it.
-        Put(dir + "JOTPAD.INI", "0\r\n0\r\n");
-        Put(dir + "JOTPAD.JRN", "journal");
-        Put(dir + "notes.txt", "not a note");
+        WriteFile(dir + "JOTPAD.INI", "0\r\n0\r\n");
+        WriteFile(dir + "JOTPAD.JRN", "journal");
+        WriteFile(dir + "notes.txt", "not a note");
     }
     QString day(QDate d) const { return dir + "Backups/" + BackupFolderName(d) + "/"; }
 };
@@ -75,28 +59,28 @@ void TestDailyBackup::firstSaveOfADayCopiesTheFilesAsTheyAre()
     NotesDir n;
     QVERIFY(n.backup.isDue(Today));
     QCOMPARE(n.backup.makeIfDue(Today), DailyBackup::Outcome::Made);
-    QCOMPARE(Entries(n.day(Today)), (QStringList{"1.JTN", "2.jtn", "JOTPAD.INI"}));
-    QCOMPARE(Get(n.day(Today) + "1.JTN"), NoteBytes("first"));
-    QCOMPARE(Get(n.day(Today) + "JOTPAD.INI"), QByteArray("0\r\n0\r\n"));
-    QCOMPARE(Entries(n.dir + "Backups"), QStringList{BackupFolderName(Today)});
+    QCOMPARE(EntryNames(n.day(Today)), (QStringList{"1.JTN", "2.jtn", "JOTPAD.INI"}));
+    QCOMPARE(ReadFile(n.day(Today) + "1.JTN"), NoteBytes("first"));
+    QCOMPARE(ReadFile(n.day(Today) + "JOTPAD.INI"), QByteArray("0\r\n0\r\n"));
+    QCOMPARE(EntryNames(n.dir + "Backups"), QStringList{BackupFolderName(Today)});
 
     // A second save that day leaves the morning's copy alone.
-    Put(n.dir + "1.JTN", NoteBytes("first, changed"));
+    WriteFile(n.dir + "1.JTN", NoteBytes("first, changed"));
     QVERIFY(!n.backup.isDue(Today));
     QCOMPARE(n.backup.makeIfDue(Today), DailyBackup::Outcome::NotDue);
-    QCOMPARE(Get(n.day(Today) + "1.JTN"), NoteBytes("first"));
+    QCOMPARE(ReadFile(n.day(Today) + "1.JTN"), NoteBytes("first"));
 
     // The next day has its own.
     const QDate tomorrow = Today.addDays(1);
     QCOMPARE(n.backup.makeIfDue(tomorrow), DailyBackup::Outcome::Made);
-    QCOMPARE(Get(n.day(tomorrow) + "1.JTN"), NoteBytes("first, changed"));
+    QCOMPARE(ReadFile(n.day(tomorrow) + "1.JTN"), NoteBytes("first, changed"));
     QCOMPARE(n.backup.days(), (QList<QDate>{tomorrow, Today}));
 
     // Nothing on disk yet: no empty day.
     QTemporaryDir empty;
     DailyBackup none(empty.path(), QString());
     QCOMPARE(none.makeIfDue(Today), DailyBackup::Outcome::NothingToCopy);
-    QVERIFY(Entries(empty.path()).isEmpty());
+    QVERIFY(EntryNames(empty.path()).isEmpty());
 }
 
 void TestDailyBackup::folderNames_data()
@@ -141,14 +125,14 @@ void TestDailyBackup::keepsTheNewestFourteen()
     QList<QDate> made;
     for (int i = 0; i < runs; ++i) {
         const QDate d = Today.addDays(qint64(i) * daysApart);
-        Put(n.dir + "1.JTN", NoteBytes(QString::number(i)));
+        WriteFile(n.dir + "1.JTN", NoteBytes(QString::number(i)));
         QCOMPARE(n.backup.makeIfDue(d), DailyBackup::Outcome::Made);
         made.prepend(d);
     }
     const QList<QDate> kept = made.mid(0, BackupDaysKept);
     QCOMPARE(n.backup.days(), kept);
-    QCOMPARE(Entries(n.dir + "Backups").size(), kept.size());
-    QCOMPARE(Get(n.day(kept.last()) + "1.JTN"), NoteBytes(QString::number(runs - kept.size())));
+    QCOMPARE(EntryNames(n.dir + "Backups").size(), kept.size());
+    QCOMPARE(ReadFile(n.day(kept.last()) + "1.JTN"), NoteBytes(QString::number(runs - kept.size())));
 }
 
 void TestDailyBackup::removesOnlyDayFolders()
@@ -161,9 +145,9 @@ void TestDailyBackup::removesOnlyDayFolders()
         QVERIFY(QDir().mkpath(b + BackupFolderName(Today.addDays(-100 - i))));
     QVERIFY(QDir().mkpath(b + "2000-13-01"));
     QVERIFY(QDir().mkpath(b + "my notes"));
-    QVERIFY(Put(b + "1999-01-01", "a file named as a day"));
+    QVERIFY(WriteFile(b + "1999-01-01", "a file named as a day"));
     QTemporaryDir elsewhere;
-    QVERIFY(Put(elsewhere.path() + "/precious", "x"));
+    QVERIFY(WriteFile(elsewhere.path() + "/precious", "x"));
     QVERIFY(QFile::link(elsewhere.path(), b + "1999-01-02"));
     // A day folder holding a folder of someone else's is left whole.
     const QString oldest = b + BackupFolderName(Today.addDays(-120));
@@ -176,7 +160,7 @@ void TestDailyBackup::removesOnlyDayFolders()
     QVERIFY(QFileInfo(oldest + "/inside").isDir());
     for (const char *name : {"2000-13-01", "my notes", "1999-01-01", "1999-01-02"})
         QVERIFY2(QFileInfo::exists(b + name) || QFileInfo(b + name).isSymLink(), name);
-    QCOMPARE(Get(elsewhere.path() + "/precious"), QByteArray("x"));
+    QCOMPARE(ReadFile(elsewhere.path() + "/precious"), QByteArray("x"));
 }
 
 void TestDailyBackup::halfMadeBackupIsNeverListed()
@@ -184,17 +168,17 @@ void TestDailyBackup::halfMadeBackupIsNeverListed()
     NotesDir n;
     const QString half = n.dir + "Backups/.making-" + BackupFolderName(Today) + "-123";
     QVERIFY(QDir().mkpath(half));
-    QVERIFY(Put(half + "/1.JTN", "cut"));
+    QVERIFY(WriteFile(half + "/1.JTN", "cut"));
     QVERIFY(n.backup.days().isEmpty());
     QVERIFY(n.backup.isDue(Today));
     QCOMPARE(n.backup.makeIfDue(Today), DailyBackup::Outcome::Made);
-    QCOMPARE(Entries(n.dir + "Backups"), QStringList{BackupFolderName(Today)});
+    QCOMPARE(EntryNames(n.dir + "Backups"), QStringList{BackupFolderName(Today)});
 }
 
 void TestDailyBackup::notesOfADay()
 {
     NotesDir n;
-    Put(n.dir + "10.JTN", NoteBytes("tenth\nwith a second line"));
+    WriteFile(n.dir + "10.JTN", NoteBytes("tenth\nwith a second line"));
     QCOMPARE(n.backup.makeIfDue(Today), DailyBackup::Outcome::Made);
     const QList<BackedUpNote> notes = n.backup.notesOf(Today, Now);
     QCOMPARE(notes.size(), 3);
@@ -215,12 +199,12 @@ void TestDailyBackup::unwritableBackupChangesNothing()
 {
     NotesDir n;
     // A file where the folder would go.
-    QVERIFY(Put(n.dir + "Backups", "in the way"));
-    const QStringList before = Entries(n.dir);
+    QVERIFY(WriteFile(n.dir + "Backups", "in the way"));
+    const QStringList before = EntryNames(n.dir);
     QCOMPARE(n.backup.makeIfDue(Today), DailyBackup::Outcome::Failed);
-    QCOMPARE(Entries(n.dir), before);
-    QCOMPARE(Get(n.dir + "Backups"), QByteArray("in the way"));
-    QCOMPARE(Get(n.dir + "1.JTN"), NoteBytes("first"));
+    QCOMPARE(EntryNames(n.dir), before);
+    QCOMPARE(ReadFile(n.dir + "Backups"), QByteArray("in the way"));
+    QCOMPARE(ReadFile(n.dir + "1.JTN"), NoteBytes("first"));
 }
 
 void TestDailyBackup::failureToldOncePerDay()
@@ -232,13 +216,13 @@ void TestDailyBackup::failureToldOncePerDay()
     DailyBackup later(n.dir, n.memory.path());
     QVERIFY(!later.firstFailureToday(Today));
     QVERIFY(later.firstFailureToday(Today.addDays(1)));
-    QCOMPARE(Entries(n.memory.path()).size(), 1);   // yesterday's is gone
+    QCOMPARE(EntryNames(n.memory.path()).size(), 1);   // yesterday's is gone
     // Another notes directory keeps its own.
     QTemporaryDir other;
     DailyBackup elsewhere(other.path(), n.memory.path());
     QVERIFY(elsewhere.firstFailureToday(Today.addDays(1)));
     // Nothing of it in the notes directory.
-    QVERIFY(!Entries(n.dir).contains("Backups"));
+    QVERIFY(!EntryNames(n.dir).contains("Backups"));
 }
 
 QTEST_GUILESS_MAIN(TestDailyBackup)

@@ -1,6 +1,7 @@
 #include "notes/DeletedNotes.h"
 #include "platform/Clock.h"
 #include "tests/support/DiskFull.h"
+#include "tests/support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <QtTest>
 
 using namespace orvane;
+using namespace orvane::testing;
 
 namespace {
 
@@ -25,12 +27,6 @@ NoteRecord Note(const QString &text)
     r.alarm = *DateTime::encode(2027, 1, 4, 8, 15, 1, 1);
     r.repeat = QStringLiteral("10100010");
     return r;
-}
-
-bool Put(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -105,9 +101,7 @@ void TestDeletedNotes::keptAsItsNoteFile()
     DeletedNotes deleted(tmp.path());
     const NoteRecord note = Note("Shopping\n\n  eggs\nflour\nsugar\n");
     const QString path = deleted.keep(note, "Shopping ...", Deleted);
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), FormatNoteFile(note));
+    QCOMPARE(ReadFile(path), FormatNoteFile(note));
 
     const DeletedNote listed = deleted.list().value(0);
     QCOMPARE(listed.path, path);
@@ -144,7 +138,7 @@ void TestDeletedNotes::listNewestFirstOthersLeftAlone()
     // Files the program did not name are neither listed nor removed.
     const QString folder = tmp.path() + "/Deleted/";
     for (const char *name : {"1.JTN", "notes.txt", "20261222-150405-678.JTN"})
-        QVERIFY(Put(folder + name, "x"));
+        QVERIFY(WriteFile(folder + name, "x"));
 
     QStringList order;
     for (const DeletedNote &n : deleted.list())
@@ -186,7 +180,7 @@ void TestDeletedNotes::thirtyDays()
 void TestDeletedNotes::folderThatIsAFileKeepsNothing()
 {
     QTemporaryDir tmp;
-    QVERIFY(Put(tmp.path() + "/Deleted", "in the way"));
+    QVERIFY(WriteFile(tmp.path() + "/Deleted", "in the way"));
     DeletedNotes deleted(tmp.path());
     QVERIFY(deleted.keep(Note("x"), "x", Deleted).isEmpty());
     QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

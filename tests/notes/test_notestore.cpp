@@ -1,4 +1,5 @@
 #include "notes/NoteStore.h"
+#include "tests/support/Files.h"
 #include "tests/support/NoteViews.h"
 #include "tests/support/DiskFull.h"
 
@@ -7,10 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <memory>
 #include <grp.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <fcntl.h>
@@ -21,18 +20,6 @@ using namespace orvane::testing;
 namespace {
 
 const DateTime Now = *DateTime::encode(2026, 12, 22, 5, 0);
-
-bool Put(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray Get(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // A program directory with its files, the store, and the note windows of a run.
 struct Run
@@ -86,10 +73,7 @@ struct Run
         }
         return texts;
     }
-    QStringList entries() const
-    {
-        return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
-    }
+    QStringList entries() const { return EntryNames(dir); }
 };
 
 } // namespace
@@ -150,7 +134,7 @@ void TestNoteStore::counting()
     QFETCH(int, count);
     Run run;
     for (const QString &f : files)
-        QVERIFY(Put(run.dir + f, NoteBytes(f)));
+        QVERIFY(WriteFile(run.dir + f, NoteBytes(f)));
     run.start();
     QCOMPARE(run.store->countNoteFiles(), count);
     QCOMPARE(run.table.count(), count);
@@ -178,7 +162,7 @@ void TestNoteStore::saveNumbersTheNotesInSlotOrder()
     QFETCH(QStringList, after);
     Run run;
     for (int i = 0; i < before.size(); ++i)
-        QVERIFY(Put(run.dir + NoteFileName(i + 1), NoteBytes(before[i])));
+        QVERIFY(WriteFile(run.dir + NoteFileName(i + 1), NoteBytes(before[i])));
     run.start();
     QCOMPARE(run.table.count(), int(before.size()));
     for (int s = 1; s <= atSave.size(); ++s) {
@@ -200,7 +184,7 @@ void TestNoteStore::readOnlyMediumTouchesNothing()
 {
     Run run;
     for (int i = 1; i <= 3; ++i)
-        QVERIFY(Put(run.dir + NoteFileName(i), NoteBytes(QString::number(i))));
+        QVERIFY(WriteFile(run.dir + NoteFileName(i), NoteBytes(QString::number(i))));
     run.start(true);
     QCOMPARE(run.table.count(), 3);
     run.removeNote(1);
@@ -231,7 +215,7 @@ void TestNoteStore::deleteRenumbers()
     QFETCH(QStringList, after);
     Run run;
     for (int i = 1; i <= files; ++i) {
-        QVERIFY(Put(run.dir + NoteFileName(i), NoteBytes(QString::number(i))));
+        QVERIFY(WriteFile(run.dir + NoteFileName(i), NoteBytes(QString::number(i))));
         QFile::setPermissions(run.dir + NoteFileName(i), QFile::ReadOwner);   // read-only files too
     }
     run.start();
@@ -254,15 +238,15 @@ void TestNoteStore::deleteAllRemovesTheFiles()
     // loaded files and keeps the damaged one out of the numbering.
     Run run;
     const QByteArray damaged = "{*   0   0 100 1000199702301405";
-    QVERIFY(Put(run.dir + "1.JTN", NoteBytes("1")));
-    QVERIFY(Put(run.dir + "2.JTN", NoteBytes("2")));
-    QVERIFY(Put(run.dir + "3.JTN", damaged));
+    QVERIFY(WriteFile(run.dir + "1.JTN", NoteBytes("1")));
+    QVERIFY(WriteFile(run.dir + "2.JTN", NoteBytes("2")));
+    QVERIFY(WriteFile(run.dir + "3.JTN", damaged));
     run.start();
     QCOMPARE(run.table.count(), 2);
     run.addNote("new");
     run.store->deleteAll(3);
     QCOMPARE(run.entries(), QStringList{"3-kept.JTN"});
-    QCOMPARE(Get(run.dir + "3-kept.JTN"), damaged);
+    QCOMPARE(ReadFile(run.dir + "3-kept.JTN"), damaged);
 }
 
 void TestNoteStore::unloadedFilesSurvive_data()
@@ -283,17 +267,17 @@ void TestNoteStore::unloadedFilesSurvive()
     QFETCH(QString, keptName);
     QFETCH(QByteArray, keptBytes);
     Run run;
-    QVERIFY(Put(run.dir + "1.JTN", NoteBytes("one")));
+    QVERIFY(WriteFile(run.dir + "1.JTN", NoteBytes("one")));
     if (!second.isEmpty())
-        QVERIFY(Put(run.dir + "2.JTN", second));
-    QVERIFY(Put(run.dir + "3.JTN", third));
+        QVERIFY(WriteFile(run.dir + "2.JTN", second));
+    QVERIFY(WriteFile(run.dir + "3.JTN", third));
     run.start();
     QCOMPARE(run.table.count(), 1);
     run.addNote("new two");
     run.addNote("new three");
     QVERIFY(run.save());
     QCOMPARE(run.loadAll(), (QStringList{"one", "new two", "new three"}));
-    QCOMPARE(Get(run.dir + keptName), keptBytes);
+    QCOMPARE(ReadFile(run.dir + keptName), keptBytes);
     QVERIFY(run.store->movedAside().contains(run.dir + keptName));
     QVERIFY(!QRegularExpression(R"(^\d+\.jtn$)", QRegularExpression::CaseInsensitiveOption)
                  .match(keptName).hasMatch());
@@ -305,19 +289,19 @@ void TestNoteStore::deletingNextToAnUnloadedFile()
     // renames a note file over it; a directory in the numbering is moved aside.
     // With the gap closed, the stranger comes back as a note of its own.
     Run run;
-    QVERIFY(Put(run.dir + "1.JTN", NoteBytes("one")));
+    QVERIFY(WriteFile(run.dir + "1.JTN", NoteBytes("one")));
     QVERIFY(QDir(run.dir).mkdir("2.JTN"));
-    QVERIFY(Put(run.dir + "3.JTN", NoteBytes("stranger")));
+    QVERIFY(WriteFile(run.dir + "3.JTN", NoteBytes("stranger")));
     run.start();
     QCOMPARE(run.table.count(), 1);
     run.addNote("two");
     run.addNote("three");
     run.removeNote(1);
-    QCOMPARE(Get(run.dir + "3.JTN"), NoteBytes("stranger"));
+    QCOMPARE(ReadFile(run.dir + "3.JTN"), NoteBytes("stranger"));
     QVERIFY(run.save());
     QCOMPARE(run.loadAll(), (QStringList{"two", "three", "stranger"}));
     QVERIFY(QFileInfo(run.dir + "2-kept.JTN").isDir());
-    QCOMPARE(Get(run.dir + "3.JTN"), NoteBytes("stranger"));
+    QCOMPARE(ReadFile(run.dir + "3.JTN"), NoteBytes("stranger"));
 }
 
 void TestNoteStore::failedWriteKeepsPreviousFiles_data()
@@ -339,7 +323,7 @@ void TestNoteStore::failedWriteKeepsPreviousFiles()
     QFETCH(QStringList, after);
     Run run;
     for (int i = 1; i <= 3; ++i)
-        QVERIFY(Put(run.dir + NoteFileName(i), NoteBytes("old " + QString::number(i))));
+        QVERIFY(WriteFile(run.dir + NoteFileName(i), NoteBytes("old " + QString::number(i))));
     run.start();
     for (int s = 1; s <= atSave.size(); ++s) {
         if (s <= run.table.count())
@@ -393,7 +377,7 @@ void TestNoteStore::saveKeepsTheFileMode()
     Run run;
     for (int i = 0; i < before.size(); ++i) {
         const QString path = run.dir + NoteFileName(i + 1);
-        QVERIFY(Put(path, NoteBytes(QString(QChar('a' + i)))));
+        QVERIFY(WriteFile(path, NoteBytes(QString(QChar('a' + i)))));
         QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(before[i])) == 0);
     }
     run.start();
@@ -429,7 +413,7 @@ void TestNoteStore::saveKeepsTheGroup()
         QSKIP("no second group to give the note file");
     Run run;
     const QString path = run.dir + "1.JTN";
-    QVERIFY(Put(path, NoteBytes("shared")));
+    QVERIFY(WriteFile(path, NoteBytes("shared")));
     QVERIFY(::chown(QFile::encodeName(path).constData(), uid_t(-1), other) == 0);
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
     run.start();
@@ -454,16 +438,16 @@ void TestNoteStore::noLinkFollowedAtATemporaryName()
     QTemporaryDir outside;
     const QString victim = outside.path() + "/victim";
     if (targetExists)
-        QVERIFY(Put(victim, "precious"));
+        QVERIFY(WriteFile(victim, "precious"));
     Run run;
-    QVERIFY(Put(run.dir + "1.JTN", NoteBytes("mine")));
+    QVERIFY(WriteFile(run.dir + "1.JTN", NoteBytes("mine")));
     for (int n = 1; n <= 2; ++n)
         QVERIFY(QFile::link(victim, run.dir + QString(".jotpad-saving-%1.tmp").arg(n)));
     run.start();
     run.setText(1, "mine, changed");
     run.addNote("second");
     QVERIFY(run.save());
-    QCOMPARE(Get(victim), targetExists ? QByteArray("precious") : QByteArray("<missing>"));
+    QCOMPARE(ReadFile(victim), targetExists ? QByteArray("precious") : QByteArray("<missing>"));
     QVERIFY(!QFileInfo(run.dir + "1.JTN").isSymLink());
     QCOMPARE(run.loadAll(), (QStringList{"mine, changed", "second"}));
     QCOMPARE(run.entries(), (QStringList{"1.JTN", "2.JTN"}));
@@ -492,14 +476,14 @@ void TestNoteStore::noteKeptThroughALink()
     QFETCH(QStringList, after);
     QTemporaryDir outside;
     const QString target = outside.path() + "/synced.JTN";
-    QVERIFY(Put(target, NoteBytes("linked")));
+    QVERIFY(WriteFile(target, NoteBytes("linked")));
     QVERIFY(::chmod(QFile::encodeName(target).constData(), 0600) == 0);
     Run run;
     for (int n = 1; n <= 2; ++n) {
         if (n == linkedNumber)
             QVERIFY(QFile::link(target, run.dir + NoteFileName(n)));
         else
-            QVERIFY(Put(run.dir + NoteFileName(n), NoteBytes("other")));
+            QVERIFY(WriteFile(run.dir + NoteFileName(n), NoteBytes("other")));
     }
     run.start();
     QCOMPARE(run.table.count(), 2);
@@ -510,7 +494,7 @@ void TestNoteStore::noteKeptThroughALink()
     const QFileInfo link(run.dir + NoteFileName(linkAfter));
     QVERIFY(link.isSymLink());
     QCOMPARE(link.symLinkTarget(), target);
-    QVERIFY(ParseNoteFile(Get(target), Now).note.text == "linked, changed");
+    QVERIFY(ParseNoteFile(ReadFile(target), Now).note.text == "linked, changed");
     QCOMPARE(ModeOf(target), mode_t(0600));
     QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"synced.JTN"});
@@ -520,32 +504,32 @@ void TestNoteStore::linkWithinTheProgramDirectoryIsReplaced()
 {
     // What it points to is a file of its own there, left as it is.
     Run run;
-    QVERIFY(Put(run.dir + "other.txt", NoteBytes("linked")));
+    QVERIFY(WriteFile(run.dir + "other.txt", NoteBytes("linked")));
     QVERIFY(QFile::link(run.dir + "other.txt", run.dir + "1.JTN"));
     run.start();
     run.setText(1, "linked, changed");
     QVERIFY(run.save());
     QVERIFY(!QFileInfo(run.dir + "1.JTN").isSymLink());
     QCOMPARE(run.loadAll(), QStringList{"linked, changed"});
-    QCOMPARE(Get(run.dir + "other.txt"), NoteBytes("linked"));
+    QCOMPARE(ReadFile(run.dir + "other.txt"), NoteBytes("linked"));
 }
 
 void TestNoteStore::leftoversOfASaveRemovedAtStart()
 {
     QTemporaryDir outside;
     const QString victim = outside.path() + "/victim";
-    QVERIFY(Put(victim, "precious"));
+    QVERIFY(WriteFile(victim, "precious"));
     Run run;
-    QVERIFY(Put(run.dir + "1.JTN", NoteBytes("one")));
-    QVERIFY(Put(run.dir + ".jotpad-saving-1.tmp", NoteBytes("half")));
-    QVERIFY(Put(run.dir + ".jotpad-saving-12.tmp", ""));
+    QVERIFY(WriteFile(run.dir + "1.JTN", NoteBytes("one")));
+    QVERIFY(WriteFile(run.dir + ".jotpad-saving-1.tmp", NoteBytes("half")));
+    QVERIFY(WriteFile(run.dir + ".jotpad-saving-12.tmp", ""));
     QVERIFY(QFile::link(victim, run.dir + ".jotpad-saving-2.tmp"));
-    QVERIFY(Put(run.dir + "jotpad-saving-3.tmp", "not ours"));
-    QVERIFY(Put(run.dir + ".jotpad-saving-x.tmp", "not ours"));
+    QVERIFY(WriteFile(run.dir + "jotpad-saving-3.tmp", "not ours"));
+    QVERIFY(WriteFile(run.dir + ".jotpad-saving-x.tmp", "not ours"));
     run.store = std::make_unique<NoteStore>(run.dir, false);
     run.store->removeLeftovers();
     QCOMPARE(run.entries(), (QStringList{".jotpad-saving-x.tmp", "1.JTN", "jotpad-saving-3.tmp"}));
-    QCOMPARE(Get(victim), QByteArray("precious"));
+    QCOMPARE(ReadFile(victim), QByteArray("precious"));
 }
 
 void TestNoteStore::sameBytesKeptAsideOnce()
@@ -554,8 +538,8 @@ void TestNoteStore::sameBytesKeptAsideOnce()
     // and after a run that ends the same way, not kept a second time.
     Run run;
     for (int round = 1; round <= 3; ++round) {
-        QVERIFY(Put(run.dir + "1.JTN", NoteBytes("one")));
-        QVERIFY(Put(run.dir + "2.JTN", NoteBytes(round < 3 ? "stranger" : "another stranger")));
+        QVERIFY(WriteFile(run.dir + "1.JTN", NoteBytes("one")));
+        QVERIFY(WriteFile(run.dir + "2.JTN", NoteBytes(round < 3 ? "stranger" : "another stranger")));
         run.store = std::make_unique<NoteStore>(run.dir, false);
         QVERIFY(run.store->load(1, Now).ok);
         run.table.removeAll();
@@ -565,8 +549,8 @@ void TestNoteStore::sameBytesKeptAsideOnce()
         QVERIFY(run.save());
     }
     QCOMPARE(run.entries(), (QStringList{"1.JTN", "2-kept-2.JTN", "2-kept.JTN", "2.JTN"}));
-    QCOMPARE(Get(run.dir + "2-kept.JTN"), NoteBytes("stranger"));
-    QCOMPARE(Get(run.dir + "2-kept-2.JTN"), NoteBytes("another stranger"));
+    QCOMPARE(ReadFile(run.dir + "2-kept.JTN"), NoteBytes("stranger"));
+    QCOMPARE(ReadFile(run.dir + "2-kept-2.JTN"), NoteBytes("another stranger"));
 }
 
 void TestNoteStore::changedElsewhereKeptAsANote_data()
@@ -591,11 +575,11 @@ void TestNoteStore::changedElsewhereKeptAsANote()
     const QStringList names{"one", "two", "three"};
     Run run;
     for (int n = 1; n <= 3; ++n)
-        QVERIFY(Put(run.dir + NoteFileName(n), NoteBytes(names.at(n - 1))));
+        QVERIFY(WriteFile(run.dir + NoteFileName(n), NoteBytes(names.at(n - 1))));
     run.start();
     QCOMPARE(run.table.count(), 3);
     const QString elsewhere = names.at(changedFile - 1) + " elsewhere";
-    QVERIFY(Put(run.dir + NoteFileName(changedFile), NoteBytes(elsewhere)));
+    QVERIFY(WriteFile(run.dir + NoteFileName(changedFile), NoteBytes(elsewhere)));
     const QStringList action = localAction.split(' ');
     if (action.first() == "edit")
         run.setText(action.at(1).toInt(), names.at(action.at(1).toInt() - 1) + " here");
@@ -650,7 +634,7 @@ void StartOn(Run &run, const QStringList &before)
 {
     for (int i = 0; i < before.size(); ++i) {
         const QString path = run.dir + NoteFileName(i + 1);
-        QVERIFY(Put(path, SavedBytes(before[i])));
+        QVERIFY(WriteFile(path, SavedBytes(before[i])));
         QVERIFY(Backdate(path));
     }
     run.start();
@@ -749,10 +733,10 @@ void TestNoteStore::fileChangedBeforeTheCommitStillSaved()
     if (elsewhere.isEmpty())
         QVERIFY(QFile::remove(file2));
     else
-        QVERIFY(Put(file2, SavedBytes(elsewhere)));
+        QVERIFY(WriteFile(file2, SavedBytes(elsewhere)));
     QVERIFY(store.commitSave());
     QCOMPARE(run.loadAll(), after);
-    QCOMPARE(Get(file2), SavedBytes("B"));
+    QCOMPARE(ReadFile(file2), SavedBytes("B"));
     QStringList files;
     for (int i = 1; i <= after.size(); ++i)
         files << NoteFileName(i);

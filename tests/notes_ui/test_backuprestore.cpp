@@ -36,9 +36,7 @@ struct Run : ProgramRun
         qputenv("XDG_STATE_HOME", QFile::encodeName(stateHome.path()));
         for (int i = 0; i < notes.size(); ++i)
             writeNote(i + 1, notes[i]);
-        QFile s(path() + "JotPad.INI");
-        if (s.open(QIODevice::WriteOnly))
-            s.write(FormatSettings(SettingsRecord{}));
+        WriteFile(path() + "JotPad.INI", FormatSettings(SettingsRecord{}));
     }
     // Another run on the same directory: the last one's windows go first.
     bool restart()
@@ -47,11 +45,7 @@ struct Run : ProgramRun
         return start();
     }
     QString day() const { return path() + "Backups/" + BackupFolderName(clock.now().date()) + "/"; }
-    QByteArray backedUp(const QString &name) const
-    {
-        QFile f(day() + name);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    QByteArray backedUp(const QString &name) const { return ReadFile(day() + name); }
     void edit(int slot, const QString &text) { note(slot)->txtNote->setPlainText(text); }
     int told(const QString &start) const
     {
@@ -119,10 +113,7 @@ void TestBackupRestore::firstShutdownOfADayBacksUpWhatWasOnDisk()
 void TestBackupRestore::failedBackupIsToldOnceAndTheSaveGoesOn()
 {
     Run run({"milk", "bread"});
-    {
-        QFile blocker(run.path() + "Backups");
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-    }
+    QVERIFY(WriteFile(run.path() + "Backups", {}));
     for (int i = 0; i < 2; ++i) {
         QVERIFY(i == 0 ? run.start() : run.restart());
         run.edit(2, QStringLiteral("bread %1").arg(i));

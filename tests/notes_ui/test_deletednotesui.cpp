@@ -156,10 +156,7 @@ void TestDeletedNotesUi::unkeptNoteIsNotDeleted()
 {
     QFETCH(bool, all);
     Program p({"one", "two"});
-    {
-        QFile blocker(p.path() + "Deleted");
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-    }
+    QVERIFY(testing::WriteFile(p.path() + "Deleted", {}));
     QVERIFY(p.start());
     const QByteArray one = p.file(1), two = p.file(2);
     p.prompter.queueAnswer(MessageAnswer::Yes);

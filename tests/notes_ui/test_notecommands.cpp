@@ -22,6 +22,7 @@
 #include <QtTest>
 
 using namespace orvane;
+using namespace orvane::testing;
 
 namespace {
 
@@ -153,10 +154,7 @@ void TestNoteCommands::importSizeLimit()
     QFETCH(bool, imported);
     Program p({});
     const QString path = p.path() + "import.txt";
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray("First line\r\n\r\n") + QByteArray(size - 14, 'x'));
-    f.close();
+    QVERIFY(WriteFile(path, QByteArray("First line\r\n\r\n") + QByteArray(size - 14, 'x')));
     p.main->commands().chooseFile = [path] { return std::optional<QString>(path); };
     p.main->btnOpenClick();
     QCOMPARE(p.state->notes.count(), imported ? 1 : 0);
@@ -179,12 +177,9 @@ void TestNoteCommands::importTakesTheTextAsANoteHoldsIt()
 {
     Program p({});
     const QString path = p.path() + "import.txt";
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
     // Page breaks, a terminal's colour codes, a bell and Unicode separators, in UTF-8.
-    f.write("\x1b[1mReport\x1b[0m\fpage two\r\n\a"
-            "line\xe2\x80\xa8" "break\xe2\x80\xa9" "end\r\n");
-    f.close();
+    QVERIFY(WriteFile(path, "\x1b[1mReport\x1b[0m\fpage two\r\n\a"
+                      "line\xe2\x80\xa8" "break\xe2\x80\xa9" "end\r\n"));
     p.main->commands().chooseFile = [path] { return std::optional<QString>(path); };
     p.main->btnOpenClick();
     QCOMPARE(p.state->notes.count(), 1);

@@ -736,15 +736,14 @@ void TestNoteWindow::closingOnlyHides()
 {
     Program p({"keep"});
     TfrmNote *n = p.note(1);
-    const QByteArray before = [&] { QFile f(p.dir.path() + "/1.JTN"); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = p.file(1);
+    QVERIFY(before.startsWith("keep\r\n"));
     n->txtNote->setPlainText("changed");
     QVERIFY(!n->close());
     QVERIFY(!n->isVisible());
     QCOMPARE(p.state->notes.slot(1).view, static_cast<NoteView *>(n));
     QCOMPARE(p.main->findChild<NoteList *>("lstOnFile")->itemCount(), 1);
-    QFile f(p.dir.path() + "/1.JTN");
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(f.readAll(), before);
+    QCOMPARE(p.file(1), before);
 }
 
 void TestNoteWindow::boundsReportedAsGiven()

@@ -1,5 +1,6 @@
 #include "install/FileUtils.h"
 #include "platform/DriveLayer.h"
+#include "tests/support/Files.h"
 
 #include <QtTest>
 
@@ -9,28 +10,9 @@
 #include <unistd.h>
 
 using namespace orvane;
+using namespace orvane::testing;
 
 namespace {
-
-QByteArray Pattern(int size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        data[i] = static_cast<char>((i * 31 + i / 251) & 0xFF);
-    return data;
-}
-
-bool WriteFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
 
 const QDateTime OldStamp(QDate(2001, 2, 3), QTime(4, 5, 6));
 
@@ -85,7 +67,7 @@ void TestFileUtils::copies()
     const QString base = tmp.path() + "/";
     QVERIFY(QDir(base).mkpath("out/" + QString(40, u'd')));
     const QString source = base + "FILE.TXT";
-    const QByteArray data = Pattern(size);
+    const QByteArray data = PatternBytes(size);
     QVERIFY(WriteFile(source, data));
     QFile src(source);
     QVERIFY(src.open(QIODevice::ReadWrite));
@@ -96,7 +78,7 @@ void TestFileUtils::copies()
 
     const QString expected = base + (dest.isEmpty() ? QStringLiteral("out/FILE.TXT") : dest);
     if (oldSize >= 0)
-        QVERIFY(WriteFile(expected, Pattern(oldSize + 7).right(oldSize)));
+        QVERIFY(WriteFile(expected, PatternBytes(oldSize + 7).right(oldSize)));
 
     QVERIFY(CopyFileTo(source, dest.isEmpty() ? base + "out" : base + dest));
     QCOMPARE(ReadFile(expected), data);
@@ -138,7 +120,7 @@ void TestFileUtils::refuses()
     QVERIFY(QDir(base).mkdir("subdir"));
     QVERIFY(QDir(base).mkpath("dirnamed/@"));
     QVERIFY(QDir(base).mkdir("ro"));
-    const QByteArray data = Pattern(1000);
+    const QByteArray data = PatternBytes(1000);
     QVERIFY(WriteFile(base + "@", data));
     QVERIFY(QFile::setPermissions(base + "ro", QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     if (dest.startsWith("ro/") && geteuid() == 0)
@@ -167,7 +149,7 @@ void TestFileUtils::copiesShortReadsToTheEnd()
     QTemporaryDir tmp;
     const QString fifo = tmp.path() + "/pipe";
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
-    const QByteArray data = Pattern(50000);
+    const QByteArray data = PatternBytes(50000);
     std::thread writer([&] {
         const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY);
         if (fd < 0)

@@ -1,9 +1,11 @@
 #include "install/FileUtils.h"
 #include "platform/DriveLayer.h"
+#include "tests/support/Files.h"
 
 #include <QtTest>
 
 using namespace orvane;
+using namespace orvane::testing;
 
 namespace {
 
@@ -53,14 +55,6 @@ struct Mounts
     }
 };
 
-QByteArray Pattern(int size)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        data[i] = static_cast<char>(i * 7 + 3);
-    return data;
-}
-
 } // namespace
 
 class TestMediaE2E : public QObject
@@ -105,12 +99,8 @@ void TestMediaE2E::floppyImageIsDriveA()
     QVERIFY(!SystemDriveLayer({base + "/elsewhere"}).removableDrive(0));
 
     const QString source = base + "/VENDINFO.DIZ";
-    const QByteArray data = Pattern(20000);
-    {
-        QFile f(source);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(data), qint64(data.size()));
-    }
+    const QByteArray data = PatternBytes(20000);
+    QVERIFY(WriteFile(source, data));
     QVERIFY(QDir(floppy).mkdir("JOTPAD"));
     QVERIFY(CopyFileTo(source, floppy + "/JOTPAD"));
     QFile copy(floppy + "/JOTPAD/VENDINFO.DIZ");
@@ -126,11 +116,7 @@ void TestMediaE2E::isoImageIsCDROM()
     const QString cd = root + "/CD";
     QVERIFY(QDir().mkpath(cd));
     QVERIFY(QDir().mkpath(base + "/disc/JOTPAD"));
-    {
-        QFile f(base + "/disc/JOTPAD/READ_ME.1ST");
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("read me\n");
-    }
+    QVERIFY(WriteFile(base + "/disc/JOTPAD/READ_ME.1ST", "read me\n"));
     const QString image = base + "/disc.iso";
     QString error;
     QVERIFY2(Run("genisoimage", {"-quiet", "-R", "-o", image, base + "/disc"}, &error), qPrintable(error));
@@ -175,7 +161,7 @@ void TestMediaE2E::floppySizedVolumeFreeSpace()
     QCOMPARE(drives.freeSpace(drive).value_or(-1), qint64(1474560));
     QFile f(drive + "/x");
     QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(Pattern(100000)), qint64(100000));
+    QCOMPARE(f.write(PatternBytes(100000)), qint64(100000));
     f.close();
     QVERIFY(drives.freeSpace(drive).value_or(-1) <= 1474560 - 100000);
 }

@@ -2,6 +2,7 @@
 // the user's data directory when it runs as an installed package or from a directory
 // the user may not write.
 #include "platform/ProgramPlaces.h"
+#include "tests/support/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,14 +13,9 @@
 #include <unistd.h>
 
 using namespace orvane;
+using namespace orvane::testing;
 
 namespace {
-
-void touch(const QString &path)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-}
 
 // The notes directory as an unprivileged user would get it (root may write anywhere).
 QString NotesDirAsNobody(const QString &programDir)
@@ -98,7 +94,7 @@ private slots:
         for (const QString &d : dirs)
             QVERIFY(QDir().mkpath(top + d));
         for (const QString &f : files)
-            touch(top + f);
+            QVERIFY(WriteFile(top + f, {}));
 
         const ProgramPlaces places = ResolveProgramPlaces(top + programSub, false);
         QCOMPARE(places.programDir, top + programSub + QLatin1Char('/'));
@@ -150,7 +146,7 @@ private slots:
         QVERIFY(QFileInfo(dir).isDir());
         QCOMPARE(QFile::permissions(dir) & 0x0077, QFileDevice::Permissions());
         QVERIFY(MakeNotesDirectory(dir));
-        touch(m_top.path() + QStringLiteral("/file"));
+        QVERIFY(WriteFile(m_top.path() + QStringLiteral("/file"), {}));
         QVERIFY(!MakeNotesDirectory(m_top.path() + QStringLiteral("/file/sub/")));
     }
 

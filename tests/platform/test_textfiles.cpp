@@ -1,9 +1,11 @@
 #include "platform/FileNames.h"
 #include "platform/TextCodec.h"
+#include "tests/support/Files.h"
 
 #include <QtTest>
 
 using namespace orvane;
+using namespace orvane::testing;
 
 class TestTextFiles : public QObject
 {
@@ -75,10 +77,8 @@ void TestTextFiles::caseBlind()
 
     QTemporaryDir tmp;
     const QString dir = tmp.path() + "/";
-    for (const QString &name : present) {
-        QFile f(dir + name);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-    }
+    for (const QString &name : present)
+        QVERIFY(WriteFile(dir + name, {}));
     QString path;
     QCOMPARE(ExistsCaseBlind(dir, asked, &path), !found.isEmpty());
     if (!found.isEmpty())

@@ -1,16 +1,16 @@
 #include "shared/Settings.h"
 #include "tests/support/DiskFull.h"
+#include "tests/support/Files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <fcntl.h>
 
 using namespace orvane;
+using namespace orvane::testing;
 
 namespace {
 QByteArray Lines(const QList<QByteArray> &lines)
@@ -19,18 +19,6 @@ QByteArray Lines(const QList<QByteArray> &lines)
     for (const QByteArray &l : lines)
         out += l + "\r\n";
     return out;
-}
-
-bool WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 } // namespace
 

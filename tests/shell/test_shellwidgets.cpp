@@ -1,6 +1,7 @@
 #include "shared/Pictures.h"
 #include "platform/HelpViewer.h"
 #include "platform/Look.h"
+#include "tests/support/Files.h"
 
 #include <QDialog>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 using namespace orvane;
+using namespace orvane::testing;
 
 namespace {
 
@@ -48,12 +50,6 @@ const QStringList &HelpFiles()
 {
     static const QStringList files{QStringLiteral("JOTPAD.HLP"), QStringLiteral("JOTPAD_DE.HLP")};
     return files;
-}
-
-QString ReadText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 // The topics of a help file: its anchors, in order.
@@ -150,9 +146,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, context);
-        QFile file(HelpFile(name));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QString html = QString::fromUtf8(file.readAll());
+        const QString html = ReadText(HelpFile(name));
         QVERIFY(html.contains(QStringLiteral("name=\"%1\"").arg(context))
                 || html.contains(QStringLiteral("id=\"%1\"").arg(context)));
 
@@ -328,10 +322,8 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, opened);
         QTemporaryDir dir;
-        for (const QString &name : present) {
-            QFile f(dir.filePath(name));
-            QVERIFY(f.open(QIODevice::WriteOnly));
-        }
+        for (const QString &name : present)
+            QVERIFY(WriteFile(dir.filePath(name), {}));
         QCOMPARE(HelpFileFor(dir.path() + QLatin1Char('/'), language), dir.filePath(opened));
     }
 

@@ -2,6 +2,8 @@
 
 // A disk that fills up while it lives: no file of this process may grow beyond the
 // given size, and a write past it fails with EFBIG instead of ending the process.
+// It needs no preloaded library, so it runs under the sanitizers too; a test that needs
+// one chosen call of any kind (a rename, a sync, a close) to fail takes FaultShim.h.
 
 #include <csignal>
 #include <sys/resource.h>

@@ -1,7 +1,8 @@
 #pragma once
 
-// One run of the notes program on a temporary program directory, with the
-// outside world scripted: a manual clock, scripted message boxes, no drives.
+// One run of the notes program on a temporary program directory, or on one that
+// outlives it, with the outside world scripted: a manual clock, scripted message
+// boxes, no drives.
 
 #include "app/Primer.h"
 #include "notes/NoteBook.h"
@@ -11,8 +12,8 @@
 #include "platform/Clock.h"
 #include "platform/DriveLayer.h"
 #include "platform/Prompter.h"
+#include "tests/support/Files.h"
 
-#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
@@ -22,6 +23,7 @@ namespace orvane::testing {
 struct ProgramRun
 {
     QTemporaryDir dir;
+    QString programDir = dir.path() + u'/';   // ends in '/'
     ManualClock clock{*DateTime::encode(2024, 5, 6, 10, 30)};
     ScriptedPrompter prompter;
     FakeDriveLayer drives;
@@ -32,7 +34,11 @@ struct ProgramRun
     SyncTimings timings;
     QString alarmScanFile;   // where the run keeps its last alarm scan; "" keeps none
 
-    QString path() const { return dir.path() + u'/'; }
+    ProgramRun() = default;
+    // Runs one after another on the same notes, as after a crash, share a directory.
+    explicit ProgramRun(QString sharedDir) : programDir(std::move(sharedDir)) {}
+
+    QString path() const { return programDir; }
 
     // A note file as the program writes it, in a normal window.
     bool writeNote(int n, const QString &text, QRect bounds = {40, 50, 300, 200},
@@ -43,8 +49,7 @@ struct ProgramRun
         r.bounds = bounds;
         r.state = 0;
         r.updated = updated;
-        QFile f(path() + NoteFileName(n));
-        return f.open(QIODevice::WriteOnly) && f.write(FormatNoteFile(r)) >= 0;
+        return WriteFile(path() + NoteFileName(n), FormatNoteFile(r));
     }
 
     // Runs the start-up; false when the program would end at once.
@@ -61,11 +66,7 @@ struct ProgramRun
         return main->FormCreate({QStringLiteral("jotpad")});
     }
 
-    QByteArray file(const QString &name) const
-    {
-        QFile f(path() + name);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray file(const QString &name) const { return ReadFile(path() + name); }
     QByteArray file(int n) const { return file(NoteFileName(n)); }
     TfrmNote *note(int slot) const { return main->noteWindow(slot); }
 };

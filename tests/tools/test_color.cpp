@@ -1,5 +1,6 @@
 #include "shared/Settings.h"
 #include "tools/Color.h"
+#include "tests/support/Files.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -50,8 +51,7 @@ constexpr qint32 Black = 0, Aqua = 0xffff00, Red = 0x0000ff, Navy = 0x800000, Wh
 
 QByteArray distSettings()
 {
-    QFile f(QStringLiteral(ORVANE_DIST_DIR "/JOTPAD.INI"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return testing::ReadFile(QStringLiteral(ORVANE_DIST_DIR "/JOTPAD.INI"));
 }
 
 // The shipped settings file with its four colour lines replaced.

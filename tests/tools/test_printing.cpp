@@ -2,6 +2,7 @@
 #include "platform/Prompter.h"
 #include "tools/FontChoice.h"
 #include "tools/Printing.h"
+#include "tests/support/Files.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -22,6 +23,7 @@
 #include <QXmlStreamReader>
 
 using namespace orvane;
+using namespace orvane::testing;
 
 namespace {
 
@@ -449,10 +451,7 @@ void TestPrinting::pdfThroughTheRealDialog()
 void TestPrinting::pdfFileNotWritten()
 {
     const QString plain = file("plain");
-    {
-        QFile f(plain);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-    }
+    QVERIFY(WriteFile(plain, {}));
     const QString target = plain + "/note.pdf";
     ScriptedPrompter prompter;
     prompter.queueAnswer(MessageAnswer::Yes);
@@ -492,10 +491,8 @@ void TestPrinting::proposedPdfPath()
     QFETCH(QStringList, existing);
     QFETCH(QString, name);
     QTemporaryDir dir;
-    for (const QString &e : existing) {
-        QFile f(dir.filePath(e));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-    }
+    for (const QString &e : existing)
+        QVERIFY(WriteFile(dir.filePath(e), {}));
     QCOMPARE(ProposedPdfPath(dir.path(), text), dir.filePath(name));
 }
 

@@ -30,6 +30,7 @@
 #include <QtTest>
 
 using namespace orvane;
+using namespace orvane::testing;
 
 namespace {
 
@@ -322,9 +323,7 @@ void TestTextTools::replaceAllThroughEveryNote()
 
     // And the replaced texts are what shutdown saves.
     p.main->close();
-    QFile f(p.path() + "3.JTN");
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QVERIFY(f.readAll().startsWith("the dog and\r\nanother dog\r\n\r\n{*"));
+    QVERIFY(p.file(3).startsWith("the dog and\r\nanother dog\r\n\r\n{*"));
 }
 
 void TestTextTools::shutdownClosesDialogs_data()
@@ -414,10 +413,7 @@ void TestTextTools::colourDialogRoundTrip()
     QFETCH(QByteArray, file);
     QFETCH(int, noteCell);
     Program p;
-    {
-        QFile f(p.path() + SettingsFileName);
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(file) == file.size());
-    }
+    QVERIFY(WriteFile(p.path() + SettingsFileName, file));
     QVERIFY(p.start({"one", "two"}));
     const SettingsRecord stored = p.state->settings;
     const QColor shown = p.note(1)->txtNote->palette().color(QPalette::Base);
@@ -519,10 +515,7 @@ void TestTextTools::classicFontRoundTrip()
     stored.bold = bold;
     stored.italic = italic;
     const QByteArray file = FormatSettings(stored);
-    {
-        QFile f(p.path() + SettingsFileName);
-        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(file) == file.size());
-    }
+    QVERIFY(WriteFile(p.path() + SettingsFileName, file));
     QVERIFY(p.start({"one", "two"}));
     const QFont noteFont = p.note(1)->txtNote->font();
     const QFontInfo shown(noteFont);
