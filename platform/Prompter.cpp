@@ -111,17 +111,6 @@ private:
 
 } // namespace
 
-MessageAnswer DefaultAnswer(MessageButtons buttons)
-{
-    switch (buttons) {
-    case MessageButtons::Ok:
-    case MessageButtons::OkCancel: return MessageAnswer::Ok;
-    case MessageButtons::YesNo:
-    case MessageButtons::YesCancel: return MessageAnswer::Yes;
-    }
-    return MessageAnswer::Ok;
-}
-
 InputBox::InputBox(const QString &caption, const QString &prompt, const QString &proposal,
                    QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
