@@ -138,10 +138,16 @@ CommandRequest ParseCommandLine(const QStringList &arguments)
         }
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             request.action = CommandAction::PrintUsage;
+            request.verb = RemoteVerb::None;
+            request.text.clear();
+            request.textFromInput = false;
             return request;
         }
         if (arg == QLatin1String("--version") || arg == QLatin1String("-v")) {
             request.action = CommandAction::PrintVersion;
+            request.verb = RemoteVerb::None;
+            request.text.clear();
+            request.textFromInput = false;
             return request;
         }
         const qsizetype eq = arg.indexOf(QLatin1Char('='));

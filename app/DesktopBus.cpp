@@ -23,7 +23,7 @@ DesktopBus::DesktopBus(TfrmMain &main, RemoteCommands &commands)
 QStringList DesktopBus::actionNames()
 {
     return {QStringLiteral("new-note"), QStringLiteral("show-all"), QStringLiteral("hide-all"),
-            QStringLiteral("toggle")};
+            QStringLiteral("toggle"), QStringLiteral("Help")};
 }
 
 bool DesktopBus::publish()
@@ -77,6 +77,10 @@ void DesktopBus::ActivateAction(const QString &actionName, const QVariantList &p
 {
     if (!actionNames().contains(actionName)) {
         sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no action %1").arg(actionName));
+        return;
+    }
+    if (actionName == QLatin1String("Help")) {
+        later([this] { m_main.mnuHelpIndexClick(); });
         return;
     }
     const QString text = parameter.isEmpty() ? QString() : parameter.first().toString();

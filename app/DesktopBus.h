@@ -28,7 +28,7 @@ public:
     // (a copy for another notes directory has it).
     bool publish();
 
-    // The actions ActivateAction knows.
+    // The actions ActivateAction knows: the desktop entry's (Help among them) and toggle.
     static QStringList actionNames();
 
 public slots:
