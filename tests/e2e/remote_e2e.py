@@ -166,4 +166,25 @@ with Desktop() as desk:
     check("no program was started", not desk.windows(MAIN, only_visible=False))
     check("no file was written", sorted(os.listdir(d)) == before, sorted(os.listdir(d)))
 
+    # The 100-note limit: New's own message, exit status 1, no note and no box.
+    full = program_dir()
+    for n in range(1, 101):
+        with open(os.path.join(full, "%d.JTN" % n), "wb") as f:
+            f.write(b"note %d\r\n" % n)
+    r = call(desk, full, "--list")
+    check("a first --list starts the program and lists its 100 notes",
+          r.returncode == 0 and r.stdout.count("\n") == 100, (r.returncode, r.stdout[-40:], r.stderr))
+    _wait(lambda: len(desk.windows(".")) == 101, 30, "the 100 notes and the main window")
+    windows_before = len(desk.windows("."))
+    r = call(desk, full, "--new", "one too many")
+    check("the 101st note is refused with 1 and New's message",
+          r.returncode == 1 and r.stderr == "The maximum number of Notes has been reached.\n",
+          (r.returncode, r.stderr))
+    time.sleep(0.5)
+    check("no window came up for it", len(desk.windows(".")) == windows_before)
+    quit_program(desk)
+    check("no 101st file", not os.path.exists(os.path.join(full, "101.JTN")))
+    check("no note holds the refused text",
+          all(b"one too many" not in read(full, "%d.JTN" % n) for n in range(1, 101)))
+
 sys.exit(tally.finish())
