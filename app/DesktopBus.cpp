@@ -1,5 +1,6 @@
 #include "app/DesktopBus.h"
 
+#include "app/DesktopSearch.h"
 #include "app/Primer.h"
 #include "app/RemoteCommands.h"
 #include "platform/Log.h"
@@ -35,9 +36,16 @@ bool DesktopBus::publish()
         qCWarning(lcNotes, "cannot offer %s on the session bus", DesktopBusPath);
         return false;
     }
+    // The desktops' searches, under the same name.
+    RegisterDesktopSearchTypes();
+    bus.registerObject(QLatin1String(GnomeSearchPath), new GnomeSearchProvider(m_commands, this),
+                       QDBusConnection::ExportScriptableSlots);
+    bus.registerObject(QLatin1String(KRunnerPath), new KRunnerSearch(m_commands, this),
+                       QDBusConnection::ExportScriptableSlots);
     if (!bus.registerService(QLatin1String(DesktopBusName))) {
         qCInfo(lcNotes, "the bus name %s is taken: %s", DesktopBusName, qUtf8Printable(bus.lastError().message()));
-        bus.unregisterObject(QLatin1String(DesktopBusPath));
+        for (const char *path : {DesktopBusPath, GnomeSearchPath, KRunnerPath})
+            bus.unregisterObject(QLatin1String(path));
         return false;
     }
     return true;

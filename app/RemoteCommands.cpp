@@ -9,6 +9,7 @@
 #include "platform/SingleInstance.h"
 #include "shared/NoteText.h"
 #include "shared/ProgramState.h"
+#include "tools/NoteMatch.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -136,14 +137,74 @@ InstanceReply RemoteCommands::find(const QString &text)
         if (at < 0)
             continue;
         w->showInFront();
-        QTextCursor cursor = w->txtNote->textCursor();
-        cursor.setPosition(int(at));
-        cursor.setPosition(int(at + text.size()), QTextCursor::KeepAnchor);
-        w->txtNote->setTextCursor(cursor);
-        w->txtNote->setFocus();
+        selectIn(w, at, text.size());
         return Done(QString::number(s) + u'\t' + caption(s) + u'\n');
     }
     return Refusal(QCoreApplication::translate("orvane::RemoteCommands", "No note holds \"%1\".").arg(text));
+}
+
+void RemoteCommands::selectIn(TfrmNote *note, qsizetype at, qsizetype length)
+{
+    QTextCursor cursor = note->txtNote->textCursor();
+    cursor.setPosition(int(at));
+    cursor.setPosition(int(at + length), QTextCursor::KeepAnchor);
+    note->txtNote->setTextCursor(cursor);
+    note->txtNote->setFocus();
+}
+
+int RemoteCommands::slotOf(const QString &id) const
+{
+    for (int s = 1; s <= noteCount(); ++s) {
+        const TfrmNote *w = note(s);
+        if (w && QString::number(w->journalId()) == id)
+            return s;
+    }
+    return 0;
+}
+
+QList<RemoteCommands::NoteHit> RemoteCommands::search(const QStringList &terms) const
+{
+    QList<NoteHit> hits;
+    if (m_main.hasShutDown())
+        return hits;
+    for (int s = 1; s <= noteCount(); ++s) {
+        const TfrmNote *w = note(s);
+        if (!w)
+            continue;
+        if (const std::optional<NoteMatch> m = MatchNote(w->txtNote->toPlainText(), terms))
+            hits.append({QString::number(w->journalId()), caption(s), m->context});
+    }
+    return hits;
+}
+
+std::optional<RemoteCommands::NoteHit> RemoteCommands::hit(const QString &id, const QStringList &terms) const
+{
+    const int s = m_main.hasShutDown() ? 0 : slotOf(id);
+    if (s == 0)
+        return std::nullopt;
+    const std::optional<NoteMatch> m = MatchNote(note(s)->txtNote->toPlainText(), terms);
+    return NoteHit{id, caption(s), m ? m->context : QString()};
+}
+
+bool RemoteCommands::bringForward(const QString &id, const QStringList &terms)
+{
+    const int s = busyReason().isEmpty() ? slotOf(id) : 0;
+    if (s == 0)
+        return false;
+    TfrmNote *w = note(s);
+    w->showInFront();
+    const QString text = w->txtNote->toPlainText();
+    if (const std::optional<NoteMatch> m = MatchNote(text, terms)) {
+        qsizetype length = 0;
+        for (const QString &term : terms) {
+            if (!term.trimmed().isEmpty()) {
+                length = term.size();
+                break;
+            }
+        }
+        selectIn(w, m->at, length);
+    }
+    return true;
 }
 
 InstanceReply RemoteCommands::openFile(const QString &path)

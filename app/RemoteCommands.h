@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace orvane {
 
@@ -23,6 +24,14 @@ class TfrmNote;
 class RemoteCommands
 {
 public:
+    // A note the desktop's search found: known by its journal id for the run.
+    struct NoteHit
+    {
+        QString id;
+        QString caption;
+        QString context;   // the line that holds the first term
+    };
+
     explicit RemoteCommands(TfrmMain &main) : m_main(main) {}
 
     InstanceReply newNote(const QString &text);
@@ -36,6 +45,13 @@ public:
     InstanceReply find(const QString &text);
     // The file's text as a new note, as Open a File does.
     InstanceReply openFile(const QString &path);
+    // The notes that hold every term, letter case aside, in slot order.
+    QList<NoteHit> search(const QStringList &terms) const;
+    // The note of a search's id with its context for these terms; nothing once it is gone.
+    std::optional<NoteHit> hit(const QString &id, const QStringList &terms) const;
+    // The note of a search's id comes to the front, its first term selected.
+    bool bringForward(const QString &id, const QStringList &terms);
+
     // A command by its word ("new", "show-all", ...); an unknown one is refused.
     InstanceReply run(const InstanceRequest &request);
 
@@ -47,6 +63,8 @@ private:
     // Every read of the notes passes here.
     int noteCount() const;
     TfrmNote *note(int slot) const;
+    int slotOf(const QString &id) const;
+    static void selectIn(TfrmNote *note, qsizetype at, qsizetype length);
     QString caption(int slot) const;
     bool anyNoteVisible() const;
     // Why no command can run now (the program is ending, or a dialog waits for an answer).

@@ -24,6 +24,8 @@ expected = {"bin/jotpad", "libexec/orvane-notes/setup",
             "share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
             "share/man/man1/jotpad.1.gz",
             "share/dbus-1/services/%s.service" % APP_ID,
+            "share/gnome-shell/search-providers/%s.search-provider.ini" % APP_ID,
+            "share/krunner/dbusplugins/%s.desktop" % APP_ID,
             "share/doc/orvane-notes/copyright", "share/doc/orvane-notes/changelog.Debian.gz"}
 expected |= {"share/icons/hicolor/%dx%d/apps/%s.png" % (s, s, APP_ID) for s in SIZES}
 expected |= {"share/orvane-notes/" + name for name in DATA}
@@ -82,6 +84,24 @@ try:
         lines = f.read().splitlines()
     check("the service file names the bus name and the installed program",
           lines == ["[D-BUS Service]", "Name=" + APP_ID, "Exec=" + os.path.join(prefix, "bin/jotpad")], lines)
+
+    # The desktops' searches find the program under its bus name, at the paths it serves.
+    def keys(path):
+        out = {}
+        with open(path) as f:
+            for line in f:
+                if "=" in line and not line.startswith("#"):
+                    k, v = line.rstrip("\n").split("=", 1)
+                    out[k] = v
+        return out
+    provider = keys(os.path.join(prefix, "share/gnome-shell/search-providers/%s.search-provider.ini" % APP_ID))
+    check("the GNOME search provider names the entry, the bus name and its path",
+          (provider.get("DesktopId"), provider.get("BusName"), provider.get("ObjectPath"), provider.get("Version"))
+          == (APP_ID + ".desktop", APP_ID, "/com/orvane/Notes/SearchProvider", "2"), provider)
+    runner = keys(os.path.join(prefix, "share/krunner/dbusplugins/%s.desktop" % APP_ID))
+    check("the KRunner plugin names the bus name and its path",
+          (runner.get("X-Plasma-API"), runner.get("X-Plasma-DBusRunner-Service"),
+           runner.get("X-Plasma-DBusRunner-Path")) == ("DBus", APP_ID, "/com/orvane/Notes/KRunner"), runner)
 
     metainfo = os.path.join(prefix, "share/metainfo/%s.metainfo.xml" % APP_ID)
     r = subprocess.run(["appstreamcli", "validate", "--no-net", metainfo],
