@@ -33,9 +33,15 @@ InstanceReply Refusal(const QString &error)
 
 QString TextTooLongMessage(qsizetype length)
 {
-    if (length < 0)
-        return QCoreApplication::translate("orvane::RemoteCommands", "The text is too long for a note, which holds at most %1 characters. No note was made.").arg(NoteTextLimit);
-    return QCoreApplication::translate("orvane::RemoteCommands", "The text is too long for a note: %1 characters, a note holds at most %2. No note was made.")
+    if (length < 0) {
+        return QCoreApplication::translate("orvane::RemoteCommands",
+                                           "The text is too long for a note, which holds at most %1 characters. "
+                                           "No note was made.")
+            .arg(NoteTextLimit);
+    }
+    return QCoreApplication::translate("orvane::RemoteCommands",
+                                       "The text is too long for a note: %1 characters, a note holds at most %2. "
+                                       "No note was made.")
         .arg(length)
         .arg(NoteTextLimit);
 }
@@ -209,6 +215,9 @@ bool RemoteCommands::bringForward(const QString &id, const QStringList &terms)
 
 InstanceReply RemoteCommands::openFile(const QString &path)
 {
+    const QString busy = busyReason();
+    if (!busy.isEmpty())
+        return Refusal(busy);
     // Open a File with its dialog answered by the path.
     NoteCommands &commands = m_main.commands();
     const auto chooser = commands.chooseFile;

@@ -123,6 +123,17 @@ with Desktop() as desk:
     check("--main-window ends with 0", r.returncode == 0, r.stderr)
     check("--main-window restores it", _wait(lambda: desk.windows(MAIN), 10, "the main window back"))
 
+    # While a dialog box waits for an answer, a command is refused, not carried out under it.
+    first = desk.wait_window("^hello from the shell!$")
+    desk.key(first, "ctrl+a")
+    alarm = desk.wait_window(r"^Alarm \[", timeout=10)
+    r = call(desk, d, "--new", "under a dialog")
+    check("a command while a dialog waits is refused with 1",
+          r.returncode == 1 and "dialog" in r.stderr, (r.returncode, r.stderr))
+    desk.key(alarm, "Escape")
+    desk.wait_no_window(r"^Alarm \[", timeout=10)
+    check("no note was made under the dialog", call(desk, d, "--list").stdout.count("\n") == 2)
+
     # The same commands over the session bus, as the desktop calls them.
     r = gdbus(desk, "ActivateAction", "hide-all", "[]", "{}")
     check("ActivateAction hide-all answers", r.returncode == 0, r.stderr)
