@@ -14,14 +14,29 @@ enum class CommandAction {
     PrintUsage,    // --help, -h: usage on standard output, exit 0
     PrintVersion,  // --version, -v: version on standard output, exit 0
     BadOption,     // an option the program does not know: error, exit UsageErrorExit
+    Remote,        // a command for the running copy (started first when none runs)
 };
+
+// The commands a start may send to the running copy.
+enum class RemoteVerb { None, NewNote, ShowAll, HideAll, Toggle, MainWindow, List, Find };
+
+// What is wrong with a call that is refused with the usage.
+enum class CallProblem { UnknownOption, MissingText, ExtraWord, TwoCommands };
 
 struct CommandRequest
 {
     CommandAction action = CommandAction::Run;
     QString program;    // the name the program was started by, for its messages
-    QString offending;  // the unknown option (BadOption)
+    QString offending;  // the argument that made the call bad (BadOption)
+    CallProblem problem = CallProblem::UnknownOption;
+    RemoteVerb verb = RemoteVerb::None;
+    QString text;            // the text of --new or --find
+    bool textFromInput = false;   // --new -: the text is standard input
 };
+
+// The command's word as it travels to the running copy ("new", "show-all", ...), and back.
+QString RemoteVerbWord(RemoteVerb verb);
+RemoteVerb RemoteVerbFromWord(const QString &word);
 
 // The exit status of a usage error, as most command-line programs use it.
 inline constexpr int UsageErrorExit = 2;

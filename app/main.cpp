@@ -1,5 +1,8 @@
 #include "app/About.h"
 #include "app/CommandLine.h"
+#include "app/DesktopBus.h"
+#include "app/RemoteCaller.h"
+#include "app/RemoteCommands.h"
 #include "app/LayoutProbe.h"
 #include "app/Primer.h"
 #include "alarm/AlarmScanRecord.h"
@@ -77,6 +80,8 @@ int main(int argc, char *argv[])
         case CommandAction::BadOption:
             std::fputs(BadOptionText(request).toLocal8Bit().constData(), stderr);
             return UsageErrorExit;
+        case CommandAction::Remote:
+            return RunRemoteCommand(request, argc, argv);
         default:
             break;
         }
@@ -151,6 +156,12 @@ int main(int argc, char *argv[])
             BringOpenDialogForward();
     });
 
+    // Commands of later starts and of the desktop wait until start-up has finished.
+    RemoteCommands remote(main);
+    QObject::connect(&instance, &SingleInstance::requestReceived, &main,
+                     [&remote](std::shared_ptr<InstanceCall> call) { remote.receive(std::move(call)); });
+    DesktopBus desktopBus(main, remote);
+
     TerminationSignals signals_;
     QObject::connect(&signals_, &TerminationSignals::terminationRequested, &main,
                      [requestEnd](int) { requestEnd(); });
@@ -165,6 +176,8 @@ int main(int argc, char *argv[])
         return 0;
     }
     main.show();
+    remote.startupFinished();
+    desktopBus.publish();
     const int rc = app.exec();
     if (!main.hasShutDown())
         main.FormCloseQuery();

@@ -102,7 +102,76 @@ QByteArray ReadLineFrom(int fd, int limit, const QDeadlineTimer &deadline)
     return line;
 }
 
+// What a caller sends: the old line that asks the copy forward, or a command frame.
+// Empty when it is neither, or not whole before the deadline.
+QByteArray ReadCallerMessage(int fd, const QDeadlineTimer &deadline)
+{
+    QByteArray bytes;
+    char buffer[4096];
+    for (;;) {
+        if (!bytes.isEmpty() && kActivate.startsWith(bytes.left(kActivate.size()))) {
+            if (bytes == kActivate)
+                return bytes;
+            if (bytes.size() >= kActivate.size())
+                return {};
+        } else if (!bytes.isEmpty()) {
+            switch (CheckFrame(bytes, InstanceRequestKind)) {
+            case FrameProgress::Complete:
+                return bytes;
+            case FrameProgress::Refused:
+                return {};
+            case FrameProgress::Incomplete:
+                break;
+            }
+        }
+        if (!WaitFor(fd, POLLIN, deadline))
+            return {};
+        // Never past the frame: a caller that sends more than it announced is refused.
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0)
+            bytes.append(buffer, int(n));
+        else if (n == 0 || errno != EINTR)
+            return {};
+        if (bytes.size() > InstanceHeaderSize + InstanceBodyLimit)
+            return {};
+    }
+}
+
+QByteArray ReadReply(int fd, const QDeadlineTimer &deadline)
+{
+    QByteArray bytes;
+    char buffer[4096];
+    for (;;) {
+        if (!bytes.isEmpty() && CheckFrame(bytes, InstanceReplyKind) != FrameProgress::Incomplete)
+            return bytes;
+        if (!WaitFor(fd, POLLIN, deadline))
+            return {};
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0)
+            bytes.append(buffer, int(n));
+        else if (n == 0 || errno != EINTR)
+            return bytes;
+    }
+}
+
 } // namespace
+
+InstanceCall::~InstanceCall()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+void InstanceCall::answer(const InstanceReply &reply)
+{
+    if (m_fd < 0)
+        return;
+    const std::optional<QByteArray> frame = EncodeReply(reply);
+    if (frame)
+        WriteAllTo(m_fd, *frame, QDeadlineTimer(2000));
+    ::close(m_fd);
+    m_fd = -1;
+}
 
 SingleInstance::SingleInstance(const QString &programDir, QObject *parent)
     : QObject(parent)
@@ -182,13 +251,14 @@ void SingleInstance::acceptCaller()
         const int caller = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (caller < 0)
             return;
-        // A caller says one short line at once; one that says nothing is not waited for long.
-        const QDeadlineTimer deadline(500);
-        const QByteArray line = ReadLineFrom(caller, 64, deadline);
-        if (line == kActivate) {
+        // A caller says what it wants at once; one that says nothing is not waited for long.
+        const QByteArray message = ReadCallerMessage(caller, QDeadlineTimer(2000));
+        if (message == kActivate) {
             WriteAllTo(caller, kAck, QDeadlineTimer(500));
             ::close(caller);
             emit activationRequested();
+        } else if (std::optional<InstanceRequest> request = DecodeRequest(message)) {
+            emit requestReceived(std::make_shared<InstanceCall>(caller, std::move(*request)));
         } else {
             ::close(caller);
         }
@@ -216,6 +286,30 @@ bool SingleInstance::activatePrimary()
         QThread::msleep(100);
     }
     return false;
+}
+
+SingleInstance::CallOutcome SingleInstance::callPrimary(const InstanceRequest &request, int answerWaitMs,
+                                                        InstanceReply *reply)
+{
+    const std::optional<QByteArray> frame = EncodeRequest(request);
+    sockaddr_un address;
+    if (!frame || !SocketAddress(m_key + QStringLiteral(".sock"), &address))
+        return CallOutcome::NotRunning;
+    const int fd = NewSocket();
+    if (fd < 0)
+        return CallOutcome::NotRunning;
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return CallOutcome::NotRunning;
+    }
+    std::optional<InstanceReply> answer;
+    if (WriteAllTo(fd, *frame, QDeadlineTimer(2000)))
+        answer = DecodeReply(ReadReply(fd, QDeadlineTimer(answerWaitMs)));
+    ::close(fd);
+    if (!answer)
+        return CallOutcome::NoAnswer;
+    *reply = *answer;
+    return CallOutcome::Answered;
 }
 
 } // namespace orvane

@@ -169,30 +169,6 @@
 <context>
     <name>orvane::CommandLine</name>
     <message>
-        <source>Usage: %1 [SETUP | --help | --version]
-Sticky notes on the desktop: up to 100 notes, each in its own window.
-
-  SETUP          install a copy of the program into a directory you choose
-  -h, --help     show this help and exit
-  -v, --version  show the version and exit
-
-The notes, the settings file and the journal are kept beside the program when
-its directory is yours; otherwise (installed from a package) in
-$XDG_DATA_HOME/orvane-notes/, that is ~/.local/share/orvane-notes/.
-</source>
-        <translation>Aufruf: %1 [SETUP | --help | --version]
-Haftnotizen auf dem Bildschirm: bis zu 100 Notizen, jede in einem eigenen Fenster.
-
-  SETUP          eine Kopie des Programms in ein Verzeichnis Ihrer Wahl installieren
-  -h, --help     diese Hilfe zeigen und beenden
-  -v, --version  die Version zeigen und beenden
-
-Die Notizen, die Einstellungsdatei und das Journal liegen neben dem Programm, wenn
-dessen Verzeichnis Ihnen gehört; sonst (aus einem Paket installiert) in
-$XDG_DATA_HOME/orvane-notes/, also ~/.local/share/orvane-notes/.
-</translation>
-    </message>
-    <message>
         <source>%1 %2
 Copyright (C) %3 Orvane Technology
 </source>
@@ -207,6 +183,82 @@ Try &apos;%1 --help&apos; for more information.
 </source>
         <translation>%1: unbekannte Option &apos;%2&apos;
 Aufruf: %1 [SETUP | --help | --version]
+&apos;%1 --help&apos; gibt weitere Informationen.
+</translation>
+    </message>
+    <message>
+        <source>Usage: %1 [SETUP | --help | --version]
+  or:  %1 COMMAND
+Sticky notes on the desktop: up to 100 notes, each in its own window.
+
+  SETUP          install a copy of the program into a directory you choose
+  -h, --help     show this help and exit
+  -v, --version  show the version and exit
+
+A COMMAND goes to the running program, which is started first when none runs:
+  --new [TEXT]   a new note holding TEXT, in front; --new - reads the text
+                 from standard input
+  --show-all     show all notes
+  --hide-all     hide all notes
+  --toggle       hide all notes when one is shown, else show them all
+  --main-window  bring the main window to the front
+  --list         print each note&apos;s number and caption
+  --find TEXT    bring the first note holding TEXT to the front, with TEXT
+                 selected (letter case aside); exit status 1 when none does
+Bind a command to a key in the desktop&apos;s keyboard shortcut settings.
+Exit status: 0 done, 1 refused or not found, 2 a bad call.
+
+The notes, the settings file and the journal are kept beside the program when
+its directory is yours; otherwise (installed from a package) in
+$XDG_DATA_HOME/orvane-notes/, that is ~/.local/share/orvane-notes/.
+</source>
+        <translation>Aufruf: %1 [SETUP | --help | --version]
+  oder:  %1 BEFEHL
+Haftnotizen auf dem Bildschirm: bis zu 100 Notizen, jede in einem eigenen Fenster.
+
+  SETUP          eine Kopie des Programms in ein Verzeichnis Ihrer Wahl installieren
+  -h, --help     diese Hilfe zeigen und beenden
+  -v, --version  die Version zeigen und beenden
+
+Ein BEFEHL geht an das laufende Programm, das zuerst gestartet wird, wenn keines läuft:
+  --new [TEXT]   eine neue Notiz mit TEXT, im Vordergrund; --new - liest den Text
+                 von der Standardeingabe
+  --show-all     alle Notizen zeigen
+  --hide-all     alle Notizen verbergen
+  --toggle       alle Notizen verbergen, wenn eine zu sehen ist, sonst alle zeigen
+  --main-window  das Hauptfenster in den Vordergrund holen
+  --list         Nummer und Titel jeder Notiz ausgeben
+  --find TEXT    die erste Notiz mit TEXT in den Vordergrund holen, TEXT markiert
+                 (ohne Rücksicht auf Groß- und Kleinschreibung); Status 1, wenn keine ihn enthält
+Einen Befehl legen Sie in den Tastenkürzel-Einstellungen der Arbeitsumgebung auf eine Taste.
+Rückgabewert: 0 erledigt, 1 abgelehnt oder nicht gefunden, 2 ein fehlerhafter Aufruf.
+
+Die Notizen, die Einstellungsdatei und das Journal liegen neben dem Programm, wenn
+dessen Verzeichnis Ihnen gehört; sonst (aus einem Paket installiert) in
+$XDG_DATA_HOME/orvane-notes/, also ~/.local/share/orvane-notes/.
+</translation>
+    </message>
+    <message>
+        <source>%1: option &apos;%2&apos; requires a text
+Try &apos;%1 --help&apos; for more information.
+</source>
+        <translation>%1: Option &apos;%2&apos; verlangt einen Text
+&apos;%1 --help&apos; gibt weitere Informationen.
+</translation>
+    </message>
+    <message>
+        <source>%1: extra word &apos;%2&apos; (put a text of several words in quotes)
+Try &apos;%1 --help&apos; for more information.
+</source>
+        <translation>%1: überzähliges Wort &apos;%2&apos; (einen Text aus mehreren Wörtern in Anführungszeichen setzen)
+&apos;%1 --help&apos; gibt weitere Informationen.
+</translation>
+    </message>
+    <message>
+        <source>%1: one command at a time (&apos;%2&apos;)
+Try &apos;%1 --help&apos; for more information.
+</source>
+        <translation>%1: nur ein Befehl auf einmal (&apos;%2&apos;)
 &apos;%1 --help&apos; gibt weitere Informationen.
 </translation>
     </message>
@@ -669,6 +721,57 @@ Die Notiz stattdessen in eine PDF-Datei drucken?</translation>
     <message>
         <source>The note file &quot;%1&quot; could not be read: %2</source>
         <translation>Die Notizdatei „%1“ konnte nicht gelesen werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>orvane::RemoteCommands</name>
+    <message>
+        <source>Standard input could not be read.</source>
+        <translation>Die Standardeingabe konnte nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Orvane Notes could not be started.</source>
+        <translation>Orvane Notes konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>Orvane Notes did not answer.</source>
+        <translation>Orvane Notes hat nicht geantwortet.</translation>
+    </message>
+    <message>
+        <source>The text is too long for a note, which holds at most %1 characters. No note was made.</source>
+        <translation>Der Text ist zu lang für eine Notiz, die höchstens %1 Zeichen fasst. Es wurde keine Notiz angelegt.</translation>
+    </message>
+    <message>
+        <source>The text is too long for a note: %1 characters, a note holds at most %2. No note was made.</source>
+        <translation>Der Text ist zu lang für eine Notiz: %1 Zeichen, eine Notiz fasst höchstens %2. Es wurde keine Notiz angelegt.</translation>
+    </message>
+    <message>
+        <source>Orvane Notes is ending.</source>
+        <translation>Orvane Notes wird beendet.</translation>
+    </message>
+    <message>
+        <source>Orvane Notes waits for an answer in a dialog box.</source>
+        <translation>Orvane Notes wartet in einem Dialogfenster auf eine Antwort.</translation>
+    </message>
+    <message>
+        <source>No note was made.</source>
+        <translation>Es wurde keine Notiz angelegt.</translation>
+    </message>
+    <message>
+        <source>There is nothing to find.</source>
+        <translation>Es gibt nichts zu suchen.</translation>
+    </message>
+    <message>
+        <source>No note holds &quot;%1&quot;.</source>
+        <translation>Keine Notiz enthält „%1“.</translation>
+    </message>
+    <message>
+        <source>No note was made of %1.</source>
+        <translation>Aus %1 wurde keine Notiz angelegt.</translation>
+    </message>
+    <message>
+        <source>Orvane Notes does not know the command &quot;%1&quot;.</source>
+        <translation>Orvane Notes kennt den Befehl „%1“ nicht.</translation>
     </message>
 </context>
 <context>

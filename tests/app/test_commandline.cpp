@@ -8,6 +8,7 @@
 using namespace orvane;
 
 Q_DECLARE_METATYPE(orvane::CommandAction)
+Q_DECLARE_METATYPE(orvane::RemoteVerb)
 
 class TestCommandLine : public QObject
 {
@@ -63,6 +64,74 @@ private slots:
     }
 
     // The real program, with no display at all: it answers and ends, writing nothing.
+    // Commands for the running copy: what each takes, and the calls refused with the usage.
+    void remote_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<CommandAction>("action");
+        QTest::addColumn<RemoteVerb>("verb");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("fromInput");
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<QString>("offending");
+        using A = CommandAction;
+        using V = RemoteVerb;
+        const int none = -1;
+        auto row = [](const char *name, QStringList args, A action, V verb, const QString &text, bool input,
+                      int problem, const QString &bad) {
+            QTest::newRow(name) << (QStringList{QStringLiteral("jotpad")} + args) << action << verb << text << input
+                                << problem << bad;
+        };
+        const int unknown = int(CallProblem::UnknownOption), missing = int(CallProblem::MissingText),
+                  extra = int(CallProblem::ExtraWord), two = int(CallProblem::TwoCommands);
+        row("new alone", {"--new"}, A::Remote, V::NewNote, "", false, none, "");
+        row("new with text", {"--new", "hello"}, A::Remote, V::NewNote, "hello", false, none, "");
+        row("new text of words", {"--new", "buy milk"}, A::Remote, V::NewNote, "buy milk", false, none, "");
+        row("new from input", {"--new", "-"}, A::Remote, V::NewNote, "", true, none, "");
+        row("new with =", {"--new=-5 degrees"}, A::Remote, V::NewNote, "-5 degrees", false, none, "");
+        row("new empty text", {"--new", ""}, A::Remote, V::NewNote, "", false, none, "");
+        row("new then toolkit option", {"--new", "-style", "fusion"}, A::Remote, V::NewNote, "", false, none, "");
+        row("show-all", {"--show-all"}, A::Remote, V::ShowAll, "", false, none, "");
+        row("hide-all", {"--hide-all"}, A::Remote, V::HideAll, "", false, none, "");
+        row("toggle", {"--toggle"}, A::Remote, V::Toggle, "", false, none, "");
+        row("main-window", {"--main-window"}, A::Remote, V::MainWindow, "", false, none, "");
+        row("list", {"--list"}, A::Remote, V::List, "", false, none, "");
+        row("find", {"--find", "milk"}, A::Remote, V::Find, "milk", false, none, "");
+        row("find takes a dash text", {"--find", "-x"}, A::Remote, V::Find, "-x", false, none, "");
+        row("find with =", {"--find=milk"}, A::Remote, V::Find, "milk", false, none, "");
+        row("help still wins after a command", {"--list", "--help"}, A::PrintUsage, V::None, "", false, none, "");
+        row("SETUP first keeps its meaning", {"SETUP", "--new", "x"}, A::Install, V::None, "", false, none, "");
+        row("find without text", {"--find"}, A::BadOption, V::None, "", false, missing, "--find");
+        row("a second word would be lost", {"--new", "buy", "milk"}, A::BadOption, V::None, "", false, extra, "milk");
+        row("a word before the command", {"notes", "--list"}, A::BadOption, V::None, "", false, extra, "notes");
+        row("a word after --", {"--toggle", "--", "x"}, A::BadOption, V::None, "", false, extra, "x");
+        row("two commands", {"--show-all", "--hide-all"}, A::BadOption, V::None, "", false, two, "--hide-all");
+        row("two news", {"--new", "a", "--new", "b"}, A::BadOption, V::None, "", false, two, "--new");
+        row("no text for list", {"--list=1"}, A::BadOption, V::None, "", false, unknown, "--list=1");
+        row("unknown beside a command", {"--new", "x", "--bogus"}, A::BadOption, V::None, "", false, unknown, "--bogus");
+    }
+
+    void remote()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(CommandAction, action);
+        QFETCH(RemoteVerb, verb);
+        QFETCH(QString, text);
+        QFETCH(bool, fromInput);
+        QFETCH(int, problem);
+        QFETCH(QString, offending);
+        const CommandRequest request = ParseCommandLine(args);
+        QCOMPARE(request.action, action);
+        QCOMPARE(request.verb, verb);
+        QCOMPARE(request.text, text);
+        QCOMPARE(request.textFromInput, fromInput);
+        if (problem >= 0)
+            QCOMPARE(int(request.problem), problem);
+        QCOMPARE(request.offending, offending);
+        if (verb != RemoteVerb::None)
+            QCOMPARE(RemoteVerbFromWord(RemoteVerbWord(verb)), verb);
+    }
+
     void program_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -73,6 +142,13 @@ private slots:
         QTest::newRow("version") << QStringList{"--version"} << 0 << "Orvane Notes 1.12\n" << "";
         QTest::newRow("unknown") << QStringList{"--frobnicate"} << UsageErrorExit << ""
                                  << "jotpad: unrecognized option '--frobnicate'\nUsage: jotpad [SETUP";
+        // Refused before any copy is looked for: nothing starts, nothing is written.
+        QTest::newRow("two words for a note") << QStringList{"--new", "buy", "milk"} << UsageErrorExit << ""
+                                              << "jotpad: extra word 'milk'";
+        QTest::newRow("find without text") << QStringList{"--find"} << UsageErrorExit << ""
+                                           << "jotpad: option '--find' requires a text";
+        QTest::newRow("text over the limit") << QStringList{"--new", QString(32768, u'x')} << 1 << ""
+                                             << "The text is too long for a note: 32768 characters";
     }
 
     void program()

@@ -31,7 +31,10 @@ def _wait(predicate, timeout, what):
 
 
 class Desktop:
-    def __init__(self, width=1280, height=1024, window_manager=True):
+    def __init__(self, width=1280, height=1024, window_manager=True, bus_config=None):
+        """bus_config: a dbus-daemon configuration file for the session bus (its own
+        service directories, say); the standard session bus otherwise."""
+        self.bus_config = bus_config
         self.width = width
         self.height = height
         self.window_manager = window_manager
@@ -65,8 +68,9 @@ class Desktop:
             if not number:
                 raise RuntimeError("Xvfb did not start")
             env["DISPLAY"] = ":" + number
+            bus_kind = ("--config-file=" + self.bus_config) if self.bus_config else "--session"
             bus = subprocess.Popen(
-                ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+                ["dbus-daemon", bus_kind, "--nofork", "--print-address=1"],
                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True)
             self._procs.append(bus)
             env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()

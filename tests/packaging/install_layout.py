@@ -23,6 +23,9 @@ expected = {"bin/jotpad", "libexec/orvane-notes/setup",
             "share/metainfo/%s.metainfo.xml" % APP_ID,
             "share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
             "share/man/man1/jotpad.1.gz",
+            "share/dbus-1/services/%s.service" % APP_ID,
+            "share/gnome-shell/search-providers/%s.search-provider.ini" % APP_ID,
+            "share/krunner/dbusplugins/%s.desktop" % APP_ID,
             "share/doc/orvane-notes/copyright", "share/doc/orvane-notes/changelog.Debian.gz"}
 expected |= {"share/icons/hicolor/%dx%d/apps/%s.png" % (s, s, APP_ID) for s in SIZES}
 expected |= {"share/orvane-notes/" + name for name in DATA}
@@ -56,6 +59,49 @@ try:
     check("menu name", entry.get("Name") == "Orvane Notes", entry.get("Name"))
     check("icon is the installed one", entry.get("Icon") == APP_ID, entry.get("Icon"))
     check("starts the installed program", entry.get("Exec", "").split()[0] == "jotpad", entry.get("Exec"))
+    # Activated over the bus where the desktop can, by the plain Exec line elsewhere.
+    check("D-Bus activatable", entry.get("DBusActivatable") == "true", entry.get("DBusActivatable"))
+    actions = [a for a in entry.get("Actions", "").split(";") if a]
+    execs = {}
+    with open(desktop) as f:
+        group = None
+        for line in f:
+            line = line.rstrip("\n")
+            if line.startswith("[Desktop Action "):
+                group = line[len("[Desktop Action "):-1]
+            elif line.startswith("["):
+                group = None
+            elif group and line.startswith("Exec="):
+                execs[group] = line[len("Exec="):]
+    wanted = {"new-note": "jotpad --new", "show-all": "jotpad --show-all", "hide-all": "jotpad --hide-all",
+              "Help": "jotpad --show-help"}
+    check("the entry's actions and their commands", {a: execs.get(a) for a in actions} == wanted,
+          {a: execs.get(a) for a in actions})
+
+    # The bus starts the program of this prefix, under the entry's name.
+    service = os.path.join(prefix, "share/dbus-1/services/%s.service" % APP_ID)
+    with open(service) as f:
+        lines = f.read().splitlines()
+    check("the service file names the bus name and the installed program",
+          lines == ["[D-BUS Service]", "Name=" + APP_ID, "Exec=" + os.path.join(prefix, "bin/jotpad")], lines)
+
+    # The desktops' searches find the program under its bus name, at the paths it serves.
+    def keys(path):
+        out = {}
+        with open(path) as f:
+            for line in f:
+                if "=" in line and not line.startswith("#"):
+                    k, v = line.rstrip("\n").split("=", 1)
+                    out[k] = v
+        return out
+    provider = keys(os.path.join(prefix, "share/gnome-shell/search-providers/%s.search-provider.ini" % APP_ID))
+    check("the GNOME search provider names the entry, the bus name and its path",
+          (provider.get("DesktopId"), provider.get("BusName"), provider.get("ObjectPath"), provider.get("Version"))
+          == (APP_ID + ".desktop", APP_ID, "/com/orvane/Notes/SearchProvider", "2"), provider)
+    runner = keys(os.path.join(prefix, "share/krunner/dbusplugins/%s.desktop" % APP_ID))
+    check("the KRunner plugin names the bus name and its path",
+          (runner.get("X-Plasma-API"), runner.get("X-Plasma-DBusRunner-Service"),
+           runner.get("X-Plasma-DBusRunner-Path")) == ("DBus", APP_ID, "/com/orvane/Notes/KRunner"), runner)
 
     metainfo = os.path.join(prefix, "share/metainfo/%s.metainfo.xml" % APP_ID)
     r = subprocess.run(["appstreamcli", "validate", "--no-net", metainfo],

@@ -45,6 +45,50 @@ struct SecondStart
     ~SecondStart() { thread.join(); }
 };
 
+// A later start with a command, on a thread of its own as SecondStart.
+struct CommandCall
+{
+    std::atomic<int> outcome{-1};
+    InstanceReply reply;
+    std::thread thread;
+
+    CommandCall(const QString &dir, InstanceRequest request, int answerWaitMs = 10000)
+        : thread([this, dir, request, answerWaitMs] {
+              SingleInstance caller(dir);
+              InstanceReply answer;
+              const SingleInstance::CallOutcome o = caller.callPrimary(request, answerWaitMs, &answer);
+              reply = answer;
+              outcome = int(o);
+          })
+    {
+    }
+    ~CommandCall() { thread.join(); }
+};
+
+// Writes bytes to the socket of a copy as any process of this user could, and reads
+// what comes back until the copy closes the connection.
+QByteArray RawCall(const QString &socketPath, const QByteArray &bytes)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(socketPath);
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return "no connection";
+    }
+    ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+    ::shutdown(fd, SHUT_WR);
+    QByteArray answer;
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+        answer.append(buffer, int(n));
+    ::close(fd);
+    return answer;
+}
+
 } // namespace
 
 class TestSingleInstance : public QObject
@@ -165,6 +209,112 @@ private slots:
         QTRY_COMPARE(spy.count(), 1);
     }
 
+    void aCommandIsAnsweredToItsCaller()
+    {
+        QTemporaryDir program;
+        SingleInstance first(program.path());
+        QVERIFY(first.tryBecomePrimary());
+        QSignalSpy activations(&first, &SingleInstance::activationRequested);
+        QList<InstanceRequest> received;
+        connect(&first, &SingleInstance::requestReceived, this, [&received](std::shared_ptr<InstanceCall> call) {
+            received.append(call->request());
+            call->answer({3, QStringLiteral("1\tBuy milk\n"), QStringLiteral("näh\n")});
+        });
+
+        CommandCall second(program.path(), {QStringLiteral("new"), QStringLiteral("Buy milk")});
+        QTRY_VERIFY_WITH_TIMEOUT(second.outcome != -1, 10000);
+        QCOMPARE(SingleInstance::CallOutcome(second.outcome.load()), SingleInstance::CallOutcome::Answered);
+        QCOMPARE(second.reply.exitStatus, 3);
+        QCOMPARE(second.reply.output, QStringLiteral("1\tBuy milk\n"));
+        QCOMPARE(second.reply.error, QStringLiteral("näh\n"));
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received.first().command, QStringLiteral("new"));
+        QCOMPARE(received.first().text, QStringLiteral("Buy milk"));
+        QCOMPARE(activations.count(), 0);
+    }
+
+    // A call held for later (start-up not finished) is answered then; one dropped unanswered
+    // tells the caller so, rather than leaving it waiting.
+    void aCallIsAnsweredLaterOrToldItWasNot()
+    {
+        QTemporaryDir program;
+        SingleInstance first(program.path());
+        QVERIFY(first.tryBecomePrimary());
+        std::shared_ptr<InstanceCall> held;
+        connect(&first, &SingleInstance::requestReceived, this,
+                [&held](std::shared_ptr<InstanceCall> call) { held = std::move(call); });
+
+        {
+            CommandCall later(program.path(), {QStringLiteral("list"), QString()});
+            QTRY_VERIFY_WITH_TIMEOUT(held, 10000);
+            QTest::qWait(200);
+            QCOMPARE(later.outcome.load(), -1);
+            held->answer({0, QStringLiteral("done"), QString()});
+            QVERIFY(held->answered());
+            QTRY_VERIFY_WITH_TIMEOUT(later.outcome != -1, 10000);
+            QCOMPARE(SingleInstance::CallOutcome(later.outcome.load()), SingleInstance::CallOutcome::Answered);
+            QCOMPARE(later.reply.output, QStringLiteral("done"));
+        }
+        held.reset();
+        {
+            CommandCall dropped(program.path(), {QStringLiteral("list"), QString()});
+            QTRY_VERIFY_WITH_TIMEOUT(held, 10000);
+            held.reset();
+            QTRY_VERIFY_WITH_TIMEOUT(dropped.outcome != -1, 10000);
+            QCOMPARE(SingleInstance::CallOutcome(dropped.outcome.load()), SingleInstance::CallOutcome::NoAnswer);
+        }
+    }
+
+    void noRunningCopyIsToldApartFromOneThatDoesNotAnswer()
+    {
+        QTemporaryDir program;
+        SingleInstance lone(program.path());
+        InstanceReply reply;
+        QCOMPARE(lone.callPrimary({QStringLiteral("list"), QString()}, 1000, &reply),
+                 SingleInstance::CallOutcome::NotRunning);
+    }
+
+    // What breaks the framing gets no answer and reaches no one; the copy goes on answering.
+    void badCallsAreClosedUnheard_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray good = *EncodeRequest({QStringLiteral("new"), QStringLiteral("x")});
+        QTest::newRow("garbage") << QByteArray("hello there\n");
+        QTest::newRow("activate with more") << QByteArray("activate\nactivate\n");
+        QTest::newRow("a frame cut short") << good.left(good.size() - 1);
+        QTest::newRow("a frame and more") << good + "more";
+        QByteArray huge = good.left(4);
+        huge += QByteArray("\x7f\xff\xff\xff", 4);
+        QTest::newRow("a frame that announces too much") << huge;
+        QByteArray badWord = good;
+        badWord.replace("new", "n/w");
+        QTest::newRow("a command that is no word") << badWord;
+    }
+
+    void badCallsAreClosedUnheard()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir program;
+        SingleInstance first(program.path());
+        QVERIFY(first.tryBecomePrimary());
+        QSignalSpy requests(&first, &SingleInstance::requestReceived);
+        QSignalSpy activations(&first, &SingleInstance::activationRequested);
+        const QString socketPath = socketOf(program.path());
+        QVERIFY(!socketPath.isEmpty());
+
+        QByteArray answer = "unread";
+        std::thread raw([&] { answer = RawCall(socketPath, bytes); });
+        QTRY_VERIFY_WITH_TIMEOUT(answer != "unread", 10000);
+        raw.join();
+        QCOMPARE(answer, QByteArray());
+        QCOMPARE(requests.count(), 0);
+        QCOMPARE(activations.count(), 0);
+
+        SecondStart second(program.path());
+        QTRY_VERIFY_WITH_TIMEOUT(second.activated != -1, 10000);
+        QCOMPARE(second.activated.load(), 1);
+    }
+
     void terminationSignalsArriveOnTheEventLoop_data()
     {
         QTest::addColumn<int>("signalNumber");
@@ -184,6 +334,15 @@ private slots:
     }
 
 private:
+    // The socket a primary copy for dir listens on, found as the one file it adds.
+    QString socketOf(const QString &dir)
+    {
+        const QString key = QFileInfo(dir).canonicalFilePath();
+        const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(20);
+        const QString path = m_runtime.path() + QStringLiteral("/orvane-notes-%1-%2.sock").arg(::getuid()).arg(QString::fromLatin1(hash));
+        return QFileInfo::exists(path) ? path : QString();
+    }
+
     QTemporaryDir m_runtime;
 };
 
