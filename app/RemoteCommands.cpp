@@ -1,5 +1,8 @@
 #include "app/RemoteCommands.h"
 
+#include "notes/NoteBook.h"
+#include "notes/NoteCaption.h"
+
 #include "app/CommandLine.h"
 #include "app/Primer.h"
 #include "notes/Note.h"
@@ -48,7 +51,7 @@ QString TextTooLongMessage(qsizetype length)
 
 int RemoteCommands::noteCount() const
 {
-    return m_main.state().table.count;
+    return m_main.state().notes.count();
 }
 
 TfrmNote *RemoteCommands::note(int slot) const
@@ -58,7 +61,7 @@ TfrmNote *RemoteCommands::note(int slot) const
 
 QString RemoteCommands::caption(int slot) const
 {
-    return m_main.noteWindows().list().itemText(slot);
+    return NoteCaption(m_main.state().notes.text(slot));
 }
 
 bool RemoteCommands::anyNoteVisible() const
@@ -139,7 +142,7 @@ InstanceReply RemoteCommands::find(const QString &text)
         TfrmNote *w = note(s);
         if (!w)
             continue;
-        const qsizetype at = w->txtNote->toPlainText().indexOf(text, 0, Qt::CaseInsensitive);
+        const qsizetype at = m_main.state().notes.text(s).indexOf(text, 0, Qt::CaseInsensitive);
         if (at < 0)
             continue;
         w->showInFront();
@@ -160,12 +163,9 @@ void RemoteCommands::selectIn(TfrmNote *note, qsizetype at, qsizetype length)
 
 int RemoteCommands::slotOf(const QString &id) const
 {
-    for (int s = 1; s <= noteCount(); ++s) {
-        const TfrmNote *w = note(s);
-        if (w && QString::number(w->journalId()) == id)
-            return s;
-    }
-    return 0;
+    bool ok = false;
+    const NoteId note = id.toULongLong(&ok);
+    return ok ? m_main.state().notes.slotOf(note) : 0;
 }
 
 QList<RemoteCommands::NoteHit> RemoteCommands::search(const QStringList &terms) const
@@ -173,13 +173,10 @@ QList<RemoteCommands::NoteHit> RemoteCommands::search(const QStringList &terms) 
     QList<NoteHit> hits;
     if (m_main.hasShutDown())
         return hits;
-    for (int s = 1; s <= noteCount(); ++s) {
-        const TfrmNote *w = note(s);
-        if (!w)
-            continue;
-        if (const std::optional<NoteMatch> m = MatchNote(w->txtNote->toPlainText(), terms))
-            hits.append({QString::number(w->journalId()), caption(s), m->context});
-    }
+    const NoteBook &book = m_main.state().notes;
+    for (int s = 1; s <= book.count(); ++s)
+        if (const std::optional<NoteMatch> m = MatchNote(book.text(s), terms))
+            hits.append({QString::number(book.idAt(s)), caption(s), m->context});
     return hits;
 }
 
@@ -188,7 +185,7 @@ std::optional<RemoteCommands::NoteHit> RemoteCommands::hit(const QString &id, co
     const int s = m_main.hasShutDown() ? 0 : slotOf(id);
     if (s == 0)
         return std::nullopt;
-    const std::optional<NoteMatch> m = MatchNote(note(s)->txtNote->toPlainText(), terms);
+    const std::optional<NoteMatch> m = MatchNote(m_main.state().notes.text(s), terms);
     return NoteHit{id, caption(s), m ? m->context : QString()};
 }
 
@@ -199,7 +196,7 @@ bool RemoteCommands::bringForward(const QString &id, const QStringList &terms)
         return false;
     TfrmNote *w = note(s);
     w->showInFront();
-    const QString text = w->txtNote->toPlainText();
+    const QString text = m_main.state().notes.text(s);
     if (const std::optional<NoteMatch> m = MatchNote(text, terms)) {
         qsizetype length = 0;
         for (const QString &term : terms) {
