@@ -4,6 +4,7 @@
 #include "app/NoteLoader.h"
 #include "notes/NoteDirectoryWatcher.h"
 #include "notes/LiveNoteWriter.h"
+#include "notes/Note.h"
 #include "notes/NoteCommands.h"
 #include "notes/NoteWindows.h"
 #include "alarm/AlarmScanRecord.h"
@@ -92,7 +93,13 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     // their texts. Waiting for it is bounded, a window manager may be slow or missing.
     FrameBounds::learnFrom(this, 500);
     loadNotes();
-    m_journal = std::make_unique<NoteJournal>(m_state, *m_notes, *m_store);
+    m_journal = std::make_unique<NoteJournal>(m_state, *m_store);
+    m_journal->recovered = [this](const QList<NoteId> &notes) {
+        for (NoteId id : notes)
+            if (TfrmNote *w = m_notes->windowOf(id))
+                w->showInState();
+        m_notes->announceListChange();
+    };
     m_journal->startAfterLoad();
     // After the journal, so that it follows the notes brought back and any it restored
     // are judged too.

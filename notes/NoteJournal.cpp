@@ -3,22 +3,17 @@
 #include "platform/Log.h"
 #include "shared/ProgramState.h"
 #include "notes/DirectorySync.h"
-#include "notes/Note.h"
-#include "notes/NoteList.h"
 #include "notes/NoteStore.h"
-#include "notes/NoteWindows.h"
 #include "platform/Clock.h"
 #include "platform/FileNames.h"
-#include "platform/Prompter.h"
+#include "platform/Prompts.h"
 
 #include <QCoreApplication>
-#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QTextDocument>
 
 #include <climits>
 #include <cstdlib>
@@ -47,8 +42,8 @@ bool sameNotes(const QList<JournalNote> &a, const QList<JournalNote> &b)
 
 } // namespace
 
-NoteJournal::NoteJournal(ProgramState &state, NoteWindows &windows, NoteStore &store)
-    : m_state(state), m_windows(windows), m_store(store)
+NoteJournal::NoteJournal(ProgramState &state, NoteStore &store)
+    : m_state(state), m_store(store)
 {
 }
 
@@ -251,13 +246,11 @@ void NoteJournal::startAfterLoad()
                 qCWarning(lcNotes, "cannot remove the recovered journal %s", qUtf8Printable(file));
         } else {
             const QString kept = keepAside();
-            QApplication::restoreOverrideCursor();
             m_state.prompter.message(
                 MessageKind::Warning,
                 QCoreApplication::translate("orvane::NoteJournal", "A recovery file from an earlier run could not be used. It was kept as \"%1\". "
                                "Your notes were loaded from their files as usual.")
                     .arg(QFileInfo(kept).fileName()));
-            QApplication::setOverrideCursor(Qt::WaitCursor);
         }
     }
     m_recorder = std::make_unique<JournalRecorder>(m_state.notesDir, *this);
@@ -267,8 +260,10 @@ void NoteJournal::startAfterLoad()
         m_state.journal = m_recorder.get();
         m_noteChanges = QObject::connect(&m_state.notes, &NoteBook::changed, m_recorder.get(),
                                          [recorder = m_recorder.get()](NoteId id) { recorder->noteChanged(id); });
-        m_listChanges = QObject::connect(&m_windows, &NoteWindows::listChanged, m_recorder.get(),
-                                         &JournalRecorder::orderChanged);
+        m_added = QObject::connect(&m_state.notes, &NoteBook::added, m_recorder.get(),
+                                   &JournalRecorder::orderChanged);
+        m_removed = QObject::connect(&m_state.notes, &NoteBook::removed, m_recorder.get(),
+                                     &JournalRecorder::orderChanged);
     } else {
         reportUnwritable();
     }
@@ -305,6 +300,7 @@ bool NoteJournal::recover(const JournalState &journalled)
     for (int s = 1; s <= t.count() && s <= notes.size(); ++s)
         if (arrived.contains(t.idAt(s)))
             displaced.append(journalNote(t.idAt(s)));
+    QList<NoteId> shown;
     auto recordOf = [](const JournalNote &n, const QString &text) {
         NoteRecord r;
         r.text = text;
@@ -321,7 +317,7 @@ bool NoteJournal::recover(const JournalState &journalled)
         const NoteId id = created ? t.add(r, ChangeSource::Journal) : t.idAt(i);
         if (!created)
             t.apply(id, r, ChangeSource::Journal);
-        m_windows.windowOf(id)->showInState();
+        shown.append(id);
     }
     // Notes deleted after the last save stay deleted; notes that arrived since stay.
     QList<NoteId> gone;
@@ -334,16 +330,16 @@ bool NoteJournal::recover(const JournalState &journalled)
         const NoteId id = t.add(recordOf(n, WithOriginMark(n.text, OtherMachineMark())), ChangeSource::Journal);
         if (!id)
             break;
-        m_windows.windowOf(id)->showInState();
+        shown.append(id);
     }
-    m_windows.announceListChange();
+    shown.removeIf([&t](NoteId id) { return !t.slotOf(id); });
+    if (recovered)
+        recovered(shown);
 
-    QApplication::restoreOverrideCursor();
     m_state.prompter.message(
         MessageKind::Information,
         QCoreApplication::translate("orvane::NoteJournal", "Orvane Notes did not close properly last time. "
                        "The changes you made to your notes then have been recovered."));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
 
     // Put the recovered notes into their files at once, so a second crash loses nothing.
     const bool saved = m_store.saveAll(t);
@@ -388,14 +384,11 @@ void NoteJournal::reportUnwritable()
     if (m_toldUnwritable)
         return;
     m_toldUnwritable = true;
-    QApplication::restoreOverrideCursor();
     m_state.prompter.message(
         MessageKind::Warning,
         QCoreApplication::translate("orvane::NoteJournal", "Orvane Notes cannot keep a recovery copy of your changes in \"%1\". "
                        "Your notes will still be saved when you quit.")
             .arg(QDir::toNativeSeparators(m_state.notesDir)));
-    if (!m_windows.owner().isVisible())
-        QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 void NoteJournal::flush()
@@ -410,7 +403,8 @@ void NoteJournal::finish()
         return;
     m_state.journal = nullptr;
     QObject::disconnect(m_noteChanges);
-    QObject::disconnect(m_listChanges);
+    QObject::disconnect(m_added);
+    QObject::disconnect(m_removed);
     m_recorder->finish();
 }
 

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "notes/JournalRecorder.h"
+#include "notes/NoteBook.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace orvane {
 
 struct ProgramState;
 class NoteStore;
-class NoteWindows;
 
 // The recovery journal of the running notes: at start-up it brings back the
 // changes of a run that ended without its shutdown, then keeps a journal until
@@ -17,9 +18,12 @@ class NoteWindows;
 class NoteJournal final : public JournalSource
 {
 public:
-    // Follows the note windows' change signals while a journal is kept.
-    NoteJournal(ProgramState &state, NoteWindows &windows, NoteStore &store);
+    // Follows the note book's changes while a journal is kept.
+    NoteJournal(ProgramState &state, NoteStore &store);
     ~NoteJournal() override;
+
+    // Told after a recovery with the notes it brought back or made, to be shown.
+    std::function<void(const QList<NoteId> &notes)> recovered;
 
     // After the note files are loaded.
     void startAfterLoad();
@@ -44,11 +48,11 @@ private:
     void reportUnwritable();
 
     ProgramState &m_state;
-    NoteWindows &m_windows;
     NoteStore &m_store;
     std::unique_ptr<JournalRecorder> m_recorder;
     QMetaObject::Connection m_noteChanges;
-    QMetaObject::Connection m_listChanges;
+    QMetaObject::Connection m_added;
+    QMetaObject::Connection m_removed;
     // The note files of this start by journal id, as loaded.
     QHash<quint64, JournalFileRef> m_loadedFiles;
     bool m_toldUnwritable = false;

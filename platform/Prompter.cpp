@@ -17,6 +17,32 @@ namespace orvane {
 
 namespace {
 
+// A box asks for the user's answer: the wait cursor of the work that asked is set
+// aside while it is up, and comes back after.
+class CursorLifted
+{
+public:
+    CursorLifted()
+    {
+        while (QApplication::overrideCursor()) {
+            QApplication::restoreOverrideCursor();
+            ++m_count;
+        }
+    }
+    ~CursorLifted()
+    {
+        for (int i = 0; i < m_count; ++i)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+
+private:
+    int m_count = 0;
+};
+
+} // namespace
+
+namespace {
+
 // A window that is not on the screen (the main window during start-up) is no place to
 // centre on: its position is still the top-left corner.
 QWidget *visibleOwner(QWidget *parent)
@@ -206,6 +232,7 @@ MessageAnswer DialogPrompter::message(MessageKind kind, const QString &text,
         box.setDefaultButton(QMessageBox::Yes);
         break;
     }
+    const CursorLifted lifted;
     switch (box.exec()) {
     case QMessageBox::Yes: return MessageAnswer::Yes;
     case QMessageBox::No: return MessageAnswer::No;
@@ -242,6 +269,7 @@ std::optional<QString> DialogPrompter::inputBox(const QString &caption, const QS
         return std::nullopt;
     InputBox dialog(caption, prompt, proposal, visibleOwner(m_parent));
     m_open = &dialog;
+    const CursorLifted lifted;
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.text();
