@@ -21,6 +21,7 @@
 #include "notes/DailyBackupRunner.h"
 #include "notes/Note.h"
 #include "notes/NoteBook.h"
+#include "notes/NoteSession.h"
 #include "notes/NoteCommands.h"
 #include "notes/NoteJournal.h"
 #include "notes/NoteList.h"
@@ -90,11 +91,8 @@ TfrmMain::TfrmMain(ProgramState &state, QWidget *parent)
     setWindowIcon(ProgramIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    m_store = std::make_unique<NoteStore>(state.notesDir, state.readOnlyMedium);
-    m_backup = std::make_unique<DailyBackupRunner>(state.notesDir, UserStateDirectory(),
-                                                   [&state] { return state.clock.now().date(); });
-    connect(m_backup.get(), &DailyBackupRunner::failed, this, &TfrmMain::backupFailed);
-    m_store->setBeforeChange([this] { m_backup->ensureMade(); });
+    m_session = std::make_unique<NoteSession>(state, UserStateDirectory());
+    connect(m_session.get(), &NoteSession::backupFailed, this, &TfrmMain::backupFailed);
     buildControls();
     m_notes = new NoteWindows(state, *lstOnFile, *this);
     connect(m_notes, &NoteWindows::created, this, &TfrmMain::wireNote);
@@ -109,7 +107,7 @@ TfrmMain::TfrmMain(ProgramState &state, QWidget *parent)
     });
     connect(m_notes, &NoteWindows::listChanged, this, &TfrmMain::listStatusUpdate);
     connect(m_notes, &NoteWindows::lookApplied, this, &TfrmMain::applyLook);
-    m_commands = std::make_unique<NoteCommands>(state, *m_notes, *m_store);
+    m_commands = std::make_unique<NoteCommands>(state, *m_notes, m_session->store());
     m_commands->focusList = [this] { lstOnFile->setFocus(); };
     m_commands->holdListPainting = [this](bool held) { lstOnFile->suspendRepaint(held); };
     buildMenu();
@@ -451,6 +449,16 @@ bool TfrmMain::event(QEvent *event)
 }
 
 // ---- note list --------------------------------------------------------------------
+
+NoteStore &TfrmMain::store()
+{
+    return m_session->store();
+}
+
+NoteDirectoryWatcher *TfrmMain::directoryWatcher() const
+{
+    return m_session->directory();
+}
 
 TfrmNote *TfrmMain::noteWindow(int slot) const
 {

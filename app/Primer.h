@@ -23,9 +23,8 @@ class TfrmNote;
 class NoteWindows;
 enum class NoteCommand;
 class NoteCommands;
-class NoteJournal;
 class NoteDirectoryWatcher;
-class LiveNoteWriter;
+class NoteSession;
 class AlarmScanner;
 class AlarmScanRecord;
 class AlarmTimer;
@@ -38,7 +37,6 @@ class SearchNotes;
 class DeletedNotesCommands;
 class LostNotes;
 class TrayIcon;
-class DailyBackupRunner;
 
 // Client layout of the main window for client width w and height h.
 struct MainLayout
@@ -136,10 +134,11 @@ public:
     void applyLook(const LookValues &look);
     void setHintsShown(bool on);
     TfrmNote *noteWindow(int slot) const;
-    NoteStore &store() { return *m_store; }
+    NoteSession &session() { return *m_session; }
+    NoteStore &store();
     NoteWindows &noteWindows() { return *m_notes; }
     NoteCommands &commands() { return *m_commands; }
-    NoteDirectoryWatcher *directoryWatcher() const { return m_directory.get(); }
+    NoteDirectoryWatcher *directoryWatcher() const;
     HelpViewer *helpViewer() const { return m_help; }
     DeletedNotesCommands &deletedNotes() { return *m_deletedNotes; }
     // The icon in the system tray; made when start-up has finished.
@@ -232,15 +231,11 @@ private:
                   const QKeySequence &shortcut = QKeySequence());
 
     ProgramState &m_state;
-    std::unique_ptr<NoteStore> m_store;
-    // Before the store's first change of a day: the day's copy of the files on disk.
-    std::unique_ptr<DailyBackupRunner> m_backup;
+    // The notes' files, backup, journal and synchronisation.
+    std::unique_ptr<NoteSession> m_session;
     NoteWindows *m_notes = nullptr;
     std::unique_ptr<NoteCommands> m_commands;
-    std::unique_ptr<NoteJournal> m_journal;
     std::unique_ptr<LostNotes> m_lostNotes;
-    std::unique_ptr<NoteDirectoryWatcher> m_directory;
-    std::unique_ptr<LiveNoteWriter> m_liveWriter;
     std::unique_ptr<DesktopNotifier> m_notifier;
     std::unique_ptr<WindowAlarmRinger> m_ringer;
     std::unique_ptr<AlarmScanner> m_scanner;

@@ -1,33 +1,25 @@
 #include "app/Primer.h"
 
-#include "notes/NoteDirectoryWatcher.h"
-#include "notes/LiveNoteWriter.h"
 
 #include "alarm/AlarmScanRecord.h"
 #include "alarm/AlarmTimer.h"
-#include "notes/DailyBackupRunner.h"
-#include "notes/DirectorySync.h"
 #include "notes/Note.h"
-#include "notes/NoteJournal.h"
+#include "notes/NoteSession.h"
 #include "notes/NoteList.h"
-#include "notes/NoteStore.h"
 #include "platform/HelpViewer.h"
 #include "platform/Log.h"
 #include "platform/Prompter.h"
 #include "shared/ProgramState.h"
-#include "shared/Settings.h"
 #include "tools/FindReplace.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QThread>
 
 namespace orvane {
 
 void TfrmMain::endThreads()
 {
-    m_journal.reset();
-    m_backup->finishBackground();
+    m_session->endThreads();
 }
 
 void TfrmMain::btnExitClick()
@@ -57,8 +49,7 @@ void TfrmMain::FormCloseQuery()
         if (t.inUse(s))
             noteWindow(s)->hide();
     QApplication::processEvents();
-    // A backup still being taken since the start is waited for; a failure is told now.
-    m_backup->finishBackground();
+    m_session->beginSave();
 
     // Alarms set in the past during this run are no news at the next start.
     if (m_scanner->hasScanned())
@@ -72,45 +63,20 @@ void TfrmMain::FormCloseQuery()
         m_state.settings.mainHeight = qint16(b.height());
     }
 
-    if (!m_state.readOnlyMedium) {
-        if (m_liveWriter)
-            m_liveWriter->stop();
-        // What other machines changed since the last reading comes in before it is saved over.
-        if (m_directory)
-            m_directory->takeInNow();
-        // Should saving fail part way, the journal holds every note for the next start.
-        if (m_journal)
-            m_journal->flush();
-        // The day's backup holds the settings as they were, too.
-        if (!SettingsFileHolds(m_state.notesDir, m_state.settings))
-            m_backup->ensureMade();
-        if (!SaveSettings(m_state.notesDir, m_state.settings)) {
-            qCWarning(lcNotes, "cannot save the settings in %s", qUtf8Printable(m_state.notesDir));
-            // The notes are worth more than the settings: tell, then save them anyway.
-            QApplication::restoreOverrideCursor();
-            m_state.prompter.message(MessageKind::Error,
-                tr("An error occurred while trying to save the notes. "
-                               "The disk is either full or write-protected."));
-            QApplication::processEvents();
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        }
-
-        t.nextFileNumber = 1;
-        t.saving = true;
-        if (!m_store->saveAll(t)) {
-            qCWarning(lcNotes, "cannot save the notes in %s", qUtf8Printable(m_state.notesDir));
-            QApplication::restoreOverrideCursor();
-            m_state.prompter.message(MessageKind::Error,
-                                     tr("Error writing to disk. Remaining Notes can not be saved."));
-            return;
-        }
-        // Once for all files, and only where Syncthing may be bringing a file in.
-        if (IsSynchronisedDirectory(m_state.notesDir)) {
-            QThread::msleep(m_state.syncTimings.retimeWaitMs);
-            m_store->rewriteRetimed(t);
-        }
-        if (m_journal)
-            m_journal->finish();
+    if (!m_session->saveSettings(m_state.settings)) {
+        qCWarning(lcNotes, "cannot save the settings in %s", qUtf8Printable(m_state.notesDir));
+        // The notes are worth more than the settings: tell, then save them anyway.
+        m_state.prompter.message(MessageKind::Error,
+            tr("An error occurred while trying to save the notes. "
+                           "The disk is either full or write-protected."));
+        QApplication::processEvents();
+    }
+    if (!m_session->saveNotes()) {
+        qCWarning(lcNotes, "cannot save the notes in %s", qUtf8Printable(m_state.notesDir));
+        QApplication::restoreOverrideCursor();
+        m_state.prompter.message(MessageKind::Error,
+                                 tr("Error writing to disk. Remaining Notes can not be saved."));
+        return;
     }
 
     QApplication::processEvents();

@@ -3,7 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/NoteLoader.h"
 #include "notes/NoteDirectoryWatcher.h"
-#include "notes/LiveNoteWriter.h"
+#include "notes/NoteSession.h"
 #include "notes/Note.h"
 #include "notes/NoteCommands.h"
 #include "notes/NoteWindows.h"
@@ -13,8 +13,6 @@
 #include "app/DeletedNotesCommands.h"
 #include "app/LostNotes.h"
 #include "app/ViewSettings.h"
-#include "notes/DailyBackupRunner.h"
-#include "notes/NoteJournal.h"
 #include "notes/NoteStore.h"
 #include "platform/Prompter.h"
 #include "shared/ProgramState.h"
@@ -83,8 +81,7 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
 
     // Notes, and what a run that ended unexpectedly left in the recovery journal.
     if (!m_state.readOnlyMedium) {
-        m_store->removeLeftovers();
-        RemoveSettingsLeftovers(m_state.notesDir);
+        m_session->removeLeftovers();
         m_deletedNotes->removeExpired();
     }
     // The main window comes up first, so it is never waiting behind the notes.
@@ -93,14 +90,12 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     // their texts. Waiting for it is bounded, a window manager may be slow or missing.
     FrameBounds::learnFrom(this, 500);
     loadNotes();
-    m_journal = std::make_unique<NoteJournal>(m_state, *m_store);
-    m_journal->recovered = [this](const QList<NoteId> &notes) {
+    m_session->keepJournal([this](const QList<NoteId> &notes) {
         for (NoteId id : notes)
             if (TfrmNote *w = m_notes->windowOf(id))
                 w->showInState();
         m_notes->announceListChange();
-    };
-    m_journal->startAfterLoad();
+    });
     // After the journal, so that it follows the notes brought back and any it restored
     // are judged too.
     m_lostNotes = std::make_unique<LostNotes>(m_state, *m_notes);
@@ -109,19 +104,14 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     // Once the notes are where they can be seen.
     NoteLoader::takeActivations(m_state, *m_notes);
     // Changes that other machines make to the notes directory come in while the program runs.
-    m_directory = std::make_unique<NoteDirectoryWatcher>(m_state, *m_store);
-    m_directory->removeGone = [this](NoteId id) { m_commands->removeNote(id, NoteCommands::Removal::Elsewhere); };
-    m_directory->screenAreas = &ScreenAreas;
-    connect(m_directory.get(), &NoteDirectoryWatcher::arrived, m_notes, &NoteWindows::showArrived);
-    connect(m_directory.get(), &NoteDirectoryWatcher::listChanged, m_notes, &NoteWindows::announceListChange);
-    connect(m_directory.get(), &NoteDirectoryWatcher::conflictKept, this,
+    NoteDirectoryWatcher *directory = m_session->follow();
+    directory->removeGone = [this](NoteId id) { m_commands->removeNote(id, NoteCommands::Removal::Elsewhere); };
+    directory->screenAreas = &ScreenAreas;
+    connect(directory, &NoteDirectoryWatcher::arrived, m_notes, &NoteWindows::showArrived);
+    connect(directory, &NoteDirectoryWatcher::listChanged, m_notes, &NoteWindows::announceListChange);
+    connect(directory, &NoteDirectoryWatcher::conflictKept, this,
             [this](const QString &message) { m_state.prompter.message(MessageKind::Information, message); });
-    m_directory->start();
-    // Where the other machines are looking, a changed note goes to its file at once.
-    if (!m_state.readOnlyMedium && LiveNoteWriter::wanted(m_state.notesDir)) {
-        m_liveWriter = std::make_unique<LiveNoteWriter>(m_state, *m_store);
-        connect(m_liveWriter.get(), &LiveNoteWriter::written, m_directory.get(), &NoteDirectoryWatcher::noteWritten);
-    }
+    directory->start();
 
     // Splash away.
     QApplication::processEvents();
@@ -135,10 +125,7 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     tmrMain->start();
     QApplication::restoreOverrideCursor();
     m_started = true;
-    // Nothing is changed on the disk before it is there; neither the start nor the quit
-    // waits for it.
-    if (!m_state.readOnlyMedium)
-        m_backup->startInBackground();
+    m_session->startBackup();
     wireTray();
     // Start-up's buffers are freed by the time the notes are painted and the notes
     // directory first read; their pages go back then.
@@ -160,7 +147,7 @@ void TfrmMain::setMenuMarks()
 
 void TfrmMain::loadNotes()
 {
-    NoteLoader loader(m_state, *m_notes, *m_store);
+    NoteLoader loader(m_state, *m_notes, m_session->store());
     loader.load();
     lblOnFile->setText(tr("%n Notes", nullptr, m_state.notes.count()));
     loader.showLoaded();

@@ -1,0 +1,157 @@
+#include "notes/NoteDirectoryWatcher.h"
+#include "notes/NoteSession.h"
+#include "notes/NoteStore.h"
+#include "platform/Clock.h"
+#include "platform/DriveLayer.h"
+#include "platform/Prompts.h"
+#include "shared/ProgramState.h"
+#include "tests/support/Files.h"
+#include "tests/support/NoteViews.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <deque>
+
+using namespace orvane;
+using namespace orvane::testing;
+
+namespace {
+
+// Answers every box with its default and keeps what it said.
+class QuietPrompter final : public Prompter
+{
+public:
+    MessageAnswer message(MessageKind, const QString &text, MessageButtons buttons, const QString &) override
+    {
+        said << text;
+        return DefaultAnswer(buttons);
+    }
+    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return {}; }
+    QStringList said;
+};
+
+// A session on a notes directory that a synchroniser shares, with no window anywhere:
+// each note the book adds gets a stand-in view.
+struct Session
+{
+    QTemporaryDir dir;
+    ManualClock clock{*DateTime::encode(2026, 12, 22, 9, 0)};
+    QuietPrompter prompter;
+    FakeDriveLayer drives;
+    NoteBook book;
+    std::deque<FakeView> views;
+    std::unique_ptr<ProgramState> state;
+    std::unique_ptr<NoteSession> session;
+
+    QString path() const { return dir.path() + u'/'; }
+
+    void start(const QStringList &texts)
+    {
+        QDir().mkpath(path() + ".stfolder");
+        for (int n = 1; n <= texts.size(); ++n)
+            QVERIFY(WriteFile(path() + QString::number(n) + ".JTN", NoteBytes(texts[n - 1])));
+        QObject::connect(&book, &NoteBook::added, &book, [this](NoteId id) {
+            views.emplace_back(QString());
+            book.setView(id, &views.back());
+        });
+        state = std::make_unique<ProgramState>(path(), book, clock, prompter, drives);
+        state->syncTimings.settleMs = 20;
+        state->syncTimings.quietMs = 50;
+        state->syncTimings.retimeWaitMs = 150;
+        state->alarmScanFile.clear();
+        session = std::make_unique<NoteSession>(*state, dir.path() + "/memory");
+        NoteStore &store = session->store();
+        for (int n = 1, files = store.countNoteFiles(); n <= files; ++n)
+            book.add(store.load(n, clock.now()).note, ChangeSource::Loaded);
+        book.loading = false;
+        session->keepJournal({});
+        NoteDirectoryWatcher *watcher = session->follow();
+        watcher->removeGone = [this](NoteId id) { book.remove(id); };
+        watcher->start();
+    }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (int s = 1; s <= book.count(); ++s)
+            out << book.text(s);
+        return out;
+    }
+    QString fileText(int n) const
+    {
+        return ParseNoteFile(ReadFile(path() + QString::number(n) + ".JTN"), clock.now()).note.text;
+    }
+    bool takeIn() const
+    {
+        QSignalSpy taken(session->directory(), &NoteDirectoryWatcher::takenIn);
+        return taken.wait(5000);
+    }
+};
+
+} // namespace
+
+class TestNoteSession : public QObject
+{
+    Q_OBJECT
+private slots:
+    void filesFromElsewhereReachTheBook();
+    void saveServesEventsWhileItWaits();
+};
+
+void TestNoteSession::filesFromElsewhereReachTheBook()
+{
+    Session s;
+    s.start({"one", "two", "three"});
+    QVERIFY(s.takeIn());   // the first reading at start
+    QCOMPARE(s.texts(), (QStringList{"one", "two", "three"}));
+    const NoteId two = s.book.idAt(2);
+    const NoteId three = s.book.idAt(3);
+
+    // Another machine changes note 2, adds note 4 and deletes note 1: the files that are
+    // left are numbered by it.
+    QVERIFY(WriteFile(s.path() + "2.JTN", NoteBytes("two, from elsewhere")));
+    QVERIFY(WriteFile(s.path() + "4.JTN", NoteBytes("four")));
+    QVERIFY(s.takeIn());
+    QCOMPARE(s.texts(), (QStringList{"one", "two, from elsewhere", "three", "four"}));
+    QCOMPARE(s.book.idAt(2), two);
+
+    QVERIFY(QFile::remove(s.path() + "1.JTN"));
+    QVERIFY(QFile::rename(s.path() + "2.JTN", s.path() + "1.JTN"));
+    QVERIFY(QFile::rename(s.path() + "3.JTN", s.path() + "2.JTN"));
+    QVERIFY(QFile::rename(s.path() + "4.JTN", s.path() + "3.JTN"));
+    QVERIFY(s.takeIn());
+    QCOMPARE(s.texts(), (QStringList{"two, from elsewhere", "three", "four"}));
+    // Renumbering is no edit: the notes keep their ids.
+    QCOMPARE(s.book.idAt(1), two);
+    QCOMPARE(s.book.idAt(2), three);
+
+    // And the save puts exactly these notes in their files.
+    s.session->beginSave();
+    QVERIFY(s.session->saveNotes());
+    QCOMPARE(s.fileText(1), QStringLiteral("two, from elsewhere"));
+    QCOMPARE(s.fileText(2), QStringLiteral("three"));
+    QCOMPARE(s.fileText(3), QStringLiteral("four"));
+    QVERIFY(!QFile::exists(s.path() + "4.JTN"));
+    QVERIFY(s.prompter.said.isEmpty());
+}
+
+void TestNoteSession::saveServesEventsWhileItWaits()
+{
+    Session s;
+    s.start({"one"});
+    QVERIFY(s.takeIn());
+    s.views[0].m_text = "one, changed";
+    bool served = false;
+    QTimer::singleShot(20, [&served] { served = true; });
+    s.session->beginSave();
+    QVERIFY(s.session->saveNotes());
+    // The wait for the synchroniser's time setting let the timer run.
+    QVERIFY(served);
+    QCOMPARE(s.fileText(1), QStringLiteral("one, changed"));
+}
+
+QTEST_GUILESS_MAIN(TestNoteSession)
+#include "test_notesession.moc"
