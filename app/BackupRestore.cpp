@@ -49,8 +49,7 @@ void TfrmMain::mnuRestoreBackupClick()
     auto currentTexts = [this] {
         QStringList texts;
         for (int s = 1; s <= m_state.notes.count(); ++s)
-            if (TfrmNote *w = noteWindow(s); w && m_state.notes.inUse(s))
-                texts << w->noteText();
+            texts << m_state.notes.text(s);
         return texts;
     };
     auto restore = [this](const NoteRecord &note) -> QWidget * { return RestoreBackedUpNote(*m_commands, note); };

@@ -84,15 +84,14 @@ QRect ClampToScreen(const QRect &bounds, const QRect &screen)
     return r;
 }
 
-TfrmMain::TfrmMain(ProgramState &state, QWidget *parent)
-    : QMainWindow(parent), m_state(state)
+TfrmMain::TfrmMain(ProgramState &state, NoteSession &session, QWidget *parent)
+    : QMainWindow(parent), m_state(state), m_session(session)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowIcon(ProgramIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    m_session = std::make_unique<NoteSession>(state, UserStateDirectory());
-    connect(m_session.get(), &NoteSession::backupFailed, this, &TfrmMain::backupFailed);
+    connect(&m_session, &NoteSession::backupFailed, this, &TfrmMain::backupFailed);
     buildControls();
     m_notes = new NoteWindows(state, *lstOnFile, *this);
     connect(m_notes, &NoteWindows::created, this, &TfrmMain::wireNote);
@@ -107,7 +106,7 @@ TfrmMain::TfrmMain(ProgramState &state, QWidget *parent)
     });
     connect(m_notes, &NoteWindows::listChanged, this, &TfrmMain::listStatusUpdate);
     connect(m_notes, &NoteWindows::lookApplied, this, &TfrmMain::applyLook);
-    m_commands = std::make_unique<NoteCommands>(state, *m_notes, m_session->store());
+    m_commands = std::make_unique<NoteCommands>(state, *m_notes, m_session.store());
     m_commands->focusList = [this] { lstOnFile->setFocus(); };
     m_commands->holdListPainting = [this](bool held) { lstOnFile->suspendRepaint(held); };
     buildMenu();
@@ -452,12 +451,12 @@ bool TfrmMain::event(QEvent *event)
 
 NoteStore &TfrmMain::store()
 {
-    return m_session->store();
+    return m_session.store();
 }
 
 NoteDirectoryWatcher *TfrmMain::directoryWatcher() const
 {
-    return m_session->directory();
+    return m_session.directory();
 }
 
 TfrmNote *TfrmMain::noteWindow(int slot) const
@@ -479,8 +478,7 @@ void TfrmMain::listStatusUpdate()
     }
     if (lstOnFile->selectedIndex() == 0)
         lstOnFile->select(1);
-    const TfrmNote *w = t.inUse(lstOnFile->selectedIndex()) ? noteWindow(lstOnFile->selectedIndex()) : nullptr;
-    const bool hasText = w && !w->txtNote->document()->isEmpty();
+    const bool hasText = !t.isEmpty(lstOnFile->selectedIndex());
     mnuDelQuickNote->setEnabled(true);
     btnDel->setEnabled(true);
     mnuPrintQuickNote->setEnabled(hasText);
@@ -683,10 +681,10 @@ void TfrmMain::btnPrnClick()
     if (!w)
         return;
     m_state.notes.currentSlot = s;
-    if (w->txtNote->document()->isEmpty())
+    if (m_state.notes.isEmpty(s))
         return;
     NoteToPrint note;
-    note.text = w->txtNote->toPlainText();
+    note.text = m_state.notes.text(s);
     note.selectedText = w->txtNote->textCursor().selectedText();
     note.windowFont = w->font();
     note.dateTimeText = w->lblDateTime->text();

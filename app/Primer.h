@@ -56,7 +56,8 @@ class TfrmMain : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TfrmMain(ProgramState &state, QWidget *parent = nullptr);
+    // The session holds the notes' files; the main window shows them and takes commands.
+    TfrmMain(ProgramState &state, NoteSession &session, QWidget *parent = nullptr);
     ~TfrmMain() override;
 
     // Start-up. False when the program is to end at once: the installer ran in its
@@ -66,9 +67,6 @@ public:
     // Shutdown (the close query); every way of ending runs it once.
     void FormCloseQuery();
     bool hasShutDown() const { return m_shutDown; }
-    // After the shutdown: ends the threads the program made, once their work is on the
-    // disk (the journal's writer, the day's backup).
-    void endThreads();
 
     void FormResize();
     void FormActivate();
@@ -134,7 +132,7 @@ public:
     void applyLook(const LookValues &look);
     void setHintsShown(bool on);
     TfrmNote *noteWindow(int slot) const;
-    NoteSession &session() { return *m_session; }
+    NoteSession &session() { return m_session; }
     NoteStore &store();
     NoteWindows &noteWindows() { return *m_notes; }
     NoteCommands &commands() { return *m_commands; }
@@ -232,7 +230,7 @@ private:
 
     ProgramState &m_state;
     // The notes' files, backup, journal and synchronisation.
-    std::unique_ptr<NoteSession> m_session;
+    NoteSession &m_session;
     NoteWindows *m_notes = nullptr;
     std::unique_ptr<NoteCommands> m_commands;
     std::unique_ptr<LostNotes> m_lostNotes;

@@ -17,11 +17,6 @@
 
 namespace orvane {
 
-void TfrmMain::endThreads()
-{
-    m_session->endThreads();
-}
-
 void TfrmMain::btnExitClick()
 {
     lstOnFile->setFocus();
@@ -49,7 +44,7 @@ void TfrmMain::FormCloseQuery()
         if (t.inUse(s))
             noteWindow(s)->hide();
     QApplication::processEvents();
-    m_session->beginSave();
+    m_session.beginSave();
 
     // Alarms set in the past during this run are no news at the next start.
     if (m_scanner->hasScanned())
@@ -63,7 +58,7 @@ void TfrmMain::FormCloseQuery()
         m_state.settings.mainHeight = qint16(b.height());
     }
 
-    if (!m_session->saveSettings(m_state.settings)) {
+    if (!m_session.saveSettings(m_state.settings)) {
         qCWarning(lcNotes, "cannot save the settings in %s", qUtf8Printable(m_state.notesDir));
         // The notes are worth more than the settings: tell, then save them anyway.
         m_state.prompter.message(MessageKind::Error,
@@ -71,7 +66,7 @@ void TfrmMain::FormCloseQuery()
                            "The disk is either full or write-protected."));
         QApplication::processEvents();
     }
-    if (!m_session->saveNotes()) {
+    if (!m_session.saveNotes()) {
         qCWarning(lcNotes, "cannot save the notes in %s", qUtf8Printable(m_state.notesDir));
         QApplication::restoreOverrideCursor();
         m_state.prompter.message(MessageKind::Error,

@@ -81,7 +81,7 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
 
     // Notes, and what a run that ended unexpectedly left in the recovery journal.
     if (!m_state.readOnlyMedium) {
-        m_session->removeLeftovers();
+        m_session.removeLeftovers();
         m_deletedNotes->removeExpired();
     }
     // The main window comes up first, so it is never waiting behind the notes.
@@ -90,7 +90,7 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     // their texts. Waiting for it is bounded, a window manager may be slow or missing.
     FrameBounds::learnFrom(this, 500);
     loadNotes();
-    m_session->keepJournal([this](const QList<NoteId> &notes) {
+    m_session.keepJournal([this](const QList<NoteId> &notes) {
         for (NoteId id : notes)
             if (TfrmNote *w = m_notes->windowOf(id))
                 w->showInState();
@@ -104,7 +104,7 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     // Once the notes are where they can be seen.
     NoteLoader::takeActivations(m_state, *m_notes);
     // Changes that other machines make to the notes directory come in while the program runs.
-    NoteDirectoryWatcher *directory = m_session->follow();
+    NoteDirectoryWatcher *directory = m_session.follow();
     directory->removeGone = [this](NoteId id) { m_commands->removeNote(id, NoteCommands::Removal::Elsewhere); };
     directory->screenAreas = &ScreenAreas;
     connect(directory, &NoteDirectoryWatcher::arrived, m_notes, &NoteWindows::showArrived);
@@ -125,7 +125,7 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     tmrMain->start();
     QApplication::restoreOverrideCursor();
     m_started = true;
-    m_session->startBackup();
+    m_session.startBackup();
     wireTray();
     // Start-up's buffers are freed by the time the notes are painted and the notes
     // directory first read; their pages go back then.
@@ -147,7 +147,7 @@ void TfrmMain::setMenuMarks()
 
 void TfrmMain::loadNotes()
 {
-    NoteLoader loader(m_state, *m_notes, m_session->store());
+    NoteLoader loader(m_state, *m_notes, m_session.store());
     loader.load();
     lblOnFile->setText(tr("%n Notes", nullptr, m_state.notes.count()));
     loader.showLoaded();

@@ -377,6 +377,11 @@ void TfrmNote::placeLabels()
                           qBound(0, limit - alarmLeft, lblAlarm->sizeHint().width()), lblAlarm->height());
 }
 
+bool TfrmNote::isTextEmpty() const
+{
+    return txtNote->document()->isEmpty();
+}
+
 quint64 TfrmNote::textMark() const
 {
     const QTextDocument *doc = txtNote->document();

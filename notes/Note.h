@@ -71,6 +71,7 @@ public:
 
     // NoteView
     QString noteText() const override;
+    bool isTextEmpty() const override;
     QRect restoredBounds() const override;
     int windowStateDigit() const override;
     quint64 textMark() const override;

@@ -36,6 +36,12 @@ QString NoteBook::text(int s) const
     return v ? v->noteText() : QString();
 }
 
+bool NoteBook::isEmpty(int s) const
+{
+    const NoteView *v = inUse(s) ? slot(s).view : nullptr;
+    return !v || v->isTextEmpty();
+}
+
 QRect NoteBook::bounds(int s) const
 {
     const NoteView *v = inUse(s) ? slot(s).view : nullptr;

@@ -25,6 +25,8 @@ class NoteView
 public:
     virtual ~NoteView() = default;
     virtual QString noteText() const = 0;
+    // Whether the text is empty, without reading it.
+    virtual bool isTextEmpty() const = 0;
     // Left, top, width and height of the outer frame in the normal state.
     virtual QRect restoredBounds() const = 0;
     // 0 normal, 1 minimized, 2 maximized.
@@ -91,7 +93,7 @@ public:
     QString text(int s) const;
     QRect bounds(int s) const;
     int stateDigit(int s) const;
-    bool isEmpty(int s) const { return text(s).isEmpty(); }
+    bool isEmpty(int s) const;
     // The note of slot s as its file holds it.
     NoteRecord record(int s) const;
 

@@ -27,6 +27,7 @@ struct Run : ProgramRun
         if (state->journal)
             state->journal->flush();
         main.reset();
+        session.reset();
         state.reset();
     }
     QString text(int slot) const { return main->noteWindow(slot)->noteText(); }

@@ -18,6 +18,7 @@ class FakeView : public NoteView
 public:
     explicit FakeView(QString text) : m_text(std::move(text)) {}
     QString noteText() const override { return m_text; }
+    bool isTextEmpty() const override { return m_text.isEmpty(); }
     QRect restoredBounds() const override { return {10, 20, 300, 200}; }
     int windowStateDigit() const override { return 0; }
     quint64 textMark() const override { return quint64(qHash(m_text)); }

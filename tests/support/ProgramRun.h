@@ -6,6 +6,8 @@
 
 #include "app/Primer.h"
 #include "notes/NoteBook.h"
+#include "notes/NoteSession.h"
+#include "platform/ProgramPlaces.h"
 #include "shared/ProgramState.h"
 #include "notes/Note.h"
 #include "notes/NoteFile.h"
@@ -29,6 +31,7 @@ struct ProgramRun
     FakeDriveLayer drives;
     std::unique_ptr<NoteBook> book;
     std::unique_ptr<ProgramState> state;
+    std::unique_ptr<NoteSession> session;
     std::unique_ptr<TfrmMain> main;
     // The waits of the directory watch and the live writes; a test may shorten them.
     SyncTimings timings;
@@ -56,13 +59,15 @@ struct ProgramRun
     bool start(bool readOnlyMedium = false)
     {
         main.reset();
+        session.reset();
         state.reset();
         book = std::make_unique<NoteBook>();
         state = std::make_unique<ProgramState>(path(), *book, clock, prompter, drives);
         state->readOnlyMedium = readOnlyMedium;
         state->syncTimings = timings;
         state->alarmScanFile = alarmScanFile;
-        main = std::make_unique<TfrmMain>(*state);
+        session = std::make_unique<NoteSession>(*state, UserStateDirectory());
+        main = std::make_unique<TfrmMain>(*state, *session);
         return main->FormCreate({QStringLiteral("jotpad")});
     }
 
