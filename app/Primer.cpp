@@ -15,7 +15,6 @@
 #include "notes/LiveNoteWriter.h"
 #include "shared/Pictures.h"
 #include "shared/ProgramState.h"
-#include "app/ViewSettings.h"
 #include "install/FileUtils.h"
 #include "install/FloppyCopy.h"
 #include "notes/DailyBackupRunner.h"
@@ -550,7 +549,7 @@ void TfrmMain::mnuWindowsDefaultClick()
     mnuWindowsDefault->setChecked(true);
     mnu3DStyle->setChecked(false);
     m_state.settings.style3D = false;
-    ApplyViewSettings(m_state, *this, 1, m_state.notes.count());
+    m_notes->ApplyViewSettings(1, m_state.notes.count());
 }
 
 void TfrmMain::mnu3DStyleClick()
@@ -558,7 +557,7 @@ void TfrmMain::mnu3DStyleClick()
     mnu3DStyle->setChecked(true);
     mnuWindowsDefault->setChecked(false);
     m_state.settings.style3D = true;
-    ApplyViewSettings(m_state, *this, 1, m_state.notes.count());
+    m_notes->ApplyViewSettings(1, m_state.notes.count());
 }
 
 void TfrmMain::mnuSBNoneClick(QAction *chosen)
@@ -567,7 +566,7 @@ void TfrmMain::mnuSBNoneClick(QAction *chosen)
         a->setChecked(false);
     chosen->setChecked(true);
     m_state.settings.scrollBarMode = quint8(chosen->data().toInt());
-    ApplyViewSettings(m_state, *this, 1, m_state.notes.count());
+    m_notes->ApplyViewSettings(1, m_state.notes.count());
 }
 
 void TfrmMain::mnuShowHintsClick()
@@ -575,14 +574,14 @@ void TfrmMain::mnuShowHintsClick()
     const bool on = !m_state.settings.showHints;
     mnuShowHints->setChecked(on);
     setHintsShown(on);
-    ApplyViewSettings(m_state, *this, 1, m_state.notes.count());
+    m_notes->ApplyViewSettings(1, m_state.notes.count());
 }
 
 void TfrmMain::mnuDateTimeClick()
 {
     m_state.settings.dateTime = !m_state.settings.dateTime;
     mnuDateTime->setChecked(m_state.settings.dateTime);
-    ApplyViewSettings(m_state, *this, 1, m_state.notes.count());
+    m_notes->ApplyViewSettings(1, m_state.notes.count());
 }
 
 // ---- help and about -------------------------------------------------------------------
@@ -696,13 +695,13 @@ void TfrmMain::mnuFontClick()
 {
     m_fontAsker->setStyle3D(m_state.settings.style3D);
     orvane::mnuFontClick(m_state.settings, *m_fontAsker, m_state.prompter);
-    ApplyViewSettings(m_state, *this, 1, m_state.notes.count());
+    m_notes->ApplyViewSettings(1, m_state.notes.count());
 }
 
 void TfrmMain::mnuColorClick()
 {
     orvane::mnuColorClick(m_state.settings,
-                          [this] { ApplyViewSettings(m_state, *this, 1, m_state.notes.count()); }, this);
+                          [this] { m_notes->ApplyViewSettings(1, m_state.notes.count()); }, this);
 }
 
 // ---- bringing the program forward ---------------------------------------------------------

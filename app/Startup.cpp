@@ -12,7 +12,6 @@
 #include "app/About.h"
 #include "app/DeletedNotesCommands.h"
 #include "app/LostNotes.h"
-#include "app/ViewSettings.h"
 #include "notes/NoteStore.h"
 #include "platform/Prompter.h"
 #include "shared/ProgramState.h"
@@ -77,7 +76,7 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     const SettingsRecord &rec = m_state.settings;
     m_bounds.apply(QRect(rec.mainLeft, rec.mainTop, rec.mainWidth, rec.mainHeight));
     setMenuMarks();
-    ApplyViewSettings(m_state, *this, 0, 0);
+    m_notes->ApplyViewSettings(0, 0);
 
     // Notes, and what a run that ended unexpectedly left in the recovery journal.
     if (!m_state.readOnlyMedium) {

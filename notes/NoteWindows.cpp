@@ -38,7 +38,7 @@ void NoteWindows::makeWindow(NoteId id)
     connect(w, &TfrmNote::listStatusChanged, this, &NoteWindows::listChanged);
     // Font, colours and scroll bars before anything is shown or laid out in it.
     const int s = m_state.notes.slotOf(id);
-    applyViewSettings(s, s);
+    ApplyViewSettings(s, s);
     emit created(w);
 }
 
@@ -106,7 +106,7 @@ LookValues NoteWindows::currentLook()
     return look;
 }
 
-void NoteWindows::applyViewSettings(int first, int last)
+void NoteWindows::ApplyViewSettings(int first, int last)
 {
     const LookValues look = currentLook();
     // The owner's look follows the style alone; restyling the main window for every note

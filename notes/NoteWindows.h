@@ -45,7 +45,7 @@ public:
     LookValues currentLook();
     // Carries the settings record onto the note windows of slots first..last that are in use,
     // after telling the owner the look when its style changed (0, 0 touches no note).
-    void applyViewSettings(int first, int last);
+    void ApplyViewSettings(int first, int last);
 
     // Told by the commands that changed the set of notes or their order.
     void announceListChange() { emit listChanged(); }

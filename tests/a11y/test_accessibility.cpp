@@ -5,7 +5,7 @@
 #include "app/About.h"
 #include "app/Primer.h"
 #include "shared/ProgramState.h"
-#include "app/ViewSettings.h"
+#include "notes/NoteWindows.h"
 #include "notes/Note.h"
 #include "notes/NoteFile.h"
 #include "notes/NoteList.h"
@@ -590,7 +590,7 @@ void TestAccessibility::textReadableInHighContrast()
             SettingsRecord &s = w.program.state->settings;
             s.textColor = ColorTableEntry(1);
             s.noteColor = ColorTableEntry(11);
-            ApplyViewSettings(*w.program.state, *w.program.main, 1, 2);
+            w.program.main->noteWindows().ApplyViewSettings(1, 2);
             QLabel *l = static_cast<TfrmNote *>(w.window)->lblDateTime;
             QCOMPARE(backgroundBehind(l), ColorFromWindows(s.noteColor));
             QCOMPARE(l->palette().color(l->foregroundRole()), ColorFromWindows(s.textColor));

@@ -4,7 +4,7 @@
 #include "app/Primer.h"
 #include "tests/support/ProgramRun.h"
 #include "shared/ProgramState.h"
-#include "app/ViewSettings.h"
+#include "notes/NoteWindows.h"
 #include "notes/Note.h"
 #include "notes/NoteFile.h"
 #include "notes/NoteList.h"
@@ -704,7 +704,7 @@ void TestMainWindow::aboutWindowWhiteWithRedLine()
     QVERIFY(p.start());
     p.main->show();
     p.state->settings.style3D = style3D;
-    ApplyViewSettings(*p.state, *p.main, 1, 1);
+    p.main->noteWindows().ApplyViewSettings(1, 1);
     QImage shot;
     QTimer::singleShot(0, [&] {
         QTRY_VERIFY(qobject_cast<TfrmAbout *>(QApplication::activeModalWidget()));
