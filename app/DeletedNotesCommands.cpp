@@ -2,6 +2,7 @@
 
 #include "notes/DeletedNotesDialog.h"
 #include "notes/JournalRecorder.h"
+#include "notes/NoteSession.h"
 #include "notes/Note.h"
 #include "notes/NoteCaption.h"
 #include "notes/NoteCommands.h"
@@ -23,9 +24,9 @@
 
 namespace orvane {
 
-DeletedNotesCommands::DeletedNotesCommands(ProgramState &state, NoteWindows &windows, NoteCommands &commands,
+DeletedNotesCommands::DeletedNotesCommands(ProgramState &state, NoteSession &session, NoteWindows &windows, NoteCommands &commands,
                                            QMenu &fileMenu, QWidget &noteList)
-    : QObject(&fileMenu), m_state(state), m_windows(windows), m_commands(commands), m_deleted(state.notesDir)
+    : QObject(&fileMenu), m_state(state), m_session(session), m_windows(windows), m_commands(commands), m_deleted(state.notesDir)
 {
     m_commands.keepDeleted = [this](const QList<int> &noteSlots) { return keep(noteSlots); };
 
@@ -108,8 +109,7 @@ bool DeletedNotesCommands::keep(const QList<int> &noteSlots)
 
 void DeletedNotesCommands::flushJournal()
 {
-    if (m_state.journal)
-        m_state.journal->flush();
+    m_session.flushJournal();
 }
 
 void DeletedNotesCommands::mnuDeletedNotesClick(QWidget *origin)
@@ -139,15 +139,14 @@ bool DeletedNotesCommands::restore(const DeletedNote &kept)
     w->showInState();
     m_windows.announceListChange();
 
-    JournalRecorder *journal = m_state.journal;
+    JournalRecorder *journal = m_session.journalRecorder();
     if (!journal || !journal->isActive()) {
         // Without a recovery copy the kept file is the only one until the next save:
         // it stays, and the list marks it as among the notes.
         qCInfo(lcNotes, "restored note kept in %s: no recovery journal", qUtf8Printable(kept.path));
         return true;
     }
-    journal->noteChanged(w->noteId());
-    journal->orderChanged();
+    // The book told the journal of the new note; it is on the disk before the kept file goes.
     journal->flush();
     if (!journal->isActive() || !DeletedNotes::remove(kept.path))
         qCWarning(lcNotes, "the restored note stays in %s", qUtf8Printable(kept.path));

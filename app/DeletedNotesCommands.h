@@ -14,6 +14,7 @@ namespace orvane {
 
 struct ProgramState;
 class NoteCommands;
+class NoteSession;
 class NoteWindows;
 class DeletedNotesDialog;
 class TfrmNote;
@@ -31,7 +32,7 @@ class DeletedNotesCommands : public QObject
 public:
     // Adds "Deleted No&tes..." to the File menu and to every note's pop-up, and Ctrl+Z
     // to the note list.
-    DeletedNotesCommands(ProgramState &state, NoteWindows &windows, NoteCommands &commands,
+    DeletedNotesCommands(ProgramState &state, NoteSession &session, NoteWindows &windows, NoteCommands &commands,
                          QMenu &fileMenu, QWidget &noteList);
 
     // At a start: removes the notes kept longer than their days.
@@ -57,6 +58,7 @@ private:
     void flushJournal();
 
     ProgramState &m_state;
+    NoteSession &m_session;
     NoteWindows &m_windows;
     NoteCommands &m_commands;
     DeletedNotes m_deleted;

@@ -109,7 +109,7 @@ TfrmMain::TfrmMain(ProgramState &state, NoteSession &session, QWidget *parent)
     m_commands->focusList = [this] { lstOnFile->setFocus(); };
     m_commands->holdListPainting = [this](bool held) { lstOnFile->suspendRepaint(held); };
     buildMenu();
-    m_deletedNotes = new DeletedNotesCommands(state, *m_notes, *m_commands, *mnuFile, *lstOnFile);
+    m_deletedNotes = new DeletedNotesCommands(state, m_session, *m_notes, *m_commands, *mnuFile, *lstOnFile);
     wireTextTools();
     resize(281, 361 + menuBar()->sizeHint().height());
     qApp->installEventFilter(this);

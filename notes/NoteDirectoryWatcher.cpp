@@ -314,8 +314,8 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
         emit listChanged();
     if (!copiesTakenIn.isEmpty()) {
         // Removed only once the journal holds the notes made from them.
-        if (m_state.journal)
-            m_state.journal->flush();
+        if (flushJournal)
+            flushJournal();
         for (const QString &path : std::as_const(copiesTakenIn))
             if (!QFile::remove(path))
                 qCWarning(lcNotes, "cannot remove the conflict copy %s", qUtf8Printable(path));

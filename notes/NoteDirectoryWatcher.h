@@ -34,6 +34,8 @@ public:
 
     // Takes a note deleted elsewhere out, as Delete does once confirmed.
     std::function<void(NoteId id)> removeGone;
+    // Puts the journal on the disk, before a file it now holds a copy of is removed.
+    std::function<void()> flushJournal;
     // The places of the screens, where a note's other version is put beside it.
     std::function<QList<QRect>()> screenAreas;
 

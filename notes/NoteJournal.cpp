@@ -49,7 +49,7 @@ NoteJournal::NoteJournal(ProgramState &state, NoteStore &store)
 
 NoteJournal::~NoteJournal()
 {
-    m_state.journal = nullptr;
+    m_active = false;
 }
 
 QString NoteJournal::path() const
@@ -257,7 +257,7 @@ void NoteJournal::startAfterLoad()
     QObject::connect(m_recorder.get(), &JournalRecorder::writeFailed, m_recorder.get(),
                      [this] { reportUnwritable(); });
     if (m_recorder->start()) {
-        m_state.journal = m_recorder.get();
+        m_active = true;
         m_noteChanges = QObject::connect(&m_state.notes, &NoteBook::changed, m_recorder.get(),
                                          [recorder = m_recorder.get()](NoteId id) { recorder->noteChanged(id); });
         m_added = QObject::connect(&m_state.notes, &NoteBook::added, m_recorder.get(),
@@ -393,15 +393,15 @@ void NoteJournal::reportUnwritable()
 
 void NoteJournal::flush()
 {
-    if (m_state.journal)
-        m_state.journal->flush();
+    if (JournalRecorder *r = recorder())
+        r->flush();
 }
 
 void NoteJournal::finish()
 {
     if (!m_recorder)
         return;
-    m_state.journal = nullptr;
+    m_active = false;
     QObject::disconnect(m_noteChanges);
     QObject::disconnect(m_added);
     QObject::disconnect(m_removed);

@@ -38,6 +38,8 @@ public:
     std::optional<JournalFileRef> loadedFile(quint64 id) const override;
 
     QString path() const;
+    // The journal's writer while a journal is kept, else null.
+    JournalRecorder *recorder() const { return m_active ? m_recorder.get() : nullptr; }
 
 private:
     void fingerprintLoadedFiles();
@@ -56,6 +58,7 @@ private:
     // The note files of this start by journal id, as loaded.
     QHash<quint64, JournalFileRef> m_loadedFiles;
     bool m_toldUnwritable = false;
+    bool m_active = false;
 };
 
 } // namespace orvane

@@ -45,11 +45,23 @@ void NoteSession::keepJournal(std::function<void(const QList<NoteId> &)> recover
 NoteDirectoryWatcher *NoteSession::follow()
 {
     m_directory = std::make_unique<NoteDirectoryWatcher>(m_state, *m_store);
+    m_directory->flushJournal = [this] { flushJournal(); };
     if (!m_state.readOnlyMedium && LiveNoteWriter::wanted(m_state.notesDir)) {
         m_liveWriter = std::make_unique<LiveNoteWriter>(m_state, *m_store);
         connect(m_liveWriter.get(), &LiveNoteWriter::written, m_directory.get(), &NoteDirectoryWatcher::noteWritten);
     }
     return m_directory.get();
+}
+
+JournalRecorder *NoteSession::journalRecorder() const
+{
+    return m_journal ? m_journal->recorder() : nullptr;
+}
+
+void NoteSession::flushJournal() const
+{
+    if (m_journal)
+        m_journal->flush();
 }
 
 void NoteSession::startBackup()

@@ -13,6 +13,7 @@ namespace orvane {
 struct ProgramState;
 struct SettingsRecord;
 class DailyBackupRunner;
+class JournalRecorder;
 class LiveNoteWriter;
 class NoteDirectoryWatcher;
 class NoteJournal;
@@ -34,6 +35,10 @@ public:
     DailyBackupRunner &backup() { return *m_backup; }
     NoteJournal *journal() const { return m_journal.get(); }
     NoteDirectoryWatcher *directory() const { return m_directory.get(); }
+    // The journal's writer while a journal is kept, else null.
+    JournalRecorder *journalRecorder() const;
+    // Puts what the journal is still to write on the disk now.
+    void flushJournal() const;
 
     // Start-up, before the notes are read: what an interrupted save left is removed.
     void removeLeftovers();

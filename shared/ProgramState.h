@@ -13,7 +13,6 @@ namespace orvane {
 class Clock;
 class Prompter;
 class DriveLayer;
-class JournalRecorder;
 class NoteBook;
 
 // The values the whole program shares for one run. The outside world (time,
@@ -35,7 +34,6 @@ struct ProgramState
     const QStringList *distributionFiles = nullptr;
     bool readOnlyMedium = false;         // started from a CD-ROM: nothing is written
     QString alarmScanFile;               // this machine's record of the last alarm scan; "" keeps none
-    JournalRecorder *journal = nullptr;  // recovery journal, while one is kept
     SyncTimings syncTimings;
 
     NoteBook &notes;                     // the notes, in their order

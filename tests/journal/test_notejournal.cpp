@@ -24,8 +24,7 @@ struct Run : ProgramRun
     // The program ends without its shutdown, as after a crash or a kill.
     void crash()
     {
-        if (state->journal)
-            state->journal->flush();
+        session->flushJournal();
         main.reset();
         session.reset();
         state.reset();
@@ -192,7 +191,7 @@ void TestNoteJournal::unwritableJournalSaidOnce()
     QVERIFY(run.start());
     QCOMPARE(run.prompter.messages.size(), 1);
     QVERIFY(run.prompter.messages.first().text.contains(QStringLiteral("recovery copy")));
-    QVERIFY(run.state->journal == nullptr);
+    QVERIFY(run.session->journalRecorder() == nullptr);
     run.main->noteWindow(1)->txtNote->setPlainText(QStringLiteral("Alpha typed"));
     run.main->FormCloseQuery();
     QCOMPARE(run.prompter.messages.size(), 1);
@@ -214,7 +213,7 @@ void TestNoteJournal::untouchedNotesStayOutOfJournal()
         QVERIFY(run.start());
         // The windows report their moves and sizes; none of it changes a note.
         QTest::qWait(JournalRecorder::QuietIntervalMs + 300);
-        run.state->journal->flush();
+        run.session->flushJournal();
         const qint64 size = QFileInfo(dir + "JOTPAD.JRN").size();
         QVERIFY2(size < 16 * 1024, qPrintable(QString::number(size)));
         JournalReading r = journal();
@@ -224,7 +223,7 @@ void TestNoteJournal::untouchedNotesStayOutOfJournal()
 
         run8 = run.text(8);
         QTest::keyClicks(run.main->noteWindow(7)->txtNote, QStringLiteral("typed"));
-        run.state->journal->flush();
+        run.session->flushJournal();
         r = journal();
         QCOMPARE(r.state.notes.keys().size(), 1);
         QVERIFY(r.state.notes.cbegin()->text.contains(QStringLiteral("typed")));
@@ -248,7 +247,7 @@ void TestNoteJournal::loadedNotesNamedByTheirFiles()
     writeNote(dir, 4, QStringLiteral("caf\u00e9 \u20ac"));
     Run run(dir);
     QVERIFY(run.start());
-    run.state->journal->flush();
+    run.session->flushJournal();
     const JournalReading r = ParseJournal(ReadFile(dir + "JOTPAD.JRN"), dir);
     QCOMPARE(r.status, JournalStatus::Recovered);
     QMap<int, JournalFileRef> byNumber;

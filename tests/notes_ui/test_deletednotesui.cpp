@@ -234,7 +234,7 @@ void TestDeletedNotesUi::crashRightAfterDeleteLosesNothing()
     Program p({"one", "two", "three"});
     QVERIFY(p.start());
     p.note(2)->txtNote->setPlainText(QStringLiteral("two, changed"));
-    p.state->journal->flush();
+    p.session->flushJournal();
     p.deleteSlot(2);
     // The program ends before the journal hears of the delete.
     p.main.reset();
