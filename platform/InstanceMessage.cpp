@@ -133,7 +133,8 @@ std::optional<QByteArray> EncodeReply(const InstanceReply &reply)
 FrameProgress CheckFrame(QByteArrayView bytes, const char *kind)
 {
     const qsizetype known = qMin<qsizetype>(bytes.size(), 4);
-    if (std::memcmp(bytes.data(), kind, size_t(known)) != 0)
+    // Nothing read yet is a frame still to come (and no bytes to compare).
+    if (known > 0 && std::memcmp(bytes.data(), kind, size_t(known)) != 0)
         return FrameProgress::Refused;
     if (bytes.size() < InstanceHeaderSize)
         return FrameProgress::Incomplete;
