@@ -6,6 +6,7 @@
 #include "notes/NoteCaption.h"
 #include "notes/NoteCommands.h"
 #include "notes/NoteList.h"
+#include "notes/NoteOptionsKeeper.h"
 #include "notes/NoteWindows.h"
 #include "platform/Clock.h"
 #include "platform/FileNames.h"
@@ -99,6 +100,8 @@ bool DeletedNotesCommands::keep(const QList<int> &noteSlots)
             return false;
         }
         kept.append(path);
+        if (!KeepOptionsIn(m_deleted.folder(), note.text, m_state.notes.slot(s).options))
+            qCWarning(lcNotes, "the on-top state and colours of the note kept in %s are not kept", qUtf8Printable(path));
     }
     m_lastDeleted = kept;
     // Once the delete is done, the journal hears of it at once, not after its quiet interval.
@@ -136,6 +139,8 @@ bool DeletedNotesCommands::restore(const DeletedNote &kept)
         return false;
     // As it was: the restore is no change of the note.
     m_state.notes.apply(w->noteId(), kept.note, ChangeSource::Command);
+    if (const auto options = OptionsKeptIn(m_deleted.folder(), kept.note.text))
+        m_state.notes.setOptions(w->noteId(), *options, ChangeSource::Command);
     w->showInState();
     m_windows.announceListChange();
 

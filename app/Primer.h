@@ -26,6 +26,7 @@ class NoteCommands;
 class NoteJournal;
 class NoteDirectoryWatcher;
 class LiveNoteWriter;
+class NoteOptionsKeeper;
 class AlarmScanner;
 class AlarmScanRecord;
 class AlarmTimer;
@@ -89,6 +90,7 @@ public:
     void mnuSBNoneClick(QAction *item);
     void mnuShowHintsClick();
     void mnuDateTimeClick();
+    void mnuNotesInTaskBarClick();
     // The Setup menu reads whether the program starts at login from the autostart entry.
     void mnuSetupClick();
     void mnuStartAtLoginClick();
@@ -202,6 +204,7 @@ private:
     QAction *mnuSBBoth = nullptr;
     QAction *mnuShowHints = nullptr;
     QAction *mnuDateTime = nullptr;
+    QAction *mnuNotesInTaskBar = nullptr;
     QAction *mnuStartAtLogin = nullptr;
     QAction *mnuColor = nullptr;
     QAction *mnuFont = nullptr;
@@ -241,6 +244,7 @@ private:
     std::unique_ptr<LostNotes> m_lostNotes;
     std::unique_ptr<NoteDirectoryWatcher> m_directory;
     std::unique_ptr<LiveNoteWriter> m_liveWriter;
+    std::unique_ptr<NoteOptionsKeeper> m_noteOptions;
     std::unique_ptr<DesktopNotifier> m_notifier;
     std::unique_ptr<WindowAlarmRinger> m_ringer;
     std::unique_ptr<AlarmScanner> m_scanner;

@@ -9,6 +9,7 @@
 #include "notes/DirectorySync.h"
 #include "notes/Note.h"
 #include "notes/NoteJournal.h"
+#include "notes/NoteOptionsKeeper.h"
 #include "notes/NoteList.h"
 #include "notes/NoteStore.h"
 #include "platform/HelpViewer.h"
@@ -104,6 +105,8 @@ void TfrmMain::FormCloseQuery()
                                      tr("Error writing to disk. Remaining Notes can not be saved."));
             return;
         }
+        if (m_noteOptions)
+            m_noteOptions->notesSaved();
         // Once for all files, and only where Syncthing may be bringing a file in.
         if (IsSynchronisedDirectory(m_state.notesDir)) {
             QThread::msleep(m_state.syncTimings.retimeWaitMs);

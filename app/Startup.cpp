@@ -14,6 +14,7 @@
 #include "app/ViewSettings.h"
 #include "notes/DailyBackupRunner.h"
 #include "notes/NoteJournal.h"
+#include "notes/NoteOptionsKeeper.h"
 #include "notes/NoteStore.h"
 #include "platform/Prompter.h"
 #include "shared/ProgramState.h"
@@ -91,9 +92,12 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     // The notes' frame is the main window's: with it they get their final size before
     // their texts. Waiting for it is bounded, a window manager may be slow or missing.
     FrameBounds::learnFrom(this, 500);
+    m_noteOptions = std::make_unique<NoteOptionsKeeper>(m_state.notes, m_state.notesDir, m_state.readOnlyMedium);
     loadNotes();
     m_journal = std::make_unique<NoteJournal>(m_state, *m_notes, *m_store);
     m_journal->startAfterLoad();
+    // The notes the journal brought back are known by their texts now.
+    m_noteOptions->takeFromDisk();
     // After the journal, so that it follows the notes brought back and any it restored
     // are judged too.
     m_lostNotes = std::make_unique<LostNotes>(m_state, *m_notes);
@@ -114,6 +118,8 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     if (!m_state.readOnlyMedium && LiveNoteWriter::wanted(m_state.notesDir)) {
         m_liveWriter = std::make_unique<LiveNoteWriter>(m_state, *m_store);
         connect(m_liveWriter.get(), &LiveNoteWriter::written, m_directory.get(), &NoteDirectoryWatcher::noteWritten);
+        connect(m_liveWriter.get(), &LiveNoteWriter::written, m_noteOptions.get(),
+                [this](int slot) { m_noteOptions->noteSaved(m_state.notes.idAt(slot)); });
     }
 
     // Splash away.
@@ -155,6 +161,9 @@ void TfrmMain::loadNotes()
 {
     NoteLoader loader(m_state, *m_notes, *m_store);
     loader.load();
+    // Before the notes are shown: on top and their colours from the first moment.
+    if (m_noteOptions)
+        m_noteOptions->takeFromDisk();
     lblOnFile->setText(tr("%n Notes", nullptr, m_state.notes.count()));
     loader.showLoaded();
 }
