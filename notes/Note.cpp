@@ -829,7 +829,7 @@ void TfrmNote::popColorClick()
         }
         m_state.notes.setOptions(m_id, o, ChangeSource::Typed);
     };
-    mnuColorClick(colours, apply, this);
+    mnuColorClick(colours, apply, this, true);
     if (self && isVisible()) {
         raise();
         activateWindow();
