@@ -799,6 +799,11 @@ void TfrmNote::popOptionClick(QAction *item)
     m_state.notes.setOptions(m_id, o, ChangeSource::Typed);
 }
 
+void TfrmNote::setOptionsOfRestored(const NoteOptions &options)
+{
+    m_state.notes.setOptions(m_id, options, ChangeSource::Command);
+}
+
 void TfrmNote::popColorClick()
 {
     const NoteEntry *e = m_state.notes.find(m_id);

@@ -98,6 +98,8 @@ public:
     void popOptionClick(QAction *item);
     // Colour: the colour dialog for this note alone.
     void popColorClick();
+    // A note brought back from a backup takes what it had of its own then.
+    void setOptionsOfRestored(const NoteOptions &options);
 
     void txtNoteChange();
     // Counts every change of the memo's text, typed or set.

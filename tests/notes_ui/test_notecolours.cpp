@@ -4,6 +4,8 @@
 #include "tests/support/ProgramRun.h"
 #include "app/DeletedNotesCommands.h"
 #include "app/Primer.h"
+#include "notes/BackupDialog.h"
+#include "notes/DailyBackup.h"
 #include "notes/DeletedNotesDialog.h"
 #include "notes/Note.h"
 #include "notes/NoteList.h"
@@ -13,7 +15,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -80,6 +85,7 @@ private slots:
     void ownColoursAreTheNotesAlone();
     void cancelLeavesTheSettingsColours();
     void keptAcrossRestartDeleteAndRestore();
+    void backupRestoreBringsTheColoursOfThatDay();
 };
 
 void TestNoteColours::ownColoursAreTheNotesAlone()
@@ -164,6 +170,36 @@ void TestNoteColours::keptAcrossRestartDeleteAndRestore()
     QCOMPARE(p.paperOf(2), Purple);
     p.restart();
     QCOMPARE(p.paperOf(p.slotOf("three")), Purple);
+}
+
+void TestNoteColours::backupRestoreBringsTheColoursOfThatDay()
+{
+    Program p({"one", "two"});
+    QVERIFY(p.start());
+    choosePurple(p.note(2));
+    p.restart();
+    // The next day's backup holds the notes and what they have of their own.
+    p.clock.set(DateTime::fromMSecs(p.clock.now().msecs() + 24LL * 60 * 60 * 1000));
+    p.restart();
+    p.deleteSlot(2);
+    QTemporaryDir memory;
+    const DailyBackup backup(p.path(), memory.path() + '/');
+    QCOMPARE(backup.days().size(), 2);
+    QCOMPARE(p.state->notes.count(), 1);
+
+    BackupDialog dialog(backup, p.clock.now(), {}, [&p](const NoteRecord &note) -> QWidget * {
+        return RestoreBackedUpNote(p.main->commands(), note);
+    });
+    dialog.findChild<QListWidget *>("lstDays")->setCurrentRow(0);
+    auto *notes = dialog.findChild<QTreeWidget *>("lstBackupNotes");
+    QVERIFY(notes);
+    for (int row = 0; row < notes->topLevelItemCount(); ++row)
+        if (notes->topLevelItem(row)->text(0) == u"two")
+            notes->setCurrentItem(notes->topLevelItem(row));
+    QCOMPARE(notes->currentItem()->text(0), QStringLiteral("two"));
+    dialog.findChild<QPushButton *>("btnRestore")->click();
+    QCOMPARE(p.slotOf("two"), 2);
+    QCOMPARE(p.paperOf(2), Purple);
 }
 
 QTEST_MAIN(TestNoteColours)
