@@ -107,12 +107,13 @@ QList<std::optional<NoteOptions>> MatchOptions(const QList<StoredOptions> &store
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&stored](qsizetype a, qsizetype b) { return stored[a].number < stored[b].number; });
-    const auto pass = [&](auto digestOf) {
+    const auto pass = [&](auto digestOf, auto keyOf) {
         for (qsizetype n = 0; n < notes.size(); ++n) {
-            if (out[n])
+            const QString key = keyOf(notes[n]);
+            if (out[n] || key.isEmpty())
                 continue;
             for (qsizetype i : std::as_const(order)) {
-                if (!used[i] && digestOf(stored[i]) == notes[n].digest) {
+                if (!used[i] && digestOf(stored[i]) == key) {
                     used[i] = true;
                     out[n] = stored[i].options;
                     break;
@@ -120,8 +121,14 @@ QList<std::optional<NoteOptions>> MatchOptions(const QList<StoredOptions> &store
             }
         }
     };
-    pass([](const StoredOptions &e) { return e.digest; });
-    pass([](const StoredOptions &e) { return e.savedDigest; });
+    const auto written = [](const StoredOptions &e) { return e.digest; };
+    const auto saved = [](const StoredOptions &e) { return e.savedDigest; };
+    const auto now = [](const OptionsKey &k) { return k.digest; };
+    const auto inFile = [](const OptionsKey &k) { return k.savedDigest; };
+    pass(written, now);
+    pass(saved, now);
+    pass(written, inFile);
+    pass(saved, inFile);
     return out;
 }
 

@@ -49,13 +49,13 @@ QList<StoredOptions> ParseOptionsFile(const QByteArray &bytes);
 // A note of the run, as matched against the side file.
 struct OptionsKey
 {
-    QString digest;
-    int number = 0;
+    QString digest;         // of its text now
+    QString savedDigest;    // of the text its file holds, when known
 };
 
-// For each note in turn, the line that belongs to it, or none: the line of its text, then
-// of the text its file held; each line serves once, notes of one text take its lines in
-// the order of their numbers.
+// For each note in turn, the line that belongs to it, or none: the line written for its
+// text, then the line of the text its file held, then the same for the text of its file;
+// each line serves once, notes of one text take its lines in the order of their numbers.
 QList<std::optional<NoteOptions>> MatchOptions(const QList<StoredOptions> &stored, const QList<OptionsKey> &notes);
 
 inline constexpr const char *NoteOptionsFileName = "JotPad.OPT";

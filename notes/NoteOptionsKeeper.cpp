@@ -30,8 +30,9 @@ void NoteOptionsKeeper::takeIn(ChangeSource source)
     const QList<StoredOptions> stored = m_file.read();
     m_stamp = m_file.stamp();
     QList<OptionsKey> keys;
+    // A note typed in since the side file was last written is still known by its file's text.
     for (int s = 1; s <= m_book.count(); ++s)
-        keys.append({NoteTextDigest(m_book.text(s)), s});
+        keys.append({NoteTextDigest(m_book.text(s)), m_saved.value(m_book.idAt(s))});
     const QList<std::optional<NoteOptions>> matched = MatchOptions(stored, keys);
     QList<NoteId> ids;
     for (int s = 1; s <= m_book.count(); ++s)
@@ -102,7 +103,7 @@ void NoteOptionsKeeper::noteChanged(NoteId id, NoteAspects what, ChangeSource so
         // Its file holds the other machine's text now, and the side file its options.
         m_saved.insert(id, NoteTextDigest(m_book.text(s)));
         const QList<std::optional<NoteOptions>> matched =
-            MatchOptions(m_file.read(), {{NoteTextDigest(m_book.text(s)), s}});
+            MatchOptions(m_file.read(), {{NoteTextDigest(m_book.text(s)), QString()}});
         m_taking = true;
         m_book.setOptions(id, matched.value(0).value_or(NoteOptions{}), ChangeSource::Elsewhere);
         m_taking = false;
@@ -123,7 +124,7 @@ void NoteOptionsKeeper::directoryChanged()
 std::optional<NoteOptions> OptionsKeptIn(const QString &folder, const QString &text)
 {
     const QList<std::optional<NoteOptions>> matched =
-        MatchOptions(NoteOptionsFile(folder).read(), {{NoteTextDigest(text), 0}});
+        MatchOptions(NoteOptionsFile(folder).read(), {{NoteTextDigest(text), QString()}});
     return matched.value(0);
 }
 

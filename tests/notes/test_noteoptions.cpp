@@ -1,5 +1,6 @@
 #include "notes/NoteOptions.h"
 #include "notes/NoteOptionsKeeper.h"
+#include "platform/SafeFile.h"
 #include "tests/support/Files.h"
 #include "tests/support/NoteViews.h"
 
@@ -68,6 +69,7 @@ private slots:
     void damagedOrMissingFileLeavesTheDefaults_data();
     void damagedOrMissingFileLeavesTheDefaults();
     void twoMachinesVersionsAreMerged();
+    void aSideFileChangedElsewhereIsTakenIn();
     void anotherMachinesLinesStayOwnStaleLinesGo();
     void keptNotesFolderHoldsOptionsByText();
 };
@@ -132,7 +134,7 @@ void TestNoteOptions::matchFollowsTheText()
                        Coloured(i, 100 + i)});
     QList<OptionsKey> keys;
     for (int s = 1; s <= notes.size(); ++s)
-        keys.append({NoteTextDigest(notes[s - 1]), s});
+        keys.append({NoteTextDigest(notes[s - 1]), QString()});
     const QList<std::optional<NoteOptions>> got = MatchOptions(stored, keys);
     QCOMPARE(got.size(), notes.size());
     for (int n = 0; n < notes.size(); ++n) {
@@ -240,6 +242,25 @@ void TestNoteOptions::twoMachinesVersionsAreMerged()
     Run next(d, {"a", "b"});
     QCOMPARE(next.at(1), OnTop());
     QCOMPARE(next.at(2), Coloured(0, 0xFF8080));
+}
+
+void TestNoteOptions::aSideFileChangedElsewhereIsTakenIn()
+{
+    QTemporaryDir dir;
+    const QString d = dir.path() + '/';
+    Run here(d, {"kept", "typed in"});
+    here.keeper->quietMs = 60 * 60 * 1000;   // the typing below is not written yet
+    here.set(2, OnTop());
+    here.views[1].m_text = "typed in, more";
+    here.book.tellChanged(here.book.idAt(2), NoteAspect::Text, ChangeSource::Typed);
+    // Another machine sets the first note on top and writes the file as it knows it.
+    QList<StoredOptions> theirs = NoteOptionsFile(d).read();
+    theirs.append({NoteTextDigest("kept"), NoteTextDigest("kept"), 1, Coloured(0, 0xFFFFFF)});
+    QVERIFY(WriteFile(d + "JotPad.OPT.new", FormatOptionsFile(theirs)));
+    QVERIFY(RenameReplacing(d + "JotPad.OPT.new", d + NoteOptionsFileName));
+    QTRY_COMPARE(here.at(1), Coloured(0, 0xFFFFFF));
+    // The note typed in here keeps its own: it is known by its file's text.
+    QCOMPARE(here.at(2), OnTop());
 }
 
 void TestNoteOptions::anotherMachinesLinesStayOwnStaleLinesGo()
