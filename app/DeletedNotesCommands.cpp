@@ -67,8 +67,13 @@ void DeletedNotesCommands::removeExpired()
 {
     if (m_state.readOnlyMedium)
         return;
-    if (const int n = m_deleted.removeExpired(m_state.clock.now()))
+    if (const int n = m_deleted.removeExpired(m_state.clock.now())) {
         qCInfo(lcNotes, "removed %d deleted notes kept longer than %d days", n, DeletedKeepDays);
+        QStringList texts;
+        for (const DeletedNote &kept : m_deleted.list())
+            texts.append(kept.note.text);
+        PruneOptionsIn(m_deleted.folder(), texts);
+    }
 }
 
 bool DeletedNotesCommands::keep(const QList<int> &noteSlots)

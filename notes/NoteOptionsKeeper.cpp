@@ -136,4 +136,21 @@ bool KeepOptionsIn(const QString &folder, const QString &text, const NoteOptions
     return NoteOptionsFile(folder).write({{digest, digest, 0, options}});
 }
 
+bool PruneOptionsIn(const QString &folder, const QStringList &texts)
+{
+    NoteOptionsFile file(folder);
+    const QList<StoredOptions> lines = file.read();
+    QSet<QString> digests;
+    for (const QString &t : texts)
+        digests.insert(NoteTextDigest(t));
+    QList<StoredOptions> kept;
+    for (const StoredOptions &e : lines)
+        if (digests.contains(e.digest))
+            kept.append(e);
+    if (kept.size() == lines.size())
+        return true;
+    file.forgetOnWrite(lines);
+    return file.write(kept);
+}
+
 } // namespace orvane

@@ -56,5 +56,7 @@ private:
 std::optional<NoteOptions> OptionsKeptIn(const QString &folder, const QString &text);
 // Adds the line of a note kept in folder; nothing for options that are the defaults.
 bool KeepOptionsIn(const QString &folder, const QString &text, const NoteOptions &options);
+// Drops the lines of notes no longer kept in folder; texts are those of the notes there.
+bool PruneOptionsIn(const QString &folder, const QStringList &texts);
 
 } // namespace orvane

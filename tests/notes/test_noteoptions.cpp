@@ -303,6 +303,12 @@ void TestNoteOptions::keptNotesFolderHoldsOptionsByText()
     QCOMPARE(OptionsKeptIn(d, "deleted one"), std::optional<NoteOptions>(OnTop()));
     QCOMPARE(OptionsKeptIn(d, "deleted two"), std::optional<NoteOptions>(Coloured(1, 2)));
     QCOMPARE(OptionsKeptIn(d, "plain"), std::nullopt);
+    // The first one expired: its line goes with it.
+    QVERIFY(PruneOptionsIn(d, {"deleted two"}));
+    QCOMPARE(OptionsKeptIn(d, "deleted one"), std::nullopt);
+    QCOMPARE(OptionsKeptIn(d, "deleted two"), std::optional<NoteOptions>(Coloured(1, 2)));
+    QVERIFY(PruneOptionsIn(d, {}));
+    QVERIFY(!QFile::exists(d + NoteOptionsFileName));
 }
 
 QTEST_GUILESS_MAIN(TestNoteOptions)
