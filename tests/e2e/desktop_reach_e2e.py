@@ -107,6 +107,10 @@ with Desktop() as desk:
     command(desk, d, "--show-all")
     bravo = desk.wait_window("^Bravo$")
     check("Show All brings the states back", wait_states(desk, bravo, SKIPS | {ABOVE}), states(desk, bravo))
+    popup_item(desk, bravo, "c")   # Cascade All moves every note
+    time.sleep(0.5)
+    check("Cascade All moves the note on top without taking its states",
+          desk.windows("^Bravo$") == [bravo] and states(desk, bravo) >= SKIPS | {ABOVE}, states(desk, bravo))
 
     p.send_signal(signal.SIGTERM)
     check("program ended", wait_exit(p, 30) == 0)
@@ -137,6 +141,15 @@ with Desktop() as desk:
     charlie = desk.wait_window("^Charlie$")
     check("after the delete the note is still on top", wait_states(desk, bravo, {ABOVE}), states(desk, bravo))
     check("after the delete the next note is still not", not (ABOVE in states(desk, charlie)), states(desk, charlie))
+
+    # Set on top and killed before any save: the state was on the disk at once.
+    popup_item(desk, charlie, "k")
+    check("the next note goes on top", wait_states(desk, charlie, {ABOVE}), states(desk, charlie))
+    p.send_signal(signal.SIGKILL)
+    p.wait(timeout=30)
+    p = start(desk, d)
+    charlie = desk.wait_window("^Charlie$")
+    check("after a kill the note is on top again", wait_states(desk, charlie, {ABOVE}), states(desk, charlie))
     p.send_signal(signal.SIGTERM)
     wait_exit(p, 30)
     shutil.rmtree(d, ignore_errors=True)
