@@ -7,6 +7,7 @@
 #include "notes/NoteCaption.h"
 #include "notes/NoteCommands.h"
 #include "notes/NoteList.h"
+#include "notes/NoteOptionsKeeper.h"
 #include "notes/NoteWindows.h"
 #include "platform/Clock.h"
 #include "platform/FileNames.h"
@@ -67,8 +68,13 @@ void DeletedNotesCommands::removeExpired()
 {
     if (m_state.readOnlyMedium)
         return;
-    if (const int n = m_deleted.removeExpired(m_state.clock.now()))
+    if (const int n = m_deleted.removeExpired(m_state.clock.now())) {
         qCInfo(lcNotes, "removed %d deleted notes kept longer than %d days", n, DeletedKeepDays);
+        QStringList texts;
+        for (const DeletedNote &kept : m_deleted.list())
+            texts.append(kept.note.text);
+        PruneOptionsIn(m_deleted.folder(), texts);
+    }
 }
 
 bool DeletedNotesCommands::keep(const QList<int> &noteSlots)
@@ -100,6 +106,8 @@ bool DeletedNotesCommands::keep(const QList<int> &noteSlots)
             return false;
         }
         kept.append(path);
+        if (!KeepOptionsIn(m_deleted.folder(), note.text, m_state.notes.slot(s).options))
+            qCWarning(lcNotes, "the on-top state and colours of the note kept in %s are not kept", qUtf8Printable(path));
     }
     m_lastDeleted = kept;
     // Once the delete is done, the journal hears of it at once, not after its quiet interval.
@@ -136,6 +144,8 @@ bool DeletedNotesCommands::restore(const DeletedNote &kept)
         return false;
     // As it was: the restore is no change of the note.
     m_state.notes.apply(w->noteId(), kept.note, ChangeSource::Command);
+    if (const auto options = OptionsKeptIn(m_deleted.folder(), kept.note.text))
+        m_state.notes.setOptions(w->noteId(), *options, ChangeSource::Command);
     w->showInState();
     m_windows.announceListChange();
 

@@ -24,6 +24,7 @@
 #include "notes/NoteCommands.h"
 #include "notes/NoteJournal.h"
 #include "notes/NoteList.h"
+#include "notes/NoteOptionsKeeper.h"
 #include "notes/NoteStore.h"
 #include "notes/NoteWindows.h"
 #include "notes/ScreenRescue.h"
@@ -287,12 +288,17 @@ void TfrmMain::buildMenu()
     mnuDateTime = item(mnuSetup, "mnuDateTime", tr("Show &Date/Time/Alarm"));
     mnuDateTime->setCheckable(true);
     connect(mnuDateTime, &QAction::triggered, this, &TfrmMain::mnuDateTimeClick);
+    mnuNotesInTaskBar = item(mnuSetup, "mnuNotesInTaskBar", tr("Notes in the &Task Bar"));
+    mnuNotesInTaskBar->setCheckable(true);
+    connect(mnuNotesInTaskBar, &QAction::triggered, this, &TfrmMain::mnuNotesInTaskBarClick);
+    connect(mnuSetup, &QMenu::aboutToShow, this,
+            [this] { mnuNotesInTaskBar->setChecked(m_state.settings.notesInTaskBar); });
     ExposeRadioItems({mnuWindowsDefault, mnu3DStyle});
     ExposeRadioItems({mnuSBNone, mnuSBVertical, mnuSBHorizontal, mnuSBBoth});
     mnuStartAtLogin = item(mnuSetup, "mnuStartAtLogin", tr("Start at &Login"));
     connect(mnuStartAtLogin, &QAction::triggered, this, &TfrmMain::mnuStartAtLoginClick);
     connect(mnuSetup, &QMenu::aboutToShow, this, &TfrmMain::mnuSetupClick);
-    ExposeCheckItems({mnuShowHints, mnuDateTime, mnuStartAtLogin});
+    ExposeCheckItems({mnuShowHints, mnuDateTime, mnuNotesInTaskBar, mnuStartAtLogin});
     mnuSetup->addSeparator()->setObjectName(QStringLiteral("N7"));
     mnuColor = item(mnuSetup, "mnuColor", tr("&Color ..."));
     mnuFont = item(mnuSetup, "mnuFont", tr("&Font ..."));
@@ -574,6 +580,13 @@ void TfrmMain::mnuShowHintsClick()
     const bool on = !m_state.settings.showHints;
     mnuShowHints->setChecked(on);
     setHintsShown(on);
+    m_notes->ApplyViewSettings(1, m_state.notes.count());
+}
+
+void TfrmMain::mnuNotesInTaskBarClick()
+{
+    m_state.settings.notesInTaskBar = !m_state.settings.notesInTaskBar;
+    mnuNotesInTaskBar->setChecked(m_state.settings.notesInTaskBar);
     m_notes->ApplyViewSettings(1, m_state.notes.count());
 }
 

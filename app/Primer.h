@@ -85,6 +85,7 @@ public:
     void mnuSBNoneClick(QAction *item);
     void mnuShowHintsClick();
     void mnuDateTimeClick();
+    void mnuNotesInTaskBarClick();
     // The Setup menu reads whether the program starts at login from the autostart entry.
     void mnuSetupClick();
     void mnuStartAtLoginClick();
@@ -199,6 +200,7 @@ private:
     QAction *mnuSBBoth = nullptr;
     QAction *mnuShowHints = nullptr;
     QAction *mnuDateTime = nullptr;
+    QAction *mnuNotesInTaskBar = nullptr;
     QAction *mnuStartAtLogin = nullptr;
     QAction *mnuColor = nullptr;
     QAction *mnuFont = nullptr;

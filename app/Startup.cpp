@@ -95,6 +95,8 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
                 w->showInState();
         m_notes->announceListChange();
     });
+    // The notes the journal brought back are known by their texts now.
+    m_session.takeOptions();
     // After the journal, so that it follows the notes brought back and any it restored
     // are judged too.
     m_lostNotes = std::make_unique<LostNotes>(m_state, *m_notes);
@@ -148,6 +150,8 @@ void TfrmMain::loadNotes()
 {
     NoteLoader loader(m_state, *m_notes, m_session.store());
     loader.load();
+    // Before the notes are shown: on top and their colours from the first moment.
+    m_session.takeOptions();
     lblOnFile->setText(tr("%n Notes", nullptr, m_state.notes.count()));
     loader.showLoaded();
 }

@@ -1,6 +1,7 @@
 #include "app/Primer.h"
 
 #include "app/NoteSearch.h"
+#include "app/MenuAccessibility.h"
 #include "app/TrayIcon.h"
 #include "alarm/AlarmRinging.h"
 #include "notes/NoteWindows.h"
@@ -51,6 +52,7 @@ void TfrmMain::wireTray()
 
 void TfrmMain::wireNote(TfrmNote *note)
 {
+    ExposeCheckItems({note->popKeepOnTop, note->popAllWorkspaces});
     connect(note, &TfrmNote::captionChanged, this, [this](NoteId id, const QString &caption) {
         const int slot = m_state.notes.slotOf(id);
         if (!slot)

@@ -1,5 +1,7 @@
 #include "notes/BackupDialog.h"
 
+#include "notes/NoteOptionsKeeper.h"
+
 #include "notes/Note.h"
 #include "platform/ScreenFit.h"
 #include "notes/NoteCaption.h"
@@ -198,6 +200,13 @@ void BackupDialog::btnRestoreClick()
     if (!note || !m_restore)
         return;
     const QPointer<QWidget> restored = m_restore(note->parse.note);
+    // What the note had of its own that day, kept beside its file.
+    const int day = lstDays->currentRow();
+    if (auto *w = qobject_cast<TfrmNote *>(restored.data()); w && day >= 0 && day < m_days.size()) {
+        const QString folder = m_backup.backupsDir() + BackupFolderName(m_days.at(day)) + QLatin1Char('/');
+        if (const auto options = OptionsKeptIn(folder, note->parse.note.text))
+            w->setOptionsOfRestored(*options);
+    }
     if (restored)
         fillNotes();
     // The keys stay here, for the next note or Esc; the note brought back is shown

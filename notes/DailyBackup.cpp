@@ -1,5 +1,7 @@
 #include "notes/DailyBackup.h"
 
+#include "notes/NoteOptions.h"
+
 #include "install/FileUtils.h"
 #include "platform/FileNames.h"
 #include "platform/Log.h"
@@ -151,6 +153,10 @@ bool DailyBackup::copyInto(const QString &folder) const
     if (ExistsCaseBlind(m_notesDir, QString::fromLatin1(SettingsFileName), &settings)
         && QFileInfo(settings).isFile())
         names << QFileInfo(settings).fileName();
+    // What each note has of its own, beside them.
+    QString options;
+    if (ExistsCaseBlind(m_notesDir, QString::fromLatin1(NoteOptionsFileName), &options) && QFileInfo(options).isFile())
+        names << QFileInfo(options).fileName();
 
     const QString dir = folder + QLatin1Char('/');
     for (const QString &name : std::as_const(names)) {

@@ -7,6 +7,8 @@
 #include "notes/DocumentCaption.h"
 #include "notes/NoteCaption.h"
 #include "notes/NotePopup.h"
+#include "tools/Color.h"
+#include "shared/Settings.h"
 #include "shared/NoteText.h"
 #include "platform/Prompter.h"
 #include "platform/Clock.h"
@@ -245,6 +247,14 @@ TfrmNote::TfrmNote(ProgramState &state, NotePopup &popup, NoteId id)
     popPrintQuickNote = addItem("popPrintQuickNote", tr("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P), nullptr);
     connect(popPrintQuickNote, &QAction::triggered, this, [this] { emit commandChosen(NoteCommand::Print); });
     popSetAlarm = addItem("popSetAlarm", tr("&Set Alarm"), QKeySequence(Qt::CTRL | Qt::Key_A), cmd);
+    const auto option = &TfrmNote::popOptionClick;
+    popKeepOnTop = addItem("popKeepOnTop", tr("&Keep on Top"), QKeySequence(), option);
+    popKeepOnTop->setCheckable(true);
+    popAllWorkspaces = addItem("popAllWorkspaces", tr("On All &Workspaces"), QKeySequence(), option);
+    popAllWorkspaces->setCheckable(true);
+    popColor = addItem("popColor", tr("Colo&r..."), QKeySequence(), nullptr);
+    connect(popColor, &QAction::triggered, this, &TfrmNote::popColorClick);
+    popDefaultColors = addItem("popDefaultColors", tr("&Use Default Colors"), QKeySequence(), option);
     popEditCut = addItem("popEditCut", tr("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X), edit);
     popEditCopy = addItem("popEditCopy", tr("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C), edit);
     popEditPaste = addItem("popEditPaste", tr("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V), edit);
@@ -627,6 +637,11 @@ void TfrmNote::openPopup()
 
 void TfrmNote::popMainPopup()
 {
+    if (const NoteEntry *e = m_state.notes.find(m_id)) {
+        popKeepOnTop->setChecked(e->options.onTop);
+        popAllWorkspaces->setChecked(e->options.allWorkspaces);
+        popDefaultColors->setEnabled(e->options.ownColours);
+    }
     popPrintQuickNote->setEnabled(!txtNote->document()->isEmpty());
     const bool selection = txtNote->textCursor().hasSelection();
     popEditCut->setEnabled(selection);
@@ -761,6 +776,74 @@ void TfrmNote::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     RefreshWindowCaption(this);
+    // Before the window is mapped: the manager dropped the states when it was hidden.
+    ApplyDesktopReach(this, m_reach);
+}
+
+void TfrmNote::setDesktopReach(const DesktopReach &reach)
+{
+    if (reach == m_reach)
+        return;
+    m_reach = reach;
+    if (testAttribute(Qt::WA_WState_Created))
+        ApplyDesktopReach(this, m_reach);
+}
+
+void TfrmNote::popOptionClick(QAction *item)
+{
+    const NoteEntry *e = m_state.notes.find(m_id);
+    if (!e)
+        return;
+    NoteOptions o = e->options;
+    if (item == popKeepOnTop)
+        o.onTop = !o.onTop;
+    else if (item == popAllWorkspaces)
+        o.allWorkspaces = !o.allWorkspaces;
+    else if (item == popDefaultColors)
+        o.ownColours = false;
+    m_state.notes.setOptions(m_id, o, ChangeSource::Typed);
+}
+
+void TfrmNote::setOptionsOfRestored(const NoteOptions &options)
+{
+    m_state.notes.setOptions(m_id, options, ChangeSource::Command);
+}
+
+void TfrmNote::popColorClick()
+{
+    const NoteEntry *e = m_state.notes.find(m_id);
+    if (!e)
+        return;
+    const NoteOptions before = e->options;
+    // The dialog works on a settings record: this note's colours in the settings' look.
+    SettingsRecord colours = m_state.settings;
+    if (before.ownColours) {
+        colours.textColor = before.textColor;
+        colours.noteColor = before.noteColor;
+        colours.textColorIndex = quint8(CellShowing(before.textColor, 0));
+        colours.noteColorIndex = quint8(CellShowing(before.noteColor, 0));
+    }
+    QPointer<TfrmNote> self(this);
+    const auto apply = [this, self, before, &colours] {
+        if (!self || !m_state.notes.find(m_id))
+            return;
+        NoteOptions o = m_state.notes.find(m_id)->options;
+        const bool asBefore = colours.textColor == (before.ownColours ? before.textColor : m_state.settings.textColor)
+                              && colours.noteColor == (before.ownColours ? before.noteColor : m_state.settings.noteColor);
+        o.ownColours = asBefore ? before.ownColours : true;
+        o.textColor = colours.textColor;
+        o.noteColor = colours.noteColor;
+        if (!o.ownColours) {
+            o.textColor = NoteOptions{}.textColor;
+            o.noteColor = NoteOptions{}.noteColor;
+        }
+        m_state.notes.setOptions(m_id, o, ChangeSource::Typed);
+    };
+    mnuColorClick(colours, apply, this, true);
+    if (self && isVisible()) {
+        raise();
+        activateWindow();
+    }
 }
 
 void TfrmNote::paintEvent(QPaintEvent *event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DesktopReach.h"
 #include "platform/FrameBounds.h"
 #include "notes/NoteBook.h"
 
@@ -91,6 +92,15 @@ public:
     void hintAndAlarmRefresh();
     void setUpdateLabel(DateTime moment);
     void applyColours(const LookValues &look, const QColor &text, const QColor &note);
+    // Told to the window manager now and at every show.
+    void setDesktopReach(const DesktopReach &reach);
+    DesktopReach desktopReach() const { return m_reach; }
+    // Keep on Top, On All Workspaces, Use Default Colors.
+    void popOptionClick(QAction *item);
+    // Colour: the colour dialog for this note alone.
+    void popColorClick();
+    // A note brought back from a backup takes what it had of its own then.
+    void setOptionsOfRestored(const NoteOptions &options);
 
     void txtNoteChange();
     // Counts every change of the memo's text, typed or set.
@@ -119,6 +129,10 @@ public:
     QAction *popDelQuickNote = nullptr;
     QAction *popPrintQuickNote = nullptr;
     QAction *popSetAlarm = nullptr;
+    QAction *popKeepOnTop = nullptr;
+    QAction *popAllWorkspaces = nullptr;
+    QAction *popColor = nullptr;
+    QAction *popDefaultColors = nullptr;
     QAction *popEditCut = nullptr;
     QAction *popEditCopy = nullptr;
     QAction *popEditPaste = nullptr;
@@ -180,6 +194,7 @@ private:
     bool m_hints = true;
     bool m_alarmOwnLine = false;   // the alarm label on a line above the update time
     FrameBounds m_bounds{this, QSize(200, 100)};
+    DesktopReach m_reach;
 };
 
 } // namespace orvane

@@ -153,4 +153,13 @@ void NoteBook::setAlarm(NoteId id, DateTime alarm, const QString &repeat, Change
     }
 }
 
+void NoteBook::setOptions(NoteId id, const NoteOptions &options, ChangeSource source)
+{
+    NoteEntry *e = find(id);
+    if (!e || e->options == options)
+        return;
+    e->options = options;
+    emit changed(id, NoteAspect::Options, source);
+}
+
 } // namespace orvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "notes/NoteFile.h"
+#include "notes/NoteOptions.h"
 #include "platform/DateTime.h"
 
 #include <QObject>
@@ -45,6 +46,7 @@ enum class NoteAspect : quint8 {
     Bounds = 2,          // place, size or window state
     Alarm = 4,           // alarm or repeat days
     Updated = 8,         // the update time alone
+    Options = 16,        // on top, on all workspaces, its own colours
 };
 Q_DECLARE_FLAGS(NoteAspects, NoteAspect)
 Q_DECLARE_OPERATORS_FOR_FLAGS(NoteAspects)
@@ -66,6 +68,7 @@ struct NoteEntry
     DateTime updated;
     DateTime alarm = DateTime::noAlarm();
     QString repeat = EmptyRepeatPattern;    // "1"/"0": repeat box, then Sunday..Saturday
+    NoteOptions options;                    // kept beside the note files, not in them
 };
 
 // The notes of the running program in their order: slot s is the s-th note, 1..count.
@@ -116,6 +119,8 @@ public:
     // The update time set from a command or a file.
     void setUpdated(NoteId id, DateTime moment, ChangeSource source);
     void setAlarm(NoteId id, DateTime alarm, const QString &repeat, ChangeSource source);
+    // Tells only when they differ from the note's.
+    void setOptions(NoteId id, const NoteOptions &options, ChangeSource source);
 
     // The values kept beside the notes for the run.
     int nextFileNumber = 1;

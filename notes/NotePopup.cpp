@@ -34,6 +34,8 @@ void NotePopup::fillFor(TfrmNote *note)
     m_menu->addActions({note->popNewQuickNote, note->popOpenQuickNote, note->popDelQuickNote,
                         note->popPrintQuickNote, note->popSetAlarm});
     m_menu->addSeparator();
+    m_menu->addActions({note->popKeepOnTop, note->popAllWorkspaces, note->popColor, note->popDefaultColors});
+    m_menu->addSeparator();
     m_menu->addMenu(m_edit);
     m_edit->addActions({note->popEditCut, note->popEditCopy, note->popEditPaste});
     m_edit->addSeparator();

@@ -5,6 +5,7 @@
 #include "notes/LiveNoteWriter.h"
 #include "notes/NoteDirectoryWatcher.h"
 #include "notes/NoteJournal.h"
+#include "notes/NoteOptionsKeeper.h"
 #include "notes/NoteStore.h"
 #include "platform/Clock.h"
 #include "shared/ProgramState.h"
@@ -42,6 +43,13 @@ void NoteSession::keepJournal(std::function<void(const QList<NoteId> &)> recover
     m_journal->startAfterLoad();
 }
 
+void NoteSession::takeOptions()
+{
+    if (!m_options)
+        m_options = std::make_unique<NoteOptionsKeeper>(m_state.notes, m_state.notesDir, m_state.readOnlyMedium);
+    m_options->takeFromDisk();
+}
+
 NoteDirectoryWatcher *NoteSession::follow()
 {
     m_directory = std::make_unique<NoteDirectoryWatcher>(m_state, *m_store);
@@ -49,6 +57,10 @@ NoteDirectoryWatcher *NoteSession::follow()
     if (!m_state.readOnlyMedium && LiveNoteWriter::wanted(m_state.notesDir)) {
         m_liveWriter = std::make_unique<LiveNoteWriter>(m_state, *m_store);
         connect(m_liveWriter.get(), &LiveNoteWriter::written, m_directory.get(), &NoteDirectoryWatcher::noteWritten);
+        connect(m_liveWriter.get(), &LiveNoteWriter::written, this, [this](int slot) {
+            if (m_options)
+                m_options->noteSaved(m_state.notes.idAt(slot));
+        });
     }
     return m_directory.get();
 }
@@ -107,6 +119,8 @@ bool NoteSession::saveNotes()
     t.saving = true;
     if (!m_store->saveAll(t))
         return false;
+    if (m_options)
+        m_options->notesSaved();
     // Once for all files, and only where Syncthing may be bringing a file in.
     if (IsSynchronisedDirectory(m_state.notesDir)) {
         QEventLoop wait;

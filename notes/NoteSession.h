@@ -17,6 +17,7 @@ class JournalRecorder;
 class LiveNoteWriter;
 class NoteDirectoryWatcher;
 class NoteJournal;
+class NoteOptionsKeeper;
 class NoteStore;
 
 // The notes' life on the disk for one run: their files, the day's backup, the recovery
@@ -45,6 +46,10 @@ public:
     // After the notes are loaded: brings back what a run that did not end left in the
     // journal (telling the notes it showed), and keeps a journal from now on.
     void keepJournal(std::function<void(const QList<NoteId> &notes)> recovered);
+    // What each note has of its own (on top, colours) from the side file: after the notes
+    // are loaded, and again after the journal brought notes back.
+    void takeOptions();
+    NoteOptionsKeeper *options() const { return m_options.get(); }
     // Once the notes are where they can be seen: follows the directory for changes from
     // elsewhere, and where a synchroniser shares it, writes each changed note at once.
     NoteDirectoryWatcher *follow();
@@ -71,6 +76,7 @@ private:
     std::unique_ptr<NoteStore> m_store;
     std::unique_ptr<DailyBackupRunner> m_backup;
     std::unique_ptr<NoteJournal> m_journal;
+    std::unique_ptr<NoteOptionsKeeper> m_options;
     std::unique_ptr<NoteDirectoryWatcher> m_directory;
     std::unique_ptr<LiveNoteWriter> m_liveWriter;
 };

@@ -22,6 +22,12 @@ NoteWindows::NoteWindows(ProgramState &state, NoteList &list, QWidget &owner)
 {
     connect(&m_state.notes, &NoteBook::added, this, &NoteWindows::makeWindow);
     connect(&m_state.notes, &NoteBook::removed, this, &NoteWindows::dropWindow);
+    connect(&m_state.notes, &NoteBook::changed, this, [this](NoteId id, NoteAspects what) {
+        if (what & NoteAspect::Options) {
+            const int s = m_state.notes.slotOf(id);
+            applyToNotes(currentLook(), s, s);
+        }
+    });
 }
 
 NoteWindows::~NoteWindows()
@@ -157,7 +163,12 @@ void NoteWindows::applyToNotes(const LookValues &look, int first, int last)
                                                          : QPlainTextEdit::NoWrap);
         }
         w->txtNote->setFont(font);
-        w->applyColours(look, textColor, noteColor);
+        const NoteOptions &own = table.slot(s).options;
+        if (own.ownColours)
+            w->applyColours(look, ColorFromWindows(own.textColor), ColorFromWindows(own.noteColor));
+        else
+            w->applyColours(look, textColor, noteColor);
+        w->setDesktopReach({own.onTop, own.allWorkspaces, !rec.notesInTaskBar});
         w->FormResize();
     }
 }

@@ -18,7 +18,7 @@ namespace orvane {
 
 namespace {
 
-constexpr int LinesInFile = 16;
+constexpr int LinesInFile = 17;
 constexpr int UsedLineLength = 255;
 constexpr int FontNameLength = 40;
 
@@ -113,6 +113,8 @@ SettingsRecord ParseSettings(const QByteArray &content)
     r.italic = ReadBool(lines[13]);
     r.showHints = ReadBool(lines[14]);
     r.dateTime = ReadBool(lines[15]);
+    // A file without the line is one of an older copy, or of the default.
+    r.notesInTaskBar = lines[16] != QLatin1String("FALSE");
     return r;
 }
 
@@ -139,6 +141,8 @@ QByteArray FormatSettings(const SettingsRecord &r)
     line(WriteBool(r.italic));
     line(WriteBool(r.showHints));
     line(WriteBool(r.dateTime));
+    if (!r.notesInTaskBar)
+        line("FALSE");
     return out;
 }
 

@@ -6,7 +6,8 @@
 
 namespace orvane {
 
-// The sixteen values of "JotPad.INI", in the order of its lines.
+// The values of "JotPad.INI", in the order of its lines: sixteen, and a seventeenth that
+// older copies do not read, written only when it is not its default.
 struct SettingsRecord
 {
     qint16 mainLeft = 0;
@@ -25,6 +26,7 @@ struct SettingsRecord
     bool italic = false;
     bool showHints = true;
     bool dateTime = true;
+    bool notesInTaskBar = true;    // false: note windows stay out of the task bar and the switcher
 
     static SettingsRecord defaultsWithoutFile() { return {}; }
     static SettingsRecord defaultsForBadLines();
@@ -37,7 +39,7 @@ inline constexpr const char *SettingsFileName = "JotPad.INI";
 // The reading rules of the file: per line, a value that does not convert takes
 // the default for a bad line; lines past the end read as empty.
 SettingsRecord ParseSettings(const QByteArray &content);
-// Sixteen lines, each ended by CR LF.
+// Sixteen lines (seventeen when the notes stay out of the task bar), each ended by CR LF.
 QByteArray FormatSettings(const SettingsRecord &record);
 
 // programDir ends with "/". Without a settings file, the defaults without file.

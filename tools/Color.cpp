@@ -1,6 +1,7 @@
 #include "tools/Color.h"
 
 #include "shared/Settings.h"
+#include "tools/ColorSwatches.h"
 #include "platform/Look.h"
 
 #include <QApplication>
@@ -294,6 +295,10 @@ void TfrmColor::FormCreate()
     m_oldNoteIndex = m_settings.noteColorIndex;
     m_oldTextColor = m_settings.textColor;
     m_oldNoteColor = m_settings.noteColor;
+    m_cellTextColor = m_oldTextColor;
+    m_cellNoteColor = m_oldNoteColor;
+    m_cellTextIndex = m_oldTextIndex;
+    m_cellNoteIndex = m_oldNoteIndex;
 
     // The dialog opens on what the notes show and changes nothing until a cell is chosen,
     // so that OK without a choice leaves the settings as they were.
@@ -325,21 +330,72 @@ void TfrmColor::clgColorChange()
     const int fg = clgColor->foregroundIndex();
     const int bg = clgColor->backgroundIndex();
     if (fg == m_openTextCell) {
-        m_settings.textColorIndex = m_oldTextIndex;
-        m_settings.textColor = m_oldTextColor;
+        m_settings.textColorIndex = m_cellTextIndex;
+        m_settings.textColor = m_cellTextColor;
     } else {
         m_settings.textColorIndex = quint8(fg);
         m_settings.textColor = ColorTableEntry(fg);
     }
     if (bg == m_openNoteCell) {
-        m_settings.noteColorIndex = m_oldNoteIndex;
-        m_settings.noteColor = m_oldNoteColor;
+        m_settings.noteColorIndex = m_cellNoteIndex;
+        m_settings.noteColor = m_cellNoteColor;
     } else {
         m_settings.noteColorIndex = quint8(bg);
         m_settings.noteColor = ColorTableEntry(bg);
     }
     showSample();
 
+    if (m_apply)
+        m_apply();
+}
+
+void TfrmColor::showSwatches()
+{
+    if (!m_swatches.isEmpty())
+        return;
+    constexpr int Top = 247, Height = 30, Gap = 4, Margin = 8;
+    const QFont small = sansSerif(12, true);
+    int x = Margin;
+    for (int i = 0; i < ColorSwatches().size(); ++i) {
+        const ColorSwatch &s = ColorSwatches()[i];
+        auto *b = new QPushButton(tr(s.name), this);
+        b->setObjectName(QStringLiteral("btnSwatch%1").arg(i));
+        b->setFont(small);
+        b->setAutoDefault(false);
+        QPalette pal = b->palette();
+        pal.setColor(QPalette::Button, ColorFromWindows(s.note));
+        pal.setColor(QPalette::ButtonText, ColorFromWindows(s.text));
+        b->setPalette(pal);
+        b->setAutoFillBackground(true);
+        const int w = qMax(45, b->fontMetrics().horizontalAdvance(b->text()) + 12);
+        b->setGeometry(x, Top, w, Height);
+        x += w + Gap;
+        connect(b, &QPushButton::clicked, this, [this, i] { swatchClick(i); });
+        b->show();
+        m_swatches.append(b);
+    }
+    setFixedSize(qMax(width(), x - Gap + Margin), height() + Height + Margin);
+}
+
+void TfrmColor::swatchClick(int index)
+{
+    const ColorSwatch &s = ColorSwatches().at(index);
+    m_settings.textColor = s.text;
+    m_settings.noteColor = s.note;
+    m_settings.textColorIndex = quint8(CellShowing(s.text, m_settings.textColorIndex));
+    m_settings.noteColorIndex = quint8(CellShowing(s.note, m_settings.noteColorIndex));
+    // The cells show the nearest the grid has; a side back on them keeps the swatch.
+    m_openTextCell = m_settings.textColorIndex;
+    m_openNoteCell = m_settings.noteColorIndex;
+    m_cellTextColor = s.text;
+    m_cellNoteColor = s.note;
+    m_cellTextIndex = m_settings.textColorIndex;
+    m_cellNoteIndex = m_settings.noteColorIndex;
+    m_holdChange = true;
+    clgColor->setForegroundIndex(m_openTextCell);
+    clgColor->setBackgroundIndex(m_openNoteCell);
+    m_holdChange = false;
+    showSample();
     if (m_apply)
         m_apply();
 }
@@ -367,9 +423,11 @@ void TfrmColor::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-void mnuColorClick(SettingsRecord &settings, std::function<void()> apply, QWidget *parent)
+void mnuColorClick(SettingsRecord &settings, std::function<void()> apply, QWidget *parent, bool swatches)
 {
     TfrmColor dialog(settings, std::move(apply), parent);
+    if (swatches)
+        dialog.showSwatches();
     dialog.setStyle3D(settings.style3D);
     dialog.setShowHints(settings.showHints);
     dialog.exec();

@@ -68,6 +68,9 @@ public:
 
     void setStyle3D(bool style3D);
     void setShowHints(bool show);
+    // A row of named colour pairs under the dialog, each one click (the dialog grows by it).
+    void showSwatches();
+    QList<QPushButton *> swatchButtons() const { return m_swatches; }
 
     ColorGrid *clgColor = nullptr;
     QLabel *lblInfo = nullptr;
@@ -78,6 +81,7 @@ public:
     void clgColorChange();
     void btnSetClick();
     void btnCancelClick();
+    void swatchClick(int index);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -95,10 +99,17 @@ private:
     qint32 m_oldNoteColor = 0;
     int m_openTextCell = 0;
     int m_openNoteCell = 0;
+    // What a side back on its opening cell takes: the stored colour, or the last swatch's.
+    qint32 m_cellTextColor = 0;
+    qint32 m_cellNoteColor = 0;
+    quint8 m_cellTextIndex = 0;
+    quint8 m_cellNoteIndex = 0;
+    QList<QPushButton *> m_swatches;
 };
 
 // The Color command: a new colour dialog in the look and hint setting of the settings,
 // shown modally and freed; apply runs on every change and on Cancel.
-void mnuColorClick(SettingsRecord &settings, std::function<void()> apply, QWidget *parent = nullptr);
+void mnuColorClick(SettingsRecord &settings, std::function<void()> apply, QWidget *parent = nullptr,
+                   bool swatches = false);
 
 } // namespace orvane

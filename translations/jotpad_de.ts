@@ -988,6 +988,34 @@ Ihre Notizen.</translation>
         <source>Cancel changes</source>
         <translation>Änderungen verwerfen</translation>
     </message>
+    <message>
+        <source>Yellow</source>
+        <translation>Gelb</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>Grün</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>Blau</translation>
+    </message>
+    <message>
+        <source>Pink</source>
+        <translation>Rosa</translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation>Lila</translation>
+    </message>
+    <message>
+        <source>White</source>
+        <translation>Weiß</translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation>Standard</translation>
+    </message>
 </context>
 <context>
     <name>orvane::TfrmMain</name>
@@ -1242,6 +1270,10 @@ Möchten Sie fortfahren?</translation>
         <source>Click to exit Orvane Notes. Shortcut: Ctrl-Q or ALT-F4.</source>
         <translation>Klicken, um Orvane Notes zu beenden. Tastenkürzel: Strg-Q oder Alt-F4.</translation>
     </message>
+    <message>
+        <source>Notes in the &amp;Task Bar</source>
+        <translation>Notizen in der &amp;Taskleiste</translation>
+    </message>
 </context>
 <context>
     <name>orvane::TfrmNote</name>
@@ -1360,6 +1392,22 @@ Was nicht eingefügt wurde, bleibt in der Zwischenablage.</translation>
 is too large to be inserted whole. Maximum size is %1 characters</source>
         <translation>Der abgelegte Text
 ist zu groß, um ganz eingefügt zu werden. Die maximale Größe beträgt %1 Zeichen</translation>
+    </message>
+    <message>
+        <source>&amp;Keep on Top</source>
+        <translation>Immer im &amp;Vordergrund</translation>
+    </message>
+    <message>
+        <source>On All &amp;Workspaces</source>
+        <translation>Auf allen Arbei&amp;tsflächen</translation>
+    </message>
+    <message>
+        <source>Colo&amp;r...</source>
+        <translation>Fa&amp;rbe...</translation>
+    </message>
+    <message>
+        <source>&amp;Use Default Colors</source>
+        <translation>Standardfarben ver&amp;wenden</translation>
     </message>
 </context>
 <context>

@@ -32,6 +32,8 @@ private slots:
     void reading();
     void badLinesTakeTheirDefault();
     void roundTrip();
+    void taskBarLineOnlyWhenOff_data();
+    void taskBarLineOnlyWhenOff();
     void fileNameIsCaseBlind();
     void saveReplacesAtomically();
     void saveLeavesTheSameSettingsAlone_data();
@@ -60,6 +62,33 @@ void TestSettings::defaultsWrittenForm()
     const QByteArray expected = Lines({"0", "0", "300", "500", "TRUE", "0", "65535", "0", "14", "1",
                                        "MS Sans Serif", "12", "TRUE", "FALSE", "TRUE", "TRUE"});
     QCOMPARE(FormatSettings(SettingsRecord::defaultsWithoutFile()), expected);
+}
+
+void TestSettings::taskBarLineOnlyWhenOff_data()
+{
+    const QList<QByteArray> sixteen{"0", "0", "300", "500", "TRUE", "0", "65535", "0", "14", "1",
+                              "MS Sans Serif", "12", "TRUE", "FALSE", "TRUE", "TRUE"};
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("inTaskBar");
+    QTest::newRow("an older copy's sixteen lines") << Lines(sixteen) << true;
+    QTest::newRow("seventeenth line FALSE") << Lines(sixteen + QList<QByteArray>{"FALSE"}) << false;
+    QTest::newRow("seventeenth line anything else") << Lines(sixteen + QList<QByteArray>{"no"}) << true;
+    QTest::newRow("file cut short") << Lines({"0", "0"}) << true;
+}
+
+void TestSettings::taskBarLineOnlyWhenOff()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, inTaskBar);
+    const SettingsRecord r = ParseSettings(content);
+    QCOMPARE(r.notesInTaskBar, inTaskBar);
+    // Written back, it reads the same; the older copies' sixteen lines stay as they were.
+    const QByteArray written = FormatSettings(r);
+    QCOMPARE(ParseSettings(written), r);
+    QCOMPARE(written.count("\r\n"), inTaskBar ? 16 : 17);
+    SettingsRecord older = r;
+    older.notesInTaskBar = true;
+    QVERIFY(written.startsWith(FormatSettings(older)));
 }
 
 void TestSettings::reading_data()
