@@ -7,6 +7,7 @@
 #include "notes/DocumentCaption.h"
 #include "notes/NoteCaption.h"
 #include "notes/NotePopup.h"
+#include "notes/NoteTextActions.h"
 #include "shared/NoteText.h"
 #include "platform/Prompter.h"
 #include "platform/Clock.h"
@@ -261,6 +262,7 @@ TfrmNote::TfrmNote(ProgramState &state, NotePopup &popup)
     popCascadeAll = addItem("popCascadeAll", tr("&Cascade All"), QKeySequence(), cmd);
     popDeleteAll = addItem("popDeleteAll", tr("De&lete All"), QKeySequence(), cmd);
     popExit = addItem("popExit", tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q), cmd);
+    popText = new NoteTextActions(txtNote);
 
     // Told before textChanged, with where the text changed.
     connect(txtNote->document(), &QTextDocument::contentsChange, this, [this](int position, int, int) {
@@ -583,6 +585,7 @@ void TfrmNote::openPopup()
 
 void TfrmNote::popMainPopup()
 {
+    popText->prepare();
     popPrintQuickNote->setEnabled(!txtNote->document()->isEmpty());
     const bool selection = txtNote->textCursor().hasSelection();
     popEditCut->setEnabled(selection);

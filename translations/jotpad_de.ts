@@ -672,6 +672,13 @@ Die Notiz stattdessen in eine PDF-Datei drucken?</translation>
     </message>
 </context>
 <context>
+    <name>orvane::NoteTextActions</name>
+    <message>
+        <source>&amp;Open Link</source>
+        <translation>Lin&amp;k öffnen</translation>
+    </message>
+</context>
+<context>
     <name>orvane::TfrmAbout</name>
     <message>
         <source>About Orvane Notes</source>
