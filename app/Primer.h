@@ -91,6 +91,9 @@ public:
     // The Setup menu reads whether the program starts at login from the autostart entry.
     void mnuSetupClick();
     void mnuStartAtLoginClick();
+    // Spelling as you type in all notes: the item, its mark and its choice.
+    void buildSpellingItem();
+    void mnuSpellingClick();
     void mnuHelpIndexClick();
     void btnHelpClick();
     void btnExitClick();
@@ -198,6 +201,7 @@ private:
     QAction *mnuShowHints = nullptr;
     QAction *mnuDateTime = nullptr;
     QAction *mnuStartAtLogin = nullptr;
+    QAction *mnuSpelling = nullptr;
     QAction *mnuColor = nullptr;
     QAction *mnuFont = nullptr;
     QMenu *mnuHelp = nullptr;

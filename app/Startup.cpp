@@ -1,4 +1,5 @@
 #include "app/Primer.h"
+#include "notes/SpellChecker.h"
 
 #include "app/CommandLine.h"
 #include "app/NoteLoader.h"
@@ -141,6 +142,7 @@ void TfrmMain::setMenuMarks()
     mnuShowHints->setChecked(rec.showHints);
     setHintsShown(rec.showHints);
     mnuDateTime->setChecked(rec.dateTime);
+    SpellChecker::forUser().setWanted(rec.spelling);
 }
 
 void TfrmMain::loadNotes()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "notes/NoteLinks.h"
+#include "notes/SpellChecker.h"
 
 #include <QSyntaxHighlighter>
+#include <QTimer>
 
 #include <optional>
 
@@ -10,22 +12,45 @@ class QPlainTextEdit;
 
 namespace orvane {
 
-// Underlines the addresses in a memo. What it marks is shown only: the formats live in
-// the layout, not in the text, so the note's text and file stay as they are.
+// Underlines the addresses and the misspelt words of a memo. What it marks is shown
+// only: the formats live in the layout, not in the text, so the note's text and file
+// stay as they are.
+//
+// Spelling must not hold up the start or a key: the line being typed in is checked at
+// once, every other line when the program is idle, the lines in view first.
 class NoteHighlighter : public QSyntaxHighlighter
 {
     Q_OBJECT
 public:
-    explicit NoteHighlighter(QPlainTextEdit *memo);
+    NoteHighlighter(QPlainTextEdit *memo, SpellChecker &spelling);
 
     // The address at that position of the memo's text, if any.
     std::optional<NoteLink> linkAt(int position) const;
+    // The word spelling looked at there, with its start in the text, if any.
+    std::optional<std::pair<int, QString>> wordAt(int position) const;
+    // Whether the word at that position shows as misspelt.
+    bool misspeltAt(int position) const;
+    // Whether lines wait for their spelling to be checked.
+    bool spellingPending() const;
+    // Checks every line that waits, now.
+    void checkAllNow();
+
+    SpellChecker &spelling() const { return m_spelling; }
 
 protected:
     void highlightBlock(const QString &text) override;
 
 private:
+    void spellingChanged();
+    void checkWhenIdle();
+    void idleStep();
+    void checkBlock(const QTextBlock &block);
+    bool pending(const QTextBlock &block) const;
+
     QPlainTextEdit *m_memo;
+    SpellChecker &m_spelling;
+    QTimer m_idle;
+    int m_forcedBlock = -1;   // the block checked now, whatever it is
 };
 
 } // namespace orvane

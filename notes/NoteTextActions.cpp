@@ -1,7 +1,9 @@
 #include "notes/NoteTextActions.h"
 
+#include "notes/Note.h"
 #include "notes/NoteHighlighter.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
@@ -11,10 +13,25 @@
 namespace orvane {
 
 NoteTextActions::NoteTextActions(QPlainTextEdit *memo)
-    : QObject(memo), m_memo(memo), m_highlighter(new NoteHighlighter(memo))
+    : QObject(memo), m_memo(memo), m_highlighter(new NoteHighlighter(memo, SpellChecker::forUser()))
 {
     popOpenLink = addItem("popOpenLink", tr("&Open Link"));
     connect(popOpenLink, &QAction::triggered, this, &NoteTextActions::openLink);
+    for (int i = 1; i <= 5; ++i) {
+        QAction *a = addItem(QStringLiteral("popSuggestion%1").arg(i).toLatin1().constData(), QString());
+        connect(a, &QAction::triggered, this, [this, a] { replaceWord(a->data().toString()); });
+        popSuggestions.append(a);
+    }
+    popAddToDictionary = addItem("popAddToDictionary", tr("&Add to Dictionary"));
+    connect(popAddToDictionary, &QAction::triggered, this, [this] {
+        if (!m_word.isEmpty())
+            m_highlighter->spelling().addToDictionary(m_word);
+    });
+    popIgnore = addItem("popIgnore", tr("&Ignore"));
+    connect(popIgnore, &QAction::triggered, this, [this] {
+        if (!m_word.isEmpty())
+            m_highlighter->spelling().ignore(m_word);
+    });
     m_separator = new QAction(this);
     m_separator->setSeparator(true);
     m_separator->setVisible(false);
@@ -47,6 +64,30 @@ void NoteTextActions::prepare()
     popOpenLink->setVisible(link.has_value());
     if (link)
         popOpenLink->setData(link->url);
+
+    m_wordStart = -1;
+    m_word.clear();
+    if (m_aim >= 0 && !link && m_highlighter->spelling().isOn()) {
+        if (auto word = m_highlighter->wordAt(m_aim)) {
+            if (m_highlighter->misspeltAt(word->first)) {
+                m_wordStart = word->first;
+                m_word = word->second;
+            }
+        }
+    }
+    const QStringList offered = m_word.isEmpty() ? QStringList()
+                                                 : m_highlighter->spelling().suggestions(m_word, int(popSuggestions.size()));
+    for (int i = 0; i < popSuggestions.size(); ++i) {
+        QAction *a = popSuggestions[i];
+        a->setVisible(i < offered.size());
+        if (i < offered.size()) {
+            // An & in a suggestion is a character, not an accelerator.
+            a->setText(QString(offered[i]).replace(u'&', QStringLiteral("&&")));
+            a->setData(offered[i]);
+        }
+    }
+    popAddToDictionary->setVisible(!m_word.isEmpty());
+    popIgnore->setVisible(!m_word.isEmpty());
     bool any = false;
     for (QAction *a : std::as_const(m_items))
         any = any || (a != m_separator && a->isVisible());
@@ -58,6 +99,22 @@ void NoteTextActions::openLink()
     const QUrl url = popOpenLink->data().toUrl();
     if (url.isValid())
         QDesktopServices::openUrl(url);
+}
+
+void NoteTextActions::replaceWord(const QString &with)
+{
+    QTextCursor c(m_memo->document());
+    c.setPosition(m_wordStart);
+    c.setPosition(m_wordStart + int(m_word.size()), QTextCursor::KeepAnchor);
+    // The word is still where the menu found it, and the note has room for the longer one.
+    if (m_wordStart < 0 || c.selectedText() != m_word)
+        return;
+    if (m_memo->document()->characterCount() - 1 - m_word.size() + with.size() > NoteTextLimit) {
+        QApplication::beep();
+        return;
+    }
+    c.insertText(with);
+    m_memo->setTextCursor(c);
 }
 
 bool NoteTextActions::eventFilter(QObject *watched, QEvent *event)

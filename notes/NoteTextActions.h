@@ -11,8 +11,9 @@ namespace orvane {
 class NoteHighlighter;
 
 // What a memo offers on the words its highlighter marks: Ctrl+click on an address and
-// "Open Link" in the pop-up menu open it with the desktop's handler. The items stand at
-// the top of the note's pop-up menu and show only where they apply.
+// "Open Link" in the pop-up menu open it with the desktop's handler; on a misspelt word
+// the menu offers the dictionary's suggestions, "Add to Dictionary" and "Ignore". The
+// items stand at the top of the note's pop-up menu and show only where they apply.
 class NoteTextActions : public QObject
 {
     Q_OBJECT
@@ -27,6 +28,9 @@ public:
     void prepare();
 
     QAction *popOpenLink = nullptr;
+    QList<QAction *> popSuggestions;
+    QAction *popAddToDictionary = nullptr;
+    QAction *popIgnore = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -34,6 +38,10 @@ protected:
 private:
     QAction *addItem(const char *name, const QString &caption);
     void openLink();
+    void replaceWord(const QString &with);
+
+    int m_wordStart = -1;     // the misspelt word the menu is about
+    QString m_word;
 
     QPlainTextEdit *m_memo;
     NoteHighlighter *m_highlighter;

@@ -19,6 +19,8 @@ namespace orvane {
 namespace {
 
 constexpr int LinesInFile = 16;
+// The lines read: the sixteen and the spelling line after them.
+constexpr int LinesRead = 17;
 constexpr int UsedLineLength = 255;
 constexpr int FontNameLength = 40;
 
@@ -39,7 +41,7 @@ QStringList SplitLines(const QByteArray &content)
             current.clear();
             if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
                 ++i;
-            if (lines.size() == LinesInFile)
+            if (lines.size() == LinesRead)
                 return lines;
         } else {
             current.append(c);
@@ -91,7 +93,7 @@ SettingsRecord ParseSettings(const QByteArray &content)
 {
     const SettingsRecord bad = SettingsRecord::defaultsForBadLines();
     QStringList lines = SplitLines(content);
-    while (lines.size() < LinesInFile)
+    while (lines.size() < LinesRead)
         lines.append(QString());
     for (QString &line : lines)
         line = CutTo(line, UsedLineLength);
@@ -113,6 +115,8 @@ SettingsRecord ParseSettings(const QByteArray &content)
     r.italic = ReadBool(lines[13]);
     r.showHints = ReadBool(lines[14]);
     r.dateTime = ReadBool(lines[15]);
+    // Only a spelling line that says so turns it off: a file of sixteen lines has it on.
+    r.spelling = lines[16] != QLatin1String("FALSE");
     return r;
 }
 
@@ -139,6 +143,8 @@ QByteArray FormatSettings(const SettingsRecord &r)
     line(WriteBool(r.italic));
     line(WriteBool(r.showHints));
     line(WriteBool(r.dateTime));
+    if (!r.spelling)
+        line(WriteBool(false));
     return out;
 }
 

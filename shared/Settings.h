@@ -6,7 +6,8 @@
 
 namespace orvane {
 
-// The sixteen values of "JotPad.INI", in the order of its lines.
+// The sixteen values of "JotPad.INI", in the order of its lines, and one of a line after
+// them that older copies do not read.
 struct SettingsRecord
 {
     qint16 mainLeft = 0;
@@ -25,6 +26,9 @@ struct SettingsRecord
     bool italic = false;
     bool showHints = true;
     bool dateTime = true;
+    // Spelling as you type, where a dictionary is there. Only its "off" is written, as a
+    // seventeenth line: with it on, the file is the sixteen lines every copy writes.
+    bool spelling = true;
 
     static SettingsRecord defaultsWithoutFile() { return {}; }
     static SettingsRecord defaultsForBadLines();
@@ -37,7 +41,7 @@ inline constexpr const char *SettingsFileName = "JotPad.INI";
 // The reading rules of the file: per line, a value that does not convert takes
 // the default for a bad line; lines past the end read as empty.
 SettingsRecord ParseSettings(const QByteArray &content);
-// Sixteen lines, each ended by CR LF.
+// Sixteen lines, each ended by CR LF; a seventeenth, "FALSE", while spelling is off.
 QByteArray FormatSettings(const SettingsRecord &record);
 
 // programDir ends with "/". Without a settings file, the defaults without file.

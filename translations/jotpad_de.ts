@@ -677,6 +677,14 @@ Die Notiz stattdessen in eine PDF-Datei drucken?</translation>
         <source>&amp;Open Link</source>
         <translation>Lin&amp;k öffnen</translation>
     </message>
+    <message>
+        <source>&amp;Add to Dictionary</source>
+        <translation>Zum &amp;Wörterbuch hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Ignore</source>
+        <translation>&amp;Ignorieren</translation>
+    </message>
 </context>
 <context>
     <name>orvane::TfrmAbout</name>
@@ -1145,6 +1153,10 @@ Möchten Sie fortfahren?</translation>
     <message>
         <source>Click to exit Orvane Notes. Shortcut: Ctrl-Q or ALT-F4.</source>
         <translation>Klicken, um Orvane Notes zu beenden. Tastenkürzel: Strg-Q oder Alt-F4.</translation>
+    </message>
+    <message>
+        <source>Check &amp;Spelling</source>
+        <translation>&amp;Rechtschreibung prüfen</translation>
     </message>
 </context>
 <context>

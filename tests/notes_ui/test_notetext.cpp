@@ -1,9 +1,12 @@
 // What a note window marks in its text, and what it offers on it: addresses underlined,
-// opened by Ctrl+click and by the pop-up menu's item, the text and its file untouched.
+// opened by Ctrl+click and by the pop-up menu's item; misspelt words with the wavy
+// underline, the dictionary's suggestions, Add to Dictionary and Ignore; the Setup item
+// that turns spelling off for all notes. The text and its file stay untouched.
 #include "tests/support/ProgramRun.h"
 #include "notes/NoteHighlighter.h"
 #include "notes/NotePopup.h"
 #include "notes/NoteTextActions.h"
+#include "notes/SpellChecker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,11 +23,14 @@ namespace {
 
 struct Program : testing::ProgramRun
 {
-    explicit Program(const QString &text)
+    explicit Program(const QString &text) : Program(QStringList{text}) {}
+    explicit Program(const QStringList &texts)
     {
-        writeNote(1, text, QRect(40, 50, 420, 200));
+        for (int i = 0; i < texts.size(); ++i)
+            writeNote(i + 1, texts[i], QRect(40 + 440 * i, 50, 420, 200));
         start();
-        note(1)->show();
+        for (int i = 1; i <= texts.size(); ++i)
+            note(i)->show();
     }
 };
 
@@ -65,6 +71,31 @@ QStringList Underlined(const TfrmNote *n, int line)
     return out;
 }
 
+// The ranges of the line that show as misspelt, as "start+length".
+QStringList Misspelt(const TfrmNote *n, int line)
+{
+    QStringList out;
+    const QTextBlock block = n->txtNote->document()->findBlockByNumber(line);
+    for (const QTextLayout::FormatRange &r : block.layout()->formats())
+        if (r.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+            out << QStringLiteral("%1+%2").arg(r.start).arg(r.length);
+    return out;
+}
+
+bool Checked(const TfrmNote *n)
+{
+    return !n->popText->highlighter()->spellingPending();
+}
+
+QStringList ShownSuggestions(const TfrmNote *n)
+{
+    QStringList out;
+    for (const QAction *a : n->popText->popSuggestions)
+        if (a->isVisible())
+            out << a->data().toString();
+    return out;
+}
+
 // The middle of the character at that position, in the memo's viewport.
 QPoint PointAt(const TfrmNote *n, int position)
 {
@@ -94,6 +125,17 @@ private slots:
     void ctrlClickOpens();
     void popupOpensTheLinkItWasOpenedOn();
     void popupByKeyTakesTheCaret();
+    void misspeltWordsAreMarked();
+    void typingChecksTheLineAtOnce();
+    void popupOffersSuggestions();
+    void addToDictionaryAndIgnoreReachAllNotes();
+    void setupItemTurnsItOffForAllNotes();
+
+public:
+    void setConfigDir(const QString &dir) { m_config = QDir(dir); }
+
+private:
+    QDir m_config;
 };
 
 void TestNoteText::addressesAreUnderlined()
@@ -198,5 +240,157 @@ void TestNoteText::popupByKeyTakesTheCaret()
     n->popMain->hide();
 }
 
-QTEST_MAIN(TestNoteText)
+void TestNoteText::misspeltWordsAreMarked()
+{
+    const QString text = QStringLiteral("Shopping\nbuy recieve milk http://exmaple.org\nNASA tomorow");
+    Program p(text);
+    TfrmNote *n = p.note(1);
+    QTRY_VERIFY(Checked(n));
+    QCOMPARE(Misspelt(n, 0), QStringList());
+    // The address is a link, not words to spell.
+    QCOMPARE(Misspelt(n, 1), QStringList{"4+7"});
+    QCOMPARE(Misspelt(n, 2), QStringList{"5+7"});
+    QCOMPARE(n->noteText(), text);
+    p.main->close();
+    QVERIFY(p.file(1).startsWith(text.toUtf8().replace("\n", "\r\n") + "\r\n\r\n{*"));
+}
+
+void TestNoteText::typingChecksTheLineAtOnce()
+{
+    Program p(QStringLiteral("Title\nsome words"));
+    TfrmNote *n = p.note(1);
+    QTRY_VERIFY(Checked(n));
+    QTextCursor c = n->txtNote->textCursor();
+    c.movePosition(QTextCursor::End);
+    n->txtNote->setTextCursor(c);
+    // No event loop in between: the key itself marks its line.
+    QTest::keyClicks(n->txtNote, QStringLiteral(" wrnog"));
+    QCOMPARE(Misspelt(n, 1), QStringList{"11+5"});
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(n->txtNote, Qt::Key_Backspace);
+    QTest::keyClicks(n->txtNote, QStringLiteral("ong"));
+    QCOMPARE(Misspelt(n, 1), QStringList());
+}
+
+void TestNoteText::popupOffersSuggestions()
+{
+    Program p(QStringLiteral("Note\nwe recieve mail at www.example.org"));
+    TfrmNote *n = p.note(1);
+    QVERIFY(QTest::qWaitForWindowExposed(n));
+    QTRY_VERIFY(Checked(n));
+    NoteTextActions *t = n->popText;
+    QCOMPARE(t->popAddToDictionary->text(), QStringLiteral("&Add to Dictionary"));
+    QCOMPARE(t->popIgnore->text(), QStringLiteral("&Ignore"));
+
+    RightClickAt(n, 5 + 5);
+    const QStringList offered = ShownSuggestions(n);
+    QVERIFY2(offered.contains(QStringLiteral("receive")), qPrintable(offered.join(u',')));
+    QVERIFY(offered.size() <= 5);
+    QCOMPARE(offered, SpellChecker::forUser().suggestions(QStringLiteral("recieve")));
+    QVERIFY(t->popAddToDictionary->isVisible() && t->popIgnore->isVisible());
+    QVERIFY(!t->popOpenLink->isVisible());
+    // The items stand first, before the note's commands.
+    QCOMPARE(n->popMain->actions().indexOf(t->popSuggestions[0]), 1);
+    const int chosen = int(offered.indexOf(QStringLiteral("receive")));
+    t->popSuggestions[chosen]->trigger();
+    n->popMain->hide();
+    QCOMPARE(n->noteText(), QStringLiteral("Note\nwe receive mail at www.example.org"));
+    QTRY_COMPARE(Misspelt(n, 1), QStringList());
+
+    // A word spelt right, or an address, offers none of them.
+    for (int at : {5 + 1, 5 + 25}) {
+        RightClickAt(n, at);
+        QVERIFY(ShownSuggestions(n).isEmpty());
+        QVERIFY(!t->popAddToDictionary->isVisible() && !t->popIgnore->isVisible());
+        n->popMain->hide();
+    }
+    RightClickAt(n, 5 + 25);
+    QVERIFY(t->popOpenLink->isVisible());
+    n->popMain->hide();
+}
+
+void TestNoteText::addToDictionaryAndIgnoreReachAllNotes()
+{
+    Program p(QStringList{"Orvanixa here\nand Qwzxyt", "again Orvanixa\nQwzxyt too"});
+    TfrmNote *a = p.note(1);
+    TfrmNote *b = p.note(2);
+    QVERIFY(QTest::qWaitForWindowExposed(a));
+    QTRY_VERIFY(Checked(a) && Checked(b));
+    QCOMPARE(Misspelt(a, 0), QStringList{"0+8"});
+    QCOMPARE(Misspelt(b, 0), QStringList{"6+8"});
+
+    RightClickAt(a, 2);
+    a->popText->popAddToDictionary->trigger();
+    a->popMain->hide();
+    QTRY_COMPARE(Misspelt(b, 0), QStringList());
+    QCOMPARE(Misspelt(a, 0), QStringList());
+    // Into the personal word list every program shares; here the test's private one.
+    QFile list(m_config.filePath(SpellChecker::forUser().language() + QStringLiteral(".dic")));
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    QVERIFY(list.readAll().split('\n').contains("Orvanixa"));
+
+    RightClickAt(b, 16);
+    b->popText->popIgnore->trigger();
+    b->popMain->hide();
+    QTRY_COMPARE(Misspelt(a, 1), QStringList());
+    QCOMPARE(Misspelt(b, 1), QStringList());
+    list.seek(0);
+    QVERIFY(!list.readAll().contains("Qwzxyt"));
+}
+
+void TestNoteText::setupItemTurnsItOffForAllNotes()
+{
+    Program p(QStringList{"Frist note", "Secnod note"});
+    QTRY_VERIFY(Checked(p.note(1)) && Checked(p.note(2)));
+    QCOMPARE(Misspelt(p.note(2), 0), QStringList{"0+6"});
+    auto *item = p.main->findChild<QAction *>(QStringLiteral("mnuSpelling"));
+    QVERIFY(item);
+    QCOMPARE(item->text(), QStringLiteral("Check &Spelling"));
+    emit p.main->findChild<QMenu *>(QStringLiteral("mnuSetup"))->aboutToShow();
+    QVERIFY(item->isEnabled() && item->isChecked());
+
+    item->trigger();
+    QVERIFY(!item->isChecked());
+    for (int i : {1, 2})
+        QCOMPARE(Misspelt(p.note(i), 0), QStringList());
+    // Off stays off: new text is not checked, and the choice outlives the run.
+    QTest::keyClicks(p.note(1)->txtNote, QStringLiteral("Wrnog "));
+    QTest::qWait(0);
+    QCOMPARE(Misspelt(p.note(1), 0), QStringList());
+    p.main->close();
+    QVERIFY(p.file(QStringLiteral("JotPad.INI")).endsWith("TRUE\r\nFALSE\r\n"));
+
+    // The next run, with that settings file.
+    testing::ProgramRun next;
+    next.writeNote(1, QStringLiteral("Wrnog Frist"));
+    QFile ini(next.path() + QStringLiteral("JotPad.INI"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(p.file(QStringLiteral("JotPad.INI")));
+    ini.close();
+    QVERIFY(next.start());
+    next.note(1)->show();
+    QCoreApplication::processEvents();
+    QCOMPARE(Misspelt(next.note(1), 0), QStringList());
+    item = next.main->findChild<QAction *>(QStringLiteral("mnuSpelling"));
+    emit next.main->findChild<QMenu *>(QStringLiteral("mnuSetup"))->aboutToShow();
+    QVERIFY(!item->isChecked());
+    item->trigger();
+    QTRY_COMPARE(Misspelt(next.note(1), 0), (QStringList{"0+5", "6+5"}));
+    next.main->close();
+    QCOMPARE(next.file(QStringLiteral("JotPad.INI")).count("\r\n"), 16);
+}
+
+int main(int argc, char **argv)
+{
+    // English spelling whatever the desktop running the tests speaks, and a private
+    // personal word list: the real user's is never touched.
+    qputenv("LANGUAGE", "en_US");
+    qputenv("LC_ALL", "en_US.UTF-8");
+    QTemporaryDir config;
+    qputenv("ENCHANT_CONFIG_DIR", QFile::encodeName(config.path()));
+    QApplication app(argc, argv);
+    TestNoteText test;
+    test.setConfigDir(config.path());
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_notetext.moc"

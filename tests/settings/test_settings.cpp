@@ -44,6 +44,8 @@ private slots:
     void reading();
     void badLinesTakeTheirDefault();
     void roundTrip();
+    void spellingLine_data();
+    void spellingLine();
     void fileNameIsCaseBlind();
     void saveReplacesAtomically();
     void saveLeavesTheSameSettingsAlone_data();
@@ -165,6 +167,35 @@ void TestSettings::roundTrip()
     QCOMPARE(ParseSettings(FormatSettings(r)), r);
     QCOMPARE(FormatSettings(r).count("\r\n"), 16);
     QVERIFY(!FormatSettings(r).contains('\n' + QByteArray("\n")));
+}
+
+void TestSettings::spellingLine_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("spelling");
+    const QList<QByteArray> sixteen{"0", "0", "300", "500", "TRUE", "0", "65535", "0", "14", "1",
+                                    "MS Sans Serif", "12", "TRUE", "FALSE", "TRUE", "TRUE"};
+    QTest::newRow("no file line: on") << Lines(sixteen) << true;
+    QTest::newRow("off") << Lines(sixteen + QList<QByteArray>{"FALSE"}) << false;
+    QTest::newRow("anything else: on") << Lines(sixteen + QList<QByteArray>{"false"}) << true;
+    QTest::newRow("short file: on") << Lines({"0", "0"}) << true;
+    QTest::newRow("empty file: on") << QByteArray() << true;
+}
+
+void TestSettings::spellingLine()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, spelling);
+    const SettingsRecord r = ParseSettings(content);
+    QCOMPARE(r.spelling, spelling);
+    QCOMPARE(ParseSettings(FormatSettings(r)), r);
+    // With spelling on the file is the sixteen lines of every copy; off adds one, which
+    // a reader of sixteen lines passes over.
+    const QByteArray written = FormatSettings(r);
+    QCOMPARE(written.count("\r\n"), spelling ? 16 : 17);
+    SettingsRecord sameButOn = r;
+    sameButOn.spelling = true;
+    QVERIFY(written.startsWith(FormatSettings(sameButOn)));
 }
 
 void TestSettings::fileNameIsCaseBlind()
