@@ -7,6 +7,7 @@
 #include "notes/DocumentCaption.h"
 #include "notes/NoteCaption.h"
 #include "notes/NotePopup.h"
+#include "notes/NoteTextAccessible.h"
 #include "notes/NoteTextActions.h"
 #include "shared/NoteText.h"
 #include "platform/Prompter.h"
@@ -79,6 +80,7 @@ QAccessibleInterface *noteWindowFactory(const QString &key, QObject *object)
 
 NoteMemo::NoteMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
+    ExposeSpellingToReaders();   // before anything asks how the memo reads
     setTabChangesFocus(false);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     // The selection stays visible when the memo loses the focus.

@@ -2,6 +2,7 @@
 
 #include "notes/Note.h"
 #include "notes/NoteHighlighter.h"
+#include "notes/NoteTextAccessible.h"
 
 #include <QApplication>
 #include <QAction>
@@ -15,6 +16,7 @@ namespace orvane {
 NoteTextActions::NoteTextActions(QPlainTextEdit *memo)
     : QObject(memo), m_memo(memo), m_highlighter(new NoteHighlighter(memo, SpellChecker::forUser()))
 {
+    ExposeSpellingToReaders();
     popOpenLink = addItem("popOpenLink", tr("&Open Link"));
     connect(popOpenLink, &QAction::triggered, this, &NoteTextActions::openLink);
     for (int i = 1; i <= 5; ++i) {

@@ -8,6 +8,7 @@
 #include "notes/NoteTextActions.h"
 #include "notes/SpellChecker.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -130,6 +131,7 @@ private slots:
     void popupOffersSuggestions();
     void addToDictionaryAndIgnoreReachAllNotes();
     void setupItemTurnsItOffForAllNotes();
+    void readersHearWhichWordsAreMisspelt();
 
 public:
     void setConfigDir(const QString &dir) { m_config = QDir(dir); }
@@ -378,6 +380,40 @@ void TestNoteText::setupItemTurnsItOffForAllNotes()
     QTRY_COMPARE(Misspelt(next.note(1), 0), (QStringList{"0+5", "6+5"}));
     next.main->close();
     QCOMPARE(next.file(QStringLiteral("JotPad.INI")).count("\r\n"), 16);
+}
+
+void TestNoteText::readersHearWhichWordsAreMisspelt()
+{
+    const QString text = QStringLiteral("Title\nmy speling is bad");
+    Program p(text);
+    TfrmNote *n = p.note(1);
+    QTRY_VERIFY(Checked(n));
+    QAccessibleInterface *memo = QAccessible::queryAccessibleInterface(n->txtNote);
+    QVERIFY(memo && memo->textInterface());
+    // Read as before: an editable text with the note's text.
+    QCOMPARE(memo->role(), QAccessible::EditableText);
+    QCOMPARE(memo->text(QAccessible::Value), text);
+    QAccessibleTextInterface *t = memo->textInterface();
+    QCOMPARE(t->characterCount(), int(text.size()));
+
+    struct Run { int at, start, end; bool misspelt; };
+    // "speling" is 9..16; runs stop at its ends and at the line's start (-1: the
+    // toolkit's own end of the run).
+    for (const Run &r : {Run{10, 9, 16, true}, Run{15, 9, 16, true}, Run{7, 6, 9, false},
+                         Run{16, 16, -1, false}, Run{2, 0, -1, false}}) {
+        int start = -1, end = -1;
+        const QString attrs = t->attributes(r.at, &start, &end);
+        QCOMPARE(attrs.contains(QStringLiteral("invalid:spelling")), r.misspelt);
+        QCOMPARE(start, r.start);
+        if (r.end >= 0)
+            QCOMPARE(end, r.end);
+        QVERIFY(end > r.at);
+    }
+    // With spelling off nothing is invalid.
+    SpellChecker::forUser().setWanted(false);
+    int start = -1, end = -1;
+    QVERIFY(!t->attributes(10, &start, &end).contains(QStringLiteral("invalid")));
+    SpellChecker::forUser().setWanted(true);
 }
 
 int main(int argc, char **argv)
