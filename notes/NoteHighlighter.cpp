@@ -1,11 +1,16 @@
 #include "notes/NoteHighlighter.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
 
 namespace orvane {
 
@@ -30,13 +35,94 @@ bool IsSpellingFormat(const QTextCharFormat &f)
 
 } // namespace
 
+// The lines that wait, of all notes, are checked a slice at a time when the program is
+// idle: one timer for all, so a hundred notes never hold up a key for a hundred slices.
+// The notes in view go first.
+class SpellingQueue : public QObject
+{
+public:
+    static SpellingQueue &instance()
+    {
+        static SpellingQueue *queue = new SpellingQueue(QCoreApplication::instance());
+        return *queue;
+    }
+
+    void add(NoteHighlighter *h)
+    {
+        if (h->m_queued)
+            return;
+        h->m_queued = true;
+        m_waiting.append(h);
+        // Each note that comes in puts the check off again: a start loading a hundred
+        // notes is over before the first line is checked.
+        if (!m_slicing)
+            m_timer.start(QuietMs);
+    }
+    void remove(NoteHighlighter *h)
+    {
+        m_waiting.removeAll(h);
+        h->m_queued = false;
+    }
+
+    // Runs every slice now, until nothing waits.
+    void drain()
+    {
+        while (!m_waiting.isEmpty())
+            slice(std::numeric_limits<qint64>::max());
+    }
+
+private:
+    explicit SpellingQueue(QObject *parent) : QObject(parent)
+    {
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            slice(SliceMs);
+            m_slicing = !m_waiting.isEmpty();
+            if (m_slicing)
+                m_timer.start(0);
+        });
+    }
+
+    void slice(qint64 budget)
+    {
+        QElapsedTimer spent;
+        spent.start();
+        // In view first: a stable partition keeps the order of each part.
+        std::stable_partition(m_waiting.begin(), m_waiting.end(),
+                              [](const NoteHighlighter *h) { return h->inView(); });
+        while (!m_waiting.isEmpty() && spent.elapsed() < budget) {
+            NoteHighlighter *h = m_waiting.first();
+            if (h->idleStep(spent, budget))
+                return;   // the budget ran out with lines of this note still waiting
+            m_waiting.removeFirst();
+            h->m_queued = false;
+        }
+    }
+
+    // New work waits for a quiet moment: the start-up's windows drawn first (the
+    // dictionary loads then), a paste or a Replace All over before its lines are checked.
+    static constexpr int QuietMs = 300;
+    static constexpr qint64 SliceMs = 8;
+    QList<NoteHighlighter *> m_waiting;
+    QTimer m_timer;
+    bool m_slicing = false;   // slices follow one another until nothing waits
+};
+
+NoteHighlighter::~NoteHighlighter()
+{
+    SpellingQueue::instance().remove(this);
+}
+
+void NoteHighlighter::checkAllNotesNow()
+{
+    SpellingQueue::instance().drain();
+}
+
 NoteHighlighter::NoteHighlighter(QPlainTextEdit *memo, SpellChecker &spelling)
     : QSyntaxHighlighter(memo->document()), m_memo(memo), m_spelling(spelling)
 {
-    m_idle.setSingleShot(true);
-    m_idle.setInterval(0);
-    connect(&m_idle, &QTimer::timeout, this, &NoteHighlighter::idleStep);
     connect(&spelling, &SpellChecker::changed, this, &NoteHighlighter::spellingChanged);
+    connect(memo, &QPlainTextEdit::cursorPositionChanged, this, &NoteHighlighter::caretMoved);
     // Lines scrolled into view are checked before the others.
     connect(memo->verticalScrollBar(), &QScrollBar::valueChanged, this, &NoteHighlighter::checkWhenIdle);
 }
@@ -91,8 +177,9 @@ void NoteHighlighter::highlightBlock(const QString &text)
     const QTextBlock block = currentBlock();
     SpellingMark *mark = MarkOf(block);
     // The line typed in is checked at once once the dictionary is there; the others wait.
-    const bool now = block.blockNumber() == m_forcedBlock
-                     || (m_spelling.loaded() && m_memo->textCursor().block() == block);
+    const QTextCursor caret = m_memo->textCursor();
+    const bool typedIn = !m_forcing && m_spelling.loaded() && m_memo->hasFocus() && caret.block() == block;
+    const bool now = m_forcing || typedIn;
     if (!now) {
         // What a line showed stays until it is checked again.
         if (mark && block.layout()) {
@@ -111,17 +198,41 @@ void NoteHighlighter::highlightBlock(const QString &text)
     mark->generation = m_spelling.generation();
     if (!m_spelling.isOn())
         return;
+    // The word being typed is not marked until the caret leaves it.
+    const int at = typedIn ? caret.position() - block.position() : -1;
+    if (typedIn)
+        m_heldBlock = -1;
     for (const SpellingWord &w : WordsToCheck(text)) {
+        if (at >= w.start && at <= w.start + w.length) {
+            m_heldBlock = block.blockNumber();
+            m_heldFrom = block.position() + w.start;
+            m_heldTo = m_heldFrom + w.length;
+            continue;
+        }
         bool inLink = false;
         for (const NoteLink &link : links)
             inLink = inLink || (w.start < link.start + link.length && link.start < w.start + w.length);
-        if (inLink || m_spelling.isCorrect(text.mid(w.start, w.length)))
+        // Looked up without a copy of the word: this runs at every key.
+        if (inLink || m_spelling.isCorrect(QString::fromRawData(text.constData() + w.start, w.length)))
             continue;
         QTextCharFormat f = format(w.start);
         f.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
         f.setUnderlineColor(Qt::red);
         setFormat(w.start, w.length, f);
     }
+}
+
+void NoteHighlighter::caretMoved()
+{
+    if (m_heldBlock < 0)
+        return;
+    const int at = m_memo->textCursor().position();
+    if (at >= m_heldFrom && at <= m_heldTo)
+        return;
+    const QTextBlock block = document()->findBlockByNumber(m_heldBlock);
+    m_heldBlock = -1;
+    if (block.isValid() && m_spelling.isOn())
+        checkBlock(block);
 }
 
 void NoteHighlighter::spellingChanged()
@@ -136,8 +247,13 @@ void NoteHighlighter::spellingChanged()
 
 void NoteHighlighter::checkWhenIdle()
 {
-    if (m_spelling.wanted() && !m_idle.isActive())
-        m_idle.start();
+    if (m_spelling.wanted())
+        SpellingQueue::instance().add(this);
+}
+
+bool NoteHighlighter::inView() const
+{
+    return m_memo->isVisible() && !m_memo->window()->isMinimized();
 }
 
 bool NoteHighlighter::pending(const QTextBlock &block) const
@@ -161,9 +277,9 @@ void NoteHighlighter::checkBlock(const QTextBlock &block)
     // Marks are no change of the text: nothing that follows the text (caption, update
     // stamp, recovery journal, screen readers) hears of them.
     const QSignalBlocker quiet(document());
-    m_forcedBlock = block.blockNumber();
+    m_forcing = true;
     rehighlightBlock(block);
-    m_forcedBlock = -1;
+    m_forcing = false;
 }
 
 void NoteHighlighter::checkAllNow()
@@ -175,15 +291,13 @@ void NoteHighlighter::checkAllNow()
             checkBlock(b);
 }
 
-void NoteHighlighter::idleStep()
+bool NoteHighlighter::idleStep(const QElapsedTimer &spent, qint64 budgetMs)
 {
     // The first idle moment loads the dictionary; a desktop without one has nothing to check.
     if (!m_spelling.isOn())
-        return;
-    QElapsedTimer spent;
-    spent.start();
-    // The lines in view first, then the rest, a slice at a time so keys are not held up.
-    if (m_memo->isVisible()) {
+        return false;
+    // The lines in view first, then the rest.
+    if (inView()) {
         const QTextBlock first = m_memo->cursorForPosition(QPoint(0, 0)).block();
         const QTextBlock last = m_memo->cursorForPosition(QPoint(0, m_memo->viewport()->height())).block();
         for (QTextBlock b = first; b.isValid(); b = b.next()) {
@@ -193,15 +307,22 @@ void NoteHighlighter::idleStep()
                 break;
         }
     }
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+    const QTextBlock resume = document()->findBlockByNumber(m_resume);
+    for (QTextBlock b = resume.isValid() ? resume : document()->begin(); b.isValid(); b = b.next()) {
         if (!pending(b))
             continue;
         checkBlock(b);
-        if (spent.elapsed() >= 8) {
-            m_idle.start();
-            return;
+        if (spent.elapsed() >= budgetMs && b.next().isValid()) {
+            m_resume = b.blockNumber() + 1;
+            return true;
         }
     }
+    m_resume = 0;
+    // Lines before the place this pass began may have changed meanwhile.
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+        if (pending(b))
+            return true;
+    return false;
 }
 
 } // namespace orvane

@@ -4,7 +4,7 @@
 #include "notes/SpellChecker.h"
 
 #include <QSyntaxHighlighter>
-#include <QTimer>
+#include <QElapsedTimer>
 
 #include <optional>
 
@@ -23,6 +23,7 @@ class NoteHighlighter : public QSyntaxHighlighter
     Q_OBJECT
 public:
     NoteHighlighter(QPlainTextEdit *memo, SpellChecker &spelling);
+    ~NoteHighlighter() override;
 
     // The address at that position of the memo's text, if any.
     std::optional<NoteLink> linkAt(int position) const;
@@ -32,8 +33,9 @@ public:
     bool misspeltAt(int position) const;
     // Whether lines wait for their spelling to be checked.
     bool spellingPending() const;
-    // Checks every line that waits, now.
+    // Checks every line that waits, now: of this note, or of all notes.
     void checkAllNow();
+    static void checkAllNotesNow();
 
     SpellChecker &spelling() const { return m_spelling; }
 
@@ -41,16 +43,24 @@ protected:
     void highlightBlock(const QString &text) override;
 
 private:
+    friend class SpellingQueue;
     void spellingChanged();
+    void caretMoved();
     void checkWhenIdle();
-    void idleStep();
+    // Checks waiting lines, those in view first, until the deadline; false once none waits.
+    bool idleStep(const QElapsedTimer &spent, qint64 budgetMs);
+    bool inView() const;
     void checkBlock(const QTextBlock &block);
     bool pending(const QTextBlock &block) const;
 
     QPlainTextEdit *m_memo;
     SpellChecker &m_spelling;
-    QTimer m_idle;
-    int m_forcedBlock = -1;   // the block checked now, whatever it is
+    bool m_forcing = false;   // the line highlighted now is checked, whatever it is
+    bool m_queued = false;    // waits in the idle queue
+    int m_heldBlock = -1;     // the line of the word being typed, left unmarked, and where
+    int m_heldFrom = 0;       // that word is
+    int m_heldTo = 0;
+    int m_resume = 0;         // the line the last idle slice stopped at
 };
 
 } // namespace orvane

@@ -28,11 +28,13 @@ NoteTextActions::NoteTextActions(QPlainTextEdit *memo)
     connect(popAddToDictionary, &QAction::triggered, this, [this] {
         if (!m_word.isEmpty())
             m_highlighter->spelling().addToDictionary(m_word);
+        m_highlighter->checkAllNow();   // this note at once, the others when idle
     });
     popIgnore = addItem("popIgnore", tr("&Ignore"));
     connect(popIgnore, &QAction::triggered, this, [this] {
         if (!m_word.isEmpty())
             m_highlighter->spelling().ignore(m_word);
+        m_highlighter->checkAllNow();
     });
     m_separator = new QAction(this);
     m_separator->setSeparator(true);

@@ -161,7 +161,7 @@ bool SpellChecker::isCorrect(const QString &word)
     // A long note repeats its words; the dictionary is asked once for each.
     if (m_verdicts.size() > 200000)
         m_verdicts.clear();
-    m_verdicts.insert(word, correct);
+    m_verdicts.insert(QString(word.constData(), word.size()), correct);   // the word may be raw data
     return correct;
 }
 

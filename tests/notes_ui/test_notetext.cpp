@@ -265,13 +265,24 @@ void TestNoteText::typingChecksTheLineAtOnce()
     QTextCursor c = n->txtNote->textCursor();
     c.movePosition(QTextCursor::End);
     n->txtNote->setTextCursor(c);
-    // No event loop in between: the key itself marks its line.
+    // No event loop in between: the keys themselves mark the line, the word being typed
+    // once the caret leaves it.
     QTest::keyClicks(n->txtNote, QStringLiteral(" wrnog"));
-    QCOMPARE(Misspelt(n, 1), QStringList{"11+5"});
-    for (int i = 0; i < 3; ++i)
-        QTest::keyClick(n->txtNote, Qt::Key_Backspace);
-    QTest::keyClicks(n->txtNote, QStringLiteral("ong"));
     QCOMPARE(Misspelt(n, 1), QStringList());
+    QTest::keyClick(n->txtNote, Qt::Key_Space);
+    QCOMPARE(Misspelt(n, 1), QStringList{"11+5"});
+    QTest::keyClicks(n->txtNote, QStringLiteral("tezt"));
+    QCOMPARE(Misspelt(n, 1), QStringList{"11+5"});
+    QTest::keyClick(n->txtNote, Qt::Key_Home);
+    QCOMPARE(Misspelt(n, 1), (QStringList{"11+5", "17+4"}));
+    // Mended, the mark goes as the caret leaves the word.
+    QTest::keyClick(n->txtNote, Qt::Key_End);
+    QTest::keyClick(n->txtNote, Qt::Key_Backspace);
+    QTest::keyClick(n->txtNote, Qt::Key_Backspace);
+    QTest::keyClicks(n->txtNote, QStringLiteral("st"));
+    QTest::keyClick(n->txtNote, Qt::Key_Home);
+    QCOMPARE(Misspelt(n, 1), QStringList{"11+5"});
+    QCOMPARE(n->noteText(), QStringLiteral("Title\nsome words wrnog test"));
 }
 
 void TestNoteText::popupOffersSuggestions()
