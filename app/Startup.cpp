@@ -1,5 +1,4 @@
 #include "app/Primer.h"
-#include "notes/SpellChecker.h"
 
 #include "app/CommandLine.h"
 #include "app/NoteLoader.h"
@@ -14,6 +13,7 @@
 #include "notes/DailyBackupRunner.h"
 #include "notes/NoteJournal.h"
 #include "notes/NoteStore.h"
+#include "notes/SpellChecker.h"
 #include "platform/Prompter.h"
 #include "shared/ProgramState.h"
 
