@@ -43,7 +43,8 @@ class SpellingQueue : public QObject
 public:
     static SpellingQueue &instance()
     {
-        static SpellingQueue *queue = new SpellingQueue(QCoreApplication::instance());
+        // Never destroyed: a note window may go after the application object.
+        static SpellingQueue *queue = new SpellingQueue;
         return *queue;
     }
 
@@ -72,7 +73,7 @@ public:
     }
 
 private:
-    explicit SpellingQueue(QObject *parent) : QObject(parent)
+    SpellingQueue()
     {
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, [this] {

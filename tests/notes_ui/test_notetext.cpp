@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QSignalSpy>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QTextBlock>
@@ -132,6 +133,7 @@ private slots:
     void addToDictionaryAndIgnoreReachAllNotes();
     void setupItemTurnsItOffForAllNotes();
     void readersHearWhichWordsAreMisspelt();
+    void marksAreNoChangeOfTheNote();
 
 public:
     void setConfigDir(const QString &dir) { m_config = QDir(dir); }
@@ -425,6 +427,35 @@ void TestNoteText::readersHearWhichWordsAreMisspelt()
     int start = -1, end = -1;
     QVERIFY(!t->attributes(10, &start, &end).contains(QStringLiteral("invalid")));
     SpellChecker::forUser().setWanted(true);
+}
+
+void TestNoteText::marksAreNoChangeOfTheNote()
+{
+    // Marks come and go in all notes, typed in or not: none of that is a change of a
+    // note, for its update stamp, its caption, the list or the recovery journal.
+    Program p(QStringList{"Frist note at www.example.org", "Lsat one"});
+    TfrmNote *a = p.note(1);
+    TfrmNote *b = p.note(2);
+    QSignalSpy changedA(a, &TfrmNote::changed);
+    QSignalSpy changedB(b, &TfrmNote::changed);
+    QSignalSpy captionA(a, &TfrmNote::captionChanged);
+    const quint64 textChangesA = a->textChanges();
+    const quint64 textChangesB = b->textChanges();
+    QTRY_VERIFY(Checked(a) && Checked(b));
+    QCOMPARE(Misspelt(b, 0), QStringList{"0+4"});
+    RightClickAt(b, 1);
+    b->popText->popIgnore->trigger();
+    b->popMain->hide();
+    auto *item = p.main->findChild<QAction *>(QStringLiteral("mnuSpelling"));
+    item->trigger();
+    item->trigger();
+    QTRY_VERIFY(Checked(a) && Checked(b));
+    QCOMPARE(Misspelt(a, 0), QStringList{"0+5"});
+    QCOMPARE(a->textChanges(), textChangesA);
+    QCOMPARE(b->textChanges(), textChangesB);
+    QCOMPARE(changedA.size() + changedB.size() + captionA.size(), 0);
+    QCOMPARE(p.state->table.slot(1).updated, *DateTime::encode(1997, 3, 7, 14, 5));
+    QCOMPARE(p.state->table.slot(2).updated, *DateTime::encode(1997, 3, 7, 14, 5));
 }
 
 int main(int argc, char **argv)
