@@ -16,11 +16,12 @@ namespace orvane {
 
 namespace {
 
-// Kept with a line: the checker's generation it was last checked under, 0 while it waits.
-// (Not the line's state: a changed state would have the next line highlighted again.)
+// Kept with a line once it was checked or marked: the checker's generation it was checked
+// under (0 while it waits), and whether the line shows any mark (and so has a layout).
 struct SpellingMark : QTextBlockUserData
 {
     quint64 generation = 0;
+    bool marked = false;
 };
 
 SpellingMark *MarkOf(const QTextBlock &block)
@@ -120,12 +121,20 @@ void NoteHighlighter::checkAllNotesNow()
 }
 
 NoteHighlighter::NoteHighlighter(QPlainTextEdit *memo, SpellChecker &spelling)
-    : QSyntaxHighlighter(memo->document()), m_memo(memo), m_spelling(spelling)
+    : QObject(memo), m_memo(memo), m_spelling(spelling)
 {
+    connect(memo->document(), &QTextDocument::contentsChange, this, &NoteHighlighter::contentsChange);
     connect(&spelling, &SpellChecker::changed, this, &NoteHighlighter::spellingChanged);
     connect(memo, &QPlainTextEdit::cursorPositionChanged, this, &NoteHighlighter::caretMoved);
     // Lines scrolled into view are checked before the others.
     connect(memo->verticalScrollBar(), &QScrollBar::valueChanged, this, &NoteHighlighter::checkWhenIdle);
+    if (!memo->document()->isEmpty())
+        contentsChange(0, 0, memo->document()->characterCount());
+}
+
+QTextDocument *NoteHighlighter::document() const
+{
+    return m_memo->document();
 }
 
 std::optional<NoteLink> NoteHighlighter::linkAt(int position) const
@@ -155,7 +164,8 @@ std::optional<std::pair<int, QString>> NoteHighlighter::wordAt(int position) con
 bool NoteHighlighter::misspeltAt(int position) const
 {
     const QTextBlock block = m_memo->document()->findBlock(position);
-    if (!block.isValid() || !block.layout())
+    const SpellingMark *mark = block.isValid() ? MarkOf(block) : nullptr;
+    if (!mark || !mark->marked)
         return false;
     const int at = position - block.position();
     for (const QTextLayout::FormatRange &r : block.layout()->formats())
@@ -164,63 +174,93 @@ bool NoteHighlighter::misspeltAt(int position) const
     return false;
 }
 
-void NoteHighlighter::highlightBlock(const QString &text)
+void NoteHighlighter::contentsChange(int position, int, int added)
 {
+    // Told within the edit: the caret already stands where the edit left it.
+    const QTextCursor caret = m_memo->textCursor();
+    const bool typing = m_spelling.wanted() && m_spelling.loaded() && m_memo->hasFocus();
+    const QTextBlock last = document()->findBlock(position + added);
+    bool waiting = false;
+    for (QTextBlock b = document()->findBlock(position); b.isValid(); b = b.next()) {
+        if (typing && caret.block() == b) {
+            mark(b, true, true);
+        } else {
+            if (SpellingMark *m = MarkOf(b))
+                m->generation = 0;
+            mark(b, false);
+            waiting = true;
+        }
+        if (b == last)
+            break;
+    }
+    if (waiting)
+        checkWhenIdle();
+}
+
+void NoteHighlighter::mark(const QTextBlock &block, bool spell, bool typedIn)
+{
+    const QString text = block.text();
     const QList<NoteLink> links = FindNoteLinks(text);
+    QList<QTextLayout::FormatRange> ranges;
     // The note's own text colour: a note may have any background, and blue may not show on it.
     QTextCharFormat linkFormat;
     linkFormat.setFontUnderline(true);
     for (const NoteLink &link : links)
-        setFormat(link.start, link.length, linkFormat);
+        ranges.append({link.start, link.length, linkFormat});
 
-    if (!m_spelling.wanted())
-        return;
-    const QTextBlock block = currentBlock();
     SpellingMark *mark = MarkOf(block);
-    // The line typed in is checked at once once the dictionary is there; the others wait.
-    const QTextCursor caret = m_memo->textCursor();
-    const bool typedIn = !m_forcing && m_spelling.loaded() && m_memo->hasFocus() && caret.block() == block;
-    const bool now = m_forcing || typedIn;
-    if (!now) {
-        // What a line showed stays until it is checked again.
-        if (mark && block.layout()) {
-            for (const QTextLayout::FormatRange &r : block.layout()->formats())
-                if (IsSpellingFormat(r.format) && r.start + r.length <= text.size())
-                    setFormat(r.start, r.length, r.format);
-            mark->generation = 0;
+    if (spell && m_spelling.wanted()) {
+        if (!mark) {
+            mark = new SpellingMark;
+            QTextBlock(block).setUserData(mark);
         }
-        checkWhenIdle();
-        return;
+        mark->generation = m_spelling.generation();
     }
+    if (spell && m_spelling.isOn()) {
+        QTextCharFormat misspelt;
+        misspelt.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+        misspelt.setUnderlineColor(Qt::red);
+        // The word being typed is not marked until the caret leaves it.
+        const int at = typedIn ? m_memo->textCursor().position() - block.position() : -1;
+        if (typedIn)
+            m_heldBlock = -1;
+        for (const SpellingWord &w : WordsToCheck(text)) {
+            if (at >= w.start && at <= w.start + w.length) {
+                m_heldBlock = block.blockNumber();
+                m_heldFrom = block.position() + w.start;
+                m_heldTo = m_heldFrom + w.length;
+                continue;
+            }
+            bool inLink = false;
+            for (const NoteLink &link : links)
+                inLink = inLink || (w.start < link.start + link.length && link.start < w.start + w.length);
+            // Looked up without a copy of the word: this runs at every key.
+            if (inLink || m_spelling.isCorrect(QString::fromRawData(text.constData() + w.start, w.length)))
+                continue;
+            ranges.append({w.start, w.length, misspelt});
+        }
+    } else if (!spell && mark && mark->marked && m_spelling.wanted()) {
+        // A line waiting for its check keeps what it showed, where it still fits.
+        for (const QTextLayout::FormatRange &r : block.layout()->formats())
+            if (IsSpellingFormat(r.format) && r.start + r.length <= text.size())
+                ranges.append(r);
+    }
+
+    // A line without marks that never had any keeps no layout of ours.
+    const bool had = mark && mark->marked;
+    if (ranges.isEmpty() && !had)
+        return;
+    QTextLayout *layout = block.layout();
+    if (layout->formats() == ranges)
+        return;
+    layout->setFormats(ranges);
     if (!mark) {
-        mark = new SpellingMark;
-        setCurrentBlockUserData(mark);
+        mark = new SpellingMark;   // waits for its check: generation 0
+        QTextBlock(block).setUserData(mark);
     }
-    mark->generation = m_spelling.generation();
-    if (!m_spelling.isOn())
-        return;
-    // The word being typed is not marked until the caret leaves it.
-    const int at = typedIn ? caret.position() - block.position() : -1;
-    if (typedIn)
-        m_heldBlock = -1;
-    for (const SpellingWord &w : WordsToCheck(text)) {
-        if (at >= w.start && at <= w.start + w.length) {
-            m_heldBlock = block.blockNumber();
-            m_heldFrom = block.position() + w.start;
-            m_heldTo = m_heldFrom + w.length;
-            continue;
-        }
-        bool inLink = false;
-        for (const NoteLink &link : links)
-            inLink = inLink || (w.start < link.start + link.length && link.start < w.start + w.length);
-        // Looked up without a copy of the word: this runs at every key.
-        if (inLink || m_spelling.isCorrect(QString::fromRawData(text.constData() + w.start, w.length)))
-            continue;
-        QTextCharFormat f = format(w.start);
-        f.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
-        f.setUnderlineColor(Qt::red);
-        setFormat(w.start, w.length, f);
-    }
+    mark->marked = !ranges.isEmpty();
+    // Laid out and drawn again; no change of the text, so nothing else hears of it.
+    document()->markContentsDirty(block.position(), block.length());
 }
 
 void NoteHighlighter::caretMoved()
@@ -239,8 +279,10 @@ void NoteHighlighter::caretMoved()
 void NoteHighlighter::spellingChanged()
 {
     if (!m_spelling.wanted()) {
-        const QSignalBlocker quiet(document());
-        rehighlight();   // the marks go at once
+        // The marks go at once; the addresses stay.
+        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+            if (const SpellingMark *m = MarkOf(b); m && m->marked)
+                mark(b, false);
         return;
     }
     checkWhenIdle();
@@ -275,12 +317,7 @@ bool NoteHighlighter::spellingPending() const
 
 void NoteHighlighter::checkBlock(const QTextBlock &block)
 {
-    // Marks are no change of the text: nothing that follows the text (caption, update
-    // stamp, recovery journal, screen readers) hears of them.
-    const QSignalBlocker quiet(document());
-    m_forcing = true;
-    rehighlightBlock(block);
-    m_forcing = false;
+    mark(block, true);
 }
 
 void NoteHighlighter::checkAllNow()

@@ -3,22 +3,26 @@
 #include "notes/NoteLinks.h"
 #include "notes/SpellChecker.h"
 
-#include <QSyntaxHighlighter>
 #include <QElapsedTimer>
+#include <QObject>
+#include <QTextBlock>
 
 #include <optional>
 
 class QPlainTextEdit;
+class QTextDocument;
 
 namespace orvane {
 
 // Underlines the addresses and the misspelt words of a memo. What it marks is shown
-// only: the formats live in the layout, not in the text, so the note's text and file
-// stay as they are.
+// only: the formats live in the lines' layouts, not in the text, so the note's text and
+// file stay as they are. Only a line with a mark gets a layout from here: a layout for
+// every line of a long note is a quarter of its memory (a QSyntaxHighlighter makes one
+// for every line it looks at).
 //
 // Spelling must not hold up the start or a key: the line being typed in is checked at
 // once, every other line when the program is idle, the lines in view first.
-class NoteHighlighter : public QSyntaxHighlighter
+class NoteHighlighter : public QObject
 {
     Q_OBJECT
 public:
@@ -39,10 +43,12 @@ public:
 
     SpellChecker &spelling() const { return m_spelling; }
 
-protected:
-    void highlightBlock(const QString &text) override;
-
 private:
+    QTextDocument *document() const;
+    void contentsChange(int position, int removed, int added);
+    // Sets the line's marks: its addresses, and its misspelt words when spell is true but
+    // for the word at the caret of a line typedIn.
+    void mark(const QTextBlock &block, bool spell, bool typedIn = false);
     friend class SpellingQueue;
     void spellingChanged();
     void caretMoved();
@@ -55,7 +61,6 @@ private:
 
     QPlainTextEdit *m_memo;
     SpellChecker &m_spelling;
-    bool m_forcing = false;   // the line highlighted now is checked, whatever it is
     bool m_queued = false;    // waits in the idle queue
     int m_heldBlock = -1;     // the line of the word being typed, left unmarked, and where
     int m_heldFrom = 0;       // that word is
