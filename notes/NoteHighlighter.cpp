@@ -16,17 +16,32 @@ namespace orvane {
 
 namespace {
 
-// Kept with a line once it was checked or marked: the checker's generation it was checked
-// under (0 while it waits), and whether the line shows any mark (and so has a layout).
-struct SpellingMark : QTextBlockUserData
+// What a line keeps, in its state (no allocation for a line): bit 0 whether it shows a
+// mark of ours (and so has a layout), the bits above the checker's generation it was last
+// checked under, 0 while it waits. -1, the state of a line nothing was set on, reads as
+// neither.
+struct LineState
 {
-    quint64 generation = 0;
+    quint32 generation = 0;
     bool marked = false;
 };
 
-SpellingMark *MarkOf(const QTextBlock &block)
+LineState StateOf(const QTextBlock &block)
 {
-    return static_cast<SpellingMark *>(block.userData());
+    const int s = block.userState();
+    return s < 0 ? LineState() : LineState{quint32(s) >> 1, (s & 1) != 0};
+}
+
+void SetState(const QTextBlock &block, LineState state)
+{
+    QTextBlock(block).setUserState(int(((state.generation & 0x3fffffff) << 1) | (state.marked ? 1u : 0u)));
+}
+
+// The checker's generation as a line keeps it: never 0, which is "waits".
+quint32 Kept(quint64 generation)
+{
+    const quint32 g = quint32(generation & 0x3fffffff);
+    return g ? g : 1;
 }
 
 bool IsSpellingFormat(const QTextCharFormat &f)
@@ -164,14 +179,23 @@ std::optional<std::pair<int, QString>> NoteHighlighter::wordAt(int position) con
 bool NoteHighlighter::misspeltAt(int position) const
 {
     const QTextBlock block = m_memo->document()->findBlock(position);
-    const SpellingMark *mark = block.isValid() ? MarkOf(block) : nullptr;
-    if (!mark || !mark->marked)
-        return false;
     const int at = position - block.position();
-    for (const QTextLayout::FormatRange &r : block.layout()->formats())
-        if (IsSpellingFormat(r.format) && at >= r.start && at < r.start + r.length)
+    for (const auto &[start, length] : misspeltRanges(block))
+        if (at >= start && at < start + length)
             return true;
     return false;
+}
+
+QList<QPair<int, int>> NoteHighlighter::misspeltRanges(const QTextBlock &block) const
+{
+    QList<QPair<int, int>> out;
+    // A line without marks has no layout of ours, and asking for one would make it.
+    if (!block.isValid() || !StateOf(block).marked)
+        return out;
+    for (const QTextLayout::FormatRange &r : block.layout()->formats())
+        if (IsSpellingFormat(r.format))
+            out.append({r.start, r.length});
+    return out;
 }
 
 void NoteHighlighter::contentsChange(int position, int, int added)
@@ -185,8 +209,9 @@ void NoteHighlighter::contentsChange(int position, int, int added)
         if (typing && caret.block() == b) {
             mark(b, true, true);
         } else {
-            if (SpellingMark *m = MarkOf(b))
-                m->generation = 0;
+            LineState state = StateOf(b);
+            state.generation = 0;
+            SetState(b, state);
             mark(b, false);
             waiting = true;
         }
@@ -208,14 +233,9 @@ void NoteHighlighter::mark(const QTextBlock &block, bool spell, bool typedIn)
     for (const NoteLink &link : links)
         ranges.append({link.start, link.length, linkFormat});
 
-    SpellingMark *mark = MarkOf(block);
-    if (spell && m_spelling.wanted()) {
-        if (!mark) {
-            mark = new SpellingMark;
-            QTextBlock(block).setUserData(mark);
-        }
-        mark->generation = m_spelling.generation();
-    }
+    LineState state = StateOf(block);
+    if (spell && m_spelling.wanted())
+        state.generation = Kept(m_spelling.generation());
     if (spell && m_spelling.isOn()) {
         QTextCharFormat misspelt;
         misspelt.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
@@ -239,7 +259,7 @@ void NoteHighlighter::mark(const QTextBlock &block, bool spell, bool typedIn)
                 continue;
             ranges.append({w.start, w.length, misspelt});
         }
-    } else if (!spell && mark && mark->marked && m_spelling.wanted()) {
+    } else if (!spell && state.marked && m_spelling.wanted()) {
         // A line waiting for its check keeps what it showed, where it still fits.
         for (const QTextLayout::FormatRange &r : block.layout()->formats())
             if (IsSpellingFormat(r.format) && r.start + r.length <= text.size())
@@ -247,18 +267,16 @@ void NoteHighlighter::mark(const QTextBlock &block, bool spell, bool typedIn)
     }
 
     // A line without marks that never had any keeps no layout of ours.
-    const bool had = mark && mark->marked;
-    if (ranges.isEmpty() && !had)
+    if (ranges.isEmpty() && !state.marked) {
+        SetState(block, state);
         return;
+    }
     QTextLayout *layout = block.layout();
+    state.marked = !ranges.isEmpty();
+    SetState(block, state);
     if (layout->formats() == ranges)
         return;
     layout->setFormats(ranges);
-    if (!mark) {
-        mark = new SpellingMark;   // waits for its check: generation 0
-        QTextBlock(block).setUserData(mark);
-    }
-    mark->marked = !ranges.isEmpty();
     // Laid out and drawn again; no change of the text, so nothing else hears of it.
     document()->markContentsDirty(block.position(), block.length());
 }
@@ -281,7 +299,7 @@ void NoteHighlighter::spellingChanged()
     if (!m_spelling.wanted()) {
         // The marks go at once; the addresses stay.
         for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
-            if (const SpellingMark *m = MarkOf(b); m && m->marked)
+            if (StateOf(b).marked)
                 mark(b, false);
         return;
     }
@@ -301,8 +319,7 @@ bool NoteHighlighter::inView() const
 
 bool NoteHighlighter::pending(const QTextBlock &block) const
 {
-    const SpellingMark *mark = MarkOf(block);
-    return !mark || mark->generation != m_spelling.generation();
+    return StateOf(block).generation != Kept(m_spelling.generation());
 }
 
 bool NoteHighlighter::spellingPending() const

@@ -35,6 +35,8 @@ public:
     std::optional<std::pair<int, QString>> wordAt(int position) const;
     // Whether the word at that position shows as misspelt.
     bool misspeltAt(int position) const;
+    // The ranges of the line that show as misspelt (start and length in the line).
+    QList<QPair<int, int>> misspeltRanges(const QTextBlock &block) const;
     // Whether lines wait for their spelling to be checked.
     bool spellingPending() const;
     // Checks every line that waits, now: of this note, or of all notes.

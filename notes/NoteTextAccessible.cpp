@@ -7,7 +7,6 @@
 #include <QAccessible>
 #include <QPointer>
 #include <QTextBlock>
-#include <QTextLayout>
 
 namespace orvane {
 
@@ -89,18 +88,16 @@ public:
         if (!actions)
             return attrs;
         const QTextBlock block = m_memo->document()->findBlock(offset);
-        if (!block.isValid() || !block.layout())
+        if (!block.isValid())
             return attrs;
         // A run of attributes stays within the line, and within or outside one misspelt word.
         const int blockStart = block.position();
         *start = qMax(*start, blockStart);
         *end = qMin(*end, blockStart + block.length());
         bool misspelt = false;
-        for (const QTextLayout::FormatRange &r : block.layout()->formats()) {
-            if (r.format.underlineStyle() != QTextCharFormat::SpellCheckUnderline)
-                continue;
-            const int s = blockStart + r.start;
-            const int e = s + r.length;
+        for (const auto &[from, length] : actions->highlighter()->misspeltRanges(block)) {
+            const int s = blockStart + from;
+            const int e = s + length;
             if (offset >= s && offset < e) {
                 misspelt = true;
                 *start = qMax(*start, s);
