@@ -297,6 +297,7 @@ void TfrmMain::buildMenu()
     ExposeRadioItems({mnuSBNone, mnuSBVertical, mnuSBHorizontal, mnuSBBoth});
     mnuStartAtLogin = item(mnuSetup, "mnuStartAtLogin", tr("Start at &Login"));
     connect(mnuStartAtLogin, &QAction::triggered, this, &TfrmMain::mnuStartAtLoginClick);
+    buildSpellingItem();
     connect(mnuSetup, &QMenu::aboutToShow, this, &TfrmMain::mnuSetupClick);
     ExposeCheckItems({mnuShowHints, mnuDateTime, mnuNotesInTaskBar, mnuStartAtLogin});
     mnuSetup->addSeparator()->setObjectName(QStringLiteral("N7"));

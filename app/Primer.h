@@ -89,6 +89,9 @@ public:
     // The Setup menu reads whether the program starts at login from the autostart entry.
     void mnuSetupClick();
     void mnuStartAtLoginClick();
+    // Spelling as you type in all notes: the item, its mark and its choice.
+    void buildSpellingItem();
+    void mnuSpellingClick();
     void mnuHelpIndexClick();
     void btnHelpClick();
     void btnExitClick();
@@ -202,6 +205,7 @@ private:
     QAction *mnuDateTime = nullptr;
     QAction *mnuNotesInTaskBar = nullptr;
     QAction *mnuStartAtLogin = nullptr;
+    QAction *mnuSpelling = nullptr;
     QAction *mnuColor = nullptr;
     QAction *mnuFont = nullptr;
     QMenu *mnuHelp = nullptr;

@@ -13,6 +13,7 @@
 #include "app/DeletedNotesCommands.h"
 #include "app/LostNotes.h"
 #include "notes/NoteStore.h"
+#include "notes/SpellChecker.h"
 #include "platform/Prompter.h"
 #include "shared/ProgramState.h"
 
@@ -144,6 +145,7 @@ void TfrmMain::setMenuMarks()
     mnuShowHints->setChecked(rec.showHints);
     setHintsShown(rec.showHints);
     mnuDateTime->setChecked(rec.dateTime);
+    SpellChecker::forUser().setWanted(rec.spelling);
 }
 
 void TfrmMain::loadNotes()

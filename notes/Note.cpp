@@ -9,6 +9,8 @@
 #include "notes/NotePopup.h"
 #include "tools/Color.h"
 #include "shared/Settings.h"
+#include "notes/NoteTextAccessible.h"
+#include "notes/NoteTextActions.h"
 #include "shared/NoteText.h"
 #include "platform/Prompter.h"
 #include "platform/Clock.h"
@@ -80,6 +82,7 @@ QAccessibleInterface *noteWindowFactory(const QString &key, QObject *object)
 
 NoteMemo::NoteMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
+    ExposeSpellingToReaders();   // before anything asks how the memo reads
     setTabChangesFocus(false);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     // The selection stays visible when the memo loses the focus.
@@ -269,6 +272,7 @@ TfrmNote::TfrmNote(ProgramState &state, NotePopup &popup, NoteId id)
     popCascadeAll = addItem("popCascadeAll", tr("&Cascade All"), QKeySequence(), cmd);
     popDeleteAll = addItem("popDeleteAll", tr("De&lete All"), QKeySequence(), cmd);
     popExit = addItem("popExit", tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_Q), cmd);
+    popText = new NoteTextActions(txtNote);
 
     // Told before textChanged, with where the text changed.
     connect(txtNote->document(), &QTextDocument::contentsChange, this, [this](int position, int, int) {
@@ -642,6 +646,7 @@ void TfrmNote::popMainPopup()
         popAllWorkspaces->setChecked(e->options.allWorkspaces);
         popDefaultColors->setEnabled(e->options.ownColours);
     }
+    popText->prepare();
     popPrintQuickNote->setEnabled(!txtNote->document()->isEmpty());
     const bool selection = txtNote->textCursor().hasSelection();
     popEditCut->setEnabled(selection);

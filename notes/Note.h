@@ -20,6 +20,7 @@ namespace orvane {
 struct ProgramState;
 struct LookValues;
 class NotePopup;
+class NoteTextActions;
 
 // The pop-up items that act on the program rather than on the note's own text.
 enum class NoteCommand {
@@ -145,6 +146,8 @@ public:
     QAction *popDeleteAll = nullptr;
     QAction *popExit = nullptr;
     QList<QAction *> popExtra;
+    // Open Link and the spelling items, at the top where they apply.
+    NoteTextActions *popText = nullptr;
 
 signals:
     void captionChanged(orvane::NoteId id, const QString &caption);

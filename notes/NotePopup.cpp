@@ -1,6 +1,7 @@
 #include "notes/NotePopup.h"
 
 #include "notes/Note.h"
+#include "notes/NoteTextActions.h"
 
 #include <QAction>
 #include <QMenu>
@@ -29,6 +30,7 @@ void NotePopup::fillFor(TfrmNote *note)
     // Separators belong to the menu and go with clear(); the items belong to their note.
     m_menu->clear();
     m_edit->clear();
+    m_menu->addActions(note->popText->items());
     m_menu->addAction(note->popMainWindow);
     m_menu->addSeparator();
     m_menu->addActions({note->popNewQuickNote, note->popOpenQuickNote, note->popDelQuickNote,

@@ -18,7 +18,8 @@ namespace orvane {
 
 namespace {
 
-constexpr int LinesInFile = 17;
+// The sixteen lines every copy reads, then the task bar line and the spelling line.
+constexpr int LinesRead = 18;
 constexpr int UsedLineLength = 255;
 constexpr int FontNameLength = 40;
 
@@ -39,7 +40,7 @@ QStringList SplitLines(const QByteArray &content)
             current.clear();
             if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
                 ++i;
-            if (lines.size() == LinesInFile)
+            if (lines.size() == LinesRead)
                 return lines;
         } else {
             current.append(c);
@@ -91,7 +92,7 @@ SettingsRecord ParseSettings(const QByteArray &content)
 {
     const SettingsRecord bad = SettingsRecord::defaultsForBadLines();
     QStringList lines = SplitLines(content);
-    while (lines.size() < LinesInFile)
+    while (lines.size() < LinesRead)
         lines.append(QString());
     for (QString &line : lines)
         line = CutTo(line, UsedLineLength);
@@ -113,8 +114,9 @@ SettingsRecord ParseSettings(const QByteArray &content)
     r.italic = ReadBool(lines[13]);
     r.showHints = ReadBool(lines[14]);
     r.dateTime = ReadBool(lines[15]);
-    // A file without the line is one of an older copy, or of the default.
+    // A file without these lines is one of an older copy, or of the defaults.
     r.notesInTaskBar = lines[16] != QLatin1String("FALSE");
+    r.spelling = lines[17] != QLatin1String("FALSE");
     return r;
 }
 
@@ -141,8 +143,12 @@ QByteArray FormatSettings(const SettingsRecord &r)
     line(WriteBool(r.italic));
     line(WriteBool(r.showHints));
     line(WriteBool(r.dateTime));
-    if (!r.notesInTaskBar)
-        line("FALSE");
+    // Each only when a value is not its default; the task bar line stands before the
+    // spelling line whenever that one is written.
+    if (!r.notesInTaskBar || !r.spelling)
+        line(WriteBool(r.notesInTaskBar));
+    if (!r.spelling)
+        line(WriteBool(false));
     return out;
 }
 

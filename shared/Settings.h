@@ -6,8 +6,8 @@
 
 namespace orvane {
 
-// The values of "JotPad.INI", in the order of its lines: sixteen, and a seventeenth that
-// older copies do not read, written only when it is not its default.
+// The values of "JotPad.INI", in the order of its lines: sixteen, then two that older
+// copies do not read, written only when they are not their defaults.
 struct SettingsRecord
 {
     qint16 mainLeft = 0;
@@ -27,6 +27,9 @@ struct SettingsRecord
     bool showHints = true;
     bool dateTime = true;
     bool notesInTaskBar = true;    // false: note windows stay out of the task bar and the switcher
+    // Spelling as you type, where a dictionary is there. Only its "off" is written, as the
+    // eighteenth line: with both on, the file is the sixteen lines every copy writes.
+    bool spelling = true;
 
     static SettingsRecord defaultsWithoutFile() { return {}; }
     static SettingsRecord defaultsForBadLines();
@@ -39,7 +42,8 @@ inline constexpr const char *SettingsFileName = "JotPad.INI";
 // The reading rules of the file: per line, a value that does not convert takes
 // the default for a bad line; lines past the end read as empty.
 SettingsRecord ParseSettings(const QByteArray &content);
-// Sixteen lines (seventeen when the notes stay out of the task bar), each ended by CR LF.
+// Sixteen lines, each ended by CR LF; a seventeenth while the notes stay out of the task
+// bar or spelling is off, and an eighteenth, "FALSE", while spelling is off.
 QByteArray FormatSettings(const SettingsRecord &record);
 
 // programDir ends with "/". Without a settings file, the defaults without file.

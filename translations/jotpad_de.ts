@@ -724,6 +724,21 @@ Die Notiz stattdessen in eine PDF-Datei drucken?</translation>
     </message>
 </context>
 <context>
+    <name>orvane::NoteTextActions</name>
+    <message>
+        <source>&amp;Open Link</source>
+        <translation>Lin&amp;k öffnen</translation>
+    </message>
+    <message>
+        <source>&amp;Add to Dictionary</source>
+        <translation>Zum &amp;Wörterbuch hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Ignore</source>
+        <translation>&amp;Ignorieren</translation>
+    </message>
+</context>
+<context>
     <name>orvane::RemoteCommands</name>
     <message>
         <source>Standard input could not be read.</source>
@@ -1273,6 +1288,10 @@ Möchten Sie fortfahren?</translation>
     <message>
         <source>Notes in the &amp;Task Bar</source>
         <translation>Notizen in der &amp;Taskleiste</translation>
+    </message>
+    <message>
+        <source>Check &amp;Spelling</source>
+        <translation>&amp;Rechtschreibung prüfen</translation>
     </message>
 </context>
 <context>

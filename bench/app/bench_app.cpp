@@ -1,9 +1,19 @@
 // Start-up, keystroke, typing and shutdown of the real program pieces against bare
-// Qt widgets doing the same work, in one run. Run with QT_QPA_PLATFORM=offscreen.
+// Qt widgets doing the same work, and spelling on against off, in one run. Run with
+// QT_QPA_PLATFORM=offscreen.
 #include "bench/BenchCommon.h"
 #include "tests/support/ProgramRun.h"
 
 #include "notes/JournalRecorder.h"
+#include "notes/Note.h"
+#include "notes/NoteFile.h"
+#include "notes/NoteHighlighter.h"
+#include "notes/NoteTextActions.h"
+#include "notes/SpellChecker.h"
+#include "shared/Settings.h"
+#include "platform/Clock.h"
+#include "platform/DriveLayer.h"
+#include "platform/Prompter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -263,6 +273,84 @@ void save(const QStringList &texts, int rounds)
     row("save: shutdown writing 100 x 32767", r, "ms", 1.5);
 }
 
+// Spelling on against off: the start with 100 notes of 32000 characters, the check of
+// all of them that follows when the program is idle, and typing in one of them.
+void spelling(const QStringList &all, int rounds)
+{
+    QStringList texts;
+    for (const QString &t : all)
+        texts.append(t.left(32000));
+    SpellChecker &checker = SpellChecker::forUser();
+    if (!checker.available())
+        qFatal("no dictionary: run scripts/install-deps.sh");
+    Program p;
+    p.writeNotes(texts);
+    const QString ini = p.path() + QLatin1String(SettingsFileName);
+    SettingsRecord off = SettingsRecord::defaultsWithoutFile();
+    off.spelling = false;
+    auto startWith = [&](bool on) {
+        QFile::remove(ini);
+        if (!on && !SaveSettings(p.path(), off))
+            qFatal("cannot write the settings file");
+        return elapsedMs([&] { p.start(); });
+    };
+    const Rounds r = alternate(
+        rounds,
+        [&] {
+            const double ms = startWith(true);
+            if (!checker.wanted())
+                qFatal("spelling did not come on");
+            p.stop();
+            return ms;
+        },
+        [&] {
+            const double ms = startWith(false);
+            if (checker.wanted())
+                qFatal("spelling did not go off");
+            p.stop();
+            return ms;
+        });
+    row("start-up: 100 x 32000, spelling on vs off", r, "ms", 1.05, "<= 1.05x");
+    // What the start leaves for the idle time: the spelling of every line of every note.
+    // Measured apart, so the memory it leaves does not weigh on the starts above.
+    startWith(true);
+    const double checkAll = elapsedMs([] { NoteHighlighter::checkAllNotesNow(); });
+    p.stop();
+    QFile::remove(ini);
+    Rounds later;
+    later.add(checkAll, r.medianProgram());
+    row("spelling of 100 x 32000 when idle, vs start-up", later, "ms", 100, "(idle)");
+
+    Program one;
+    one.writeNotes({texts[0]});
+    one.start();
+    TfrmNote *note = one.main->noteWindow(1);
+    note->activateWindow();
+    note->txtNote->setFocus();
+    QTextCursor c = note->txtNote->textCursor();
+    c.setPosition(16000);
+    note->txtNote->setTextCursor(c);
+    NoteHighlighter *h = note->popText->highlighter();
+    constexpr int Keys = 200;
+    auto run = [&](bool on) {
+        checker.setWanted(on);
+        h->checkAllNow();
+        QApplication::processEvents();
+        const double ms = elapsedMs([&] {
+            for (int i = 0; i < Keys; ++i) {
+                QTest::keyClick(note->txtNote, Qt::Key_X);
+                QTest::keyClick(note->txtNote, Qt::Key_Backspace);
+            }
+        });
+        return ms * 1000.0 / (2 * Keys);
+    };
+    const Rounds t = alternate(rounds, [&] { return run(true); }, [&] { return run(false); });
+    checker.setWanted(true);
+    if (note->txtNote->toPlainText() != texts[0])
+        qFatal("typing left the text changed");
+    row("typing: 32000 chars, spelling on vs off", t, "us", 1.1, "<= 1.1x");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -281,5 +369,7 @@ int main(int argc, char **argv)
         typing(texts, rounds);
     if (want("save"))
         save(texts, rounds);
+    if (want("spelling"))
+        spelling(texts, rounds);
     return 0;
 }

@@ -38,6 +38,12 @@ def texts(length=LENGTH):
     return out
 
 
+# JotPad.INI as a first start writes it, with spelling off: the seventeenth line.
+SETTINGS_SPELLING_OFF = b"".join(line + b"\r\n" for line in (
+    b"0", b"0", b"300", b"500", b"TRUE", b"0", b"65535", b"0", b"14", b"1", b"MS Sans Serif", b"12",
+    b"TRUE", b"FALSE", b"TRUE", b"TRUE", b"FALSE"))
+
+
 def jotpad_file(text, n):
     trailer = "{*%4d%4d%4d%4d%1d%s%s%s*}" % (20 + 7 * n, 20 + 5 * n, 300, 200, 0, "199703071405",
                                             "000101010101", "00000000")
@@ -190,7 +196,8 @@ def main():
     have = {p: shutil.which(p) for p in ("xpad", "wmstickynotes")}
     is_note = re.compile(r"^Note \d{3}( \.\.\.)?$").match
     is_main = re.compile(r"^Orvane Notes Pro$").match
-    programs = ["jotpad", "bare", "xpad", "wmstickynotes", "jotpad-full", "bare-full", "jotpad-nojournal"]
+    programs = ["jotpad", "bare", "xpad", "wmstickynotes", "jotpad-full", "bare-full", "jotpad-nojournal",
+                "jotpad-nospelling"]
     results = {k: [] for k in programs}
     intact_counts = []
     with Desktop() as desk:
@@ -207,6 +214,10 @@ def main():
                         shutil.copy2(jotpad, exe)
                         if name == "jotpad-nojournal":
                             env["ORVANE_JOURNAL"] = "off"
+                        if name == "jotpad-nospelling":
+                            # The settings of a first start, with Check Spelling turned off.
+                            with open(os.path.join(d, "JotPad.INI"), "wb") as f:
+                                f.write(SETTINGS_SPELLING_OFF)
                         results[name].append(run_one(desk, name, [exe], env, d, is_note, close_main(desk),
                                                      is_main))
                         intact_counts.append(intact(d, these))
@@ -245,6 +256,8 @@ def main():
     ratio_row("desktop start-up: 100 x 32000 (vs bare editors)", "jotpad", "bare", 2, 1000, "ms",
               "<= 1.1x", lambda x: x <= 1.1)
     ratio_row("desktop start-up: journal on vs off", "jotpad", "jotpad-nojournal", 2, 1000, "ms",
+              "<= 1.05x", lambda x: x <= 1.05)
+    ratio_row("desktop start-up: spelling on vs off", "jotpad", "jotpad-nospelling", 2, 1000, "ms",
               "<= 1.05x", lambda x: x <= 1.05)
     # Main window time minus the time of the last note window: at most 0.
     gap = statistics.median(x[3] - x[0] for x in results["jotpad"])

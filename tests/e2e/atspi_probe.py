@@ -4,6 +4,8 @@ pyatspi. Prints one JSON document.
 
     atspi_probe.py dump APP           every window of APP with its accessible objects
     atspi_probe.py press APP NAME     runs the "Press" action of the button NAME
+    atspi_probe.py runs APP WINDOW    the text attribute runs of WINDOW's edit, and the
+                                      screen position of each character
 """
 import json
 import sys
@@ -81,6 +83,30 @@ def main():
                     print(json.dumps({"pressed": action.doAction(k)}))
                     return 0
         print(json.dumps({"error": "no button " + target}))
+        return 4
+    if command == "runs":
+        target = sys.argv[3]
+        for i in range(app.childCount):
+            w = app.getChildAtIndex(i)
+            if w is None or w.name != target:
+                continue
+            edit = pyatspi.findDescendant(w, lambda a: a.getRoleName() == "text")
+            if edit is None:
+                continue
+            text = edit.queryText()
+            count = text.characterCount
+            runs = []
+            offset = 0
+            while offset < count:
+                attrs, start, end = text.getAttributeRun(offset, False)
+                end = max(end, offset + 1)
+                runs.append({"start": start, "end": end, "text": text.getText(start, end),
+                             "attributes": sorted(attrs)})
+                offset = end
+            boxes = [list(text.getCharacterExtents(k, pyatspi.DESKTOP_COORDS)) for k in range(count)]
+            print(json.dumps({"text": text.getText(0, count), "runs": runs, "boxes": boxes}))
+            return 0
+        print(json.dumps({"error": "no window " + target}))
         return 4
     return 2
 

@@ -125,6 +125,10 @@ try:
     deb = debs[0]
     depends = subprocess.run(["dpkg-deb", "-f", deb, "Depends"], capture_output=True, text=True).stdout
     check("dependencies come from the libraries", "libqt6widgets6" in depends and "libc6" in depends, depends)
+    check("the spelling layer is a dependency", "libenchant-2-2" in depends, depends)
+    recommends = subprocess.run(["dpkg-deb", "-f", deb, "Recommends"], capture_output=True, text=True).stdout
+    check("the dictionaries are recommended", "hunspell-en-us" in recommends and "hunspell-de-de" in recommends,
+          recommends)
     if shutil.which("lintian"):
         r = subprocess.run(["lintian", "--fail-on", "error", deb], capture_output=True, text=True, timeout=300)
         check("lintian finds no error", r.returncode == 0, r.stdout + r.stderr)

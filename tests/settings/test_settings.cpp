@@ -34,6 +34,8 @@ private slots:
     void roundTrip();
     void taskBarLineOnlyWhenOff_data();
     void taskBarLineOnlyWhenOff();
+    void spellingLine_data();
+    void spellingLine();
     void fileNameIsCaseBlind();
     void saveReplacesAtomically();
     void saveLeavesTheSameSettingsAlone_data();
@@ -182,6 +184,41 @@ void TestSettings::roundTrip()
     QCOMPARE(ParseSettings(FormatSettings(r)), r);
     QCOMPARE(FormatSettings(r).count("\r\n"), 16);
     QVERIFY(!FormatSettings(r).contains('\n' + QByteArray("\n")));
+}
+
+void TestSettings::spellingLine_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("spelling");
+    QTest::addColumn<bool>("inTaskBar");
+    const QList<QByteArray> sixteen{"0", "0", "300", "500", "TRUE", "0", "65535", "0", "14", "1",
+                                    "MS Sans Serif", "12", "TRUE", "FALSE", "TRUE", "TRUE"};
+    QTest::newRow("no line: on") << Lines(sixteen) << true << true;
+    QTest::newRow("off") << Lines(sixteen + QList<QByteArray>{"TRUE", "FALSE"}) << false << true;
+    QTest::newRow("off, out of the task bar") << Lines(sixteen + QList<QByteArray>{"FALSE", "FALSE"}) << false << false;
+    QTest::newRow("out of the task bar alone") << Lines(sixteen + QList<QByteArray>{"FALSE"}) << true << false;
+    QTest::newRow("anything else: on") << Lines(sixteen + QList<QByteArray>{"TRUE", "false"}) << true << true;
+    QTest::newRow("short file: on") << Lines({"0", "0"}) << true << true;
+    QTest::newRow("empty file: on") << QByteArray() << true << true;
+}
+
+void TestSettings::spellingLine()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, spelling);
+    QFETCH(bool, inTaskBar);
+    const SettingsRecord r = ParseSettings(content);
+    QCOMPARE(r.spelling, spelling);
+    QCOMPARE(r.notesInTaskBar, inTaskBar);
+    QCOMPARE(ParseSettings(FormatSettings(r)), r);
+    // With both on the file is the sixteen lines of every copy; spelling off writes the
+    // task bar line and its own after them, which a reader of sixteen lines passes over.
+    const QByteArray written = FormatSettings(r);
+    QCOMPARE(written.count("\r\n"), !spelling ? 18 : inTaskBar ? 16 : 17);
+    SettingsRecord sameButOn = r;
+    sameButOn.spelling = true;
+    sameButOn.notesInTaskBar = true;
+    QVERIFY(written.startsWith(FormatSettings(sameButOn)));
 }
 
 void TestSettings::fileNameIsCaseBlind()

@@ -1,0 +1,152 @@
+// The spelling rule and the desktop's checker: which words are looked at, which
+// dictionary a user gets, and that added words land in the user's personal word list
+// (here a private one, never the real user's).
+#include "notes/SpellChecker.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace orvane;
+
+namespace {
+
+QStringList Words(const QString &line)
+{
+    QStringList out;
+    for (const SpellingWord &w : WordsToCheck(line))
+        out << line.mid(w.start, w.length);
+    return out;
+}
+
+} // namespace
+
+class TestSpellChecker : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void wordsLookedAt_data();
+    void wordsLookedAt();
+    void dictionaryForTheUsersLanguage_data();
+    void dictionaryForTheUsersLanguage();
+    void checksAndSuggests();
+    void addedWordsGoToThePersonalList();
+    void ignoredWordsLastTheRun();
+
+private:
+    QTemporaryDir m_config;
+};
+
+void TestSpellChecker::initTestCase()
+{
+    // enchant keeps the personal word lists here; a test never touches the user's.
+    qputenv("ENCHANT_CONFIG_DIR", QFile::encodeName(m_config.path()));
+    SpellChecker probe({QStringLiteral("en-US")});
+    QVERIFY2(probe.language() == u"en_US", "hunspell-en-us is missing: run scripts/install-deps.sh");
+}
+
+void TestSpellChecker::wordsLookedAt_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("words");
+    QTest::newRow("plain") << "Buy milk, then bread." << QStringList{"Buy", "milk", "then", "bread"};
+    QTest::newRow("apostrophes") << "don't say it’s 'quoted'" << QStringList{"don't", "say", "it’s", "quoted"};
+    QTest::newRow("umlauts and marks") << "Grüße, café" << QStringList{"Grüße", "café"};
+    QTest::newRow("hyphen splits") << "well-known" << QStringList{"well", "known"};
+    QTest::newRow("joined to digits") << "abc123 x2y 2nd ok" << QStringList{"ok"};
+    QTest::newRow("capitals and single letters") << "NASA a I go" << QStringList{"go"};
+    QTest::newRow("identifier") << "my_var here" << QStringList{"here"};
+}
+
+void TestSpellChecker::wordsLookedAt()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, words);
+    QCOMPARE(Words(line), words);
+}
+
+void TestSpellChecker::dictionaryForTheUsersLanguage_data()
+{
+    QTest::addColumn<QStringList>("languages");
+    QTest::addColumn<QStringList>("dictionaries");
+    QTest::addColumn<QString>("chosen");
+    const QStringList both{"en_US", "de_DE", "de_AT", "en_GB"};
+    QTest::newRow("German") << QStringList{"de-DE", "de"} << both << "de_DE";
+    QTest::newRow("Austrian") << QStringList{"de-AT"} << both << "de_AT";
+    QTest::newRow("Swiss takes German") << QStringList{"de-CH", "de"} << both << "de_DE";
+    QTest::newRow("British") << QStringList{"en-GB"} << both << "en_GB";
+    QTest::newRow("language list") << QStringList{"fr-FR", "de"} << both << "de_DE";
+    QTest::newRow("locale name") << QStringList{"de_DE.UTF-8"} << both << "de_DE";
+    QTest::newRow("none matches: English") << QStringList{"fr-FR", "fr"} << both << "en_US";
+    QTest::newRow("C: English") << QStringList{"C"} << both << "en_US";
+    QTest::newRow("other English") << QStringList{"fr"} << QStringList{"de_DE", "en_AU"} << "en_AU";
+    QTest::newRow("nothing fits") << QStringList{"fr"} << QStringList{"de_DE"} << "";
+}
+
+void TestSpellChecker::dictionaryForTheUsersLanguage()
+{
+    QFETCH(QStringList, languages);
+    QFETCH(QStringList, dictionaries);
+    QFETCH(QString, chosen);
+    QCOMPARE(ChooseDictionary(languages, dictionaries), chosen);
+}
+
+void TestSpellChecker::checksAndSuggests()
+{
+    SpellChecker en({QStringLiteral("en-US")});
+    QVERIFY(!en.loaded());   // nothing is loaded before it is needed
+    QVERIFY(en.isCorrect(QStringLiteral("receive")));
+    QVERIFY(en.isCorrect(QStringLiteral("it’s")));
+    QVERIFY(!en.isCorrect(QStringLiteral("recieve")));
+    const QStringList offered = en.suggestions(QStringLiteral("recieve"));
+    QVERIFY(offered.contains(QStringLiteral("receive")));
+    QVERIFY(offered.size() <= 5);
+
+    SpellChecker de({QStringLiteral("de-DE")});
+    QCOMPARE(de.language(), QStringLiteral("de_DE"));
+    QVERIFY(de.isCorrect(QStringLiteral("Straße")));
+    QVERIFY(!de.isCorrect(QStringLiteral("Strase")));
+    QVERIFY(de.suggestions(QStringLiteral("Strase")).contains(QStringLiteral("Straße")));
+}
+
+void TestSpellChecker::addedWordsGoToThePersonalList()
+{
+    const QString word = QStringLiteral("Orvanity");
+    {
+        SpellChecker en({QStringLiteral("en-US")});
+        QVERIFY(!en.isCorrect(word));
+        QSignalSpy changed(&en, &SpellChecker::changed);
+        const quint64 before = en.generation();
+        en.addToDictionary(word);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(en.generation() != before);
+        QVERIFY(en.isCorrect(word));
+    }
+    QFile list(m_config.filePath(QStringLiteral("en_US.dic")));
+    QVERIFY(list.open(QIODevice::ReadOnly));
+    QVERIFY(list.readAll().split('\n').contains(word.toUtf8()));
+    // Another checker, as another program, reads it from there.
+    SpellChecker again({QStringLiteral("en-US")});
+    QVERIFY(again.isCorrect(word));
+}
+
+void TestSpellChecker::ignoredWordsLastTheRun()
+{
+    const QString word = QStringLiteral("Zrbqwe");
+    {
+        SpellChecker en({QStringLiteral("en-US")});
+        QVERIFY(!en.isCorrect(word));
+        en.ignore(word);
+        QVERIFY(en.isCorrect(word));
+    }
+    SpellChecker later({QStringLiteral("en-US")});
+    QVERIFY(!later.isCorrect(word));
+    QFile list(m_config.filePath(QStringLiteral("en_US.dic")));
+    if (list.open(QIODevice::ReadOnly))
+        QVERIFY(!list.readAll().contains(word.toUtf8()));
+}
+
+QTEST_GUILESS_MAIN(TestSpellChecker)
+#include "test_spellchecker.moc"
