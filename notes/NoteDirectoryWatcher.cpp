@@ -185,7 +185,9 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
         if (ClassifyDirectoryEntry(e.fileName()).kind != DirectoryEntryKind::Other)
             signature << QStringLiteral("%1 %2 %3 %4").arg(e.fileName()).arg(e.size())
                              .arg(e.lastModified().toMSecsSinceEpoch()).arg(e.metadataChangeTime().toMSecsSinceEpoch());
-    if (!quiet && m_readOnce && signature == m_lastSignature)
+    // Nothing changed since the last reading; so too before the shutdown save, which
+    // would otherwise read every note file again.
+    if (m_readOnce && signature == m_lastSignature)
         return;
 
     QList<FoundFile> files;
