@@ -171,7 +171,10 @@ with Desktop() as desk:
         calls = [line.split(" ", 2) for line in f.read().splitlines()]
     shutil.rmtree(d, ignore_errors=True)
     os.unlink(log)
-    check("the shim sees the save's calls", len(calls) >= 15, str(len(calls)))
+    # The save's own calls: files written, put on the disk and renamed into place.
+    ops = {op for _, op, _ in calls}
+    check("the shim sees the save's calls",
+          {"write", "rename"} <= ops and ops & {"fsync", "fdatasync"}, str(calls))
     check("the save removes the file above the notes",
           any(op == "unlink" and path.endswith("/3.JTN") for _, op, path in calls), str(calls))
 
