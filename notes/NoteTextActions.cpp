@@ -40,7 +40,8 @@ NoteTextActions::NoteTextActions(QPlainTextEdit *memo)
     m_separator->setSeparator(true);
     m_separator->setVisible(false);
     m_items.append(m_separator);
-    memo->viewport()->installEventFilter(this);
+    m_viewport = memo->viewport();
+    m_viewport->installEventFilter(this);
     if (memo->parentWidget())
         memo->parentWidget()->installEventFilter(this);
 }
@@ -123,7 +124,9 @@ void NoteTextActions::replaceWord(const QString &with)
 
 bool NoteTextActions::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_memo->viewport()) {
+    // Compared with the viewport kept at the start: the window's events reach here while it
+    // takes the memo down, when the memo can no longer be asked for its viewport.
+    if (watched == m_viewport) {
         switch (event->type()) {
         case QEvent::ContextMenu: {
             auto *e = static_cast<QContextMenuEvent *>(event);

@@ -44,6 +44,7 @@ private:
     QString m_word;
 
     QPlainTextEdit *m_memo;
+    QObject *m_viewport = nullptr;
     NoteHighlighter *m_highlighter;
     QList<QAction *> m_items;
     QAction *m_separator = nullptr;
