@@ -124,6 +124,11 @@ with Desktop() as desk:
     p = start(desk, d)
     note = desk.wait_window("^Big( \\.\\.\\.)?$", timeout=120)
     small = desk.wait_window("^Small( \\.\\.\\.)?$")
+    jrn = os.path.join(d, "JOTPAD.JRN")
+    # The notes are up before the start-up has ended (and the journal with it); a command
+    # of a later start is answered only once it has.
+    subprocess.run([os.path.join(d, os.path.basename(JOTPAD)), "--list"], env=desk.env, cwd=d,
+                   stdout=subprocess.DEVNULL, timeout=300, check=True)
     time.sleep(1)
     old_trailer = read(d, "1.JTN")[-53:]
     desk.run(["xdotool", "windowmove", str(note), "300", "330"])
