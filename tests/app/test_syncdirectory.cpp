@@ -1,3 +1,4 @@
+#include "app/TrayIcon.h"
 #include "notes/LiveNoteWriter.h"
 #include "notes/NoteDirectoryWatcher.h"
 #include "notes/NoteStore.h"
@@ -155,9 +156,10 @@ void TestSyncDirectory::changesMadeElsewhere_data()
     QTest::newRow("typed back here, edited elsewhere") << "revert 2" << QStringList{"write 2.JTN two elsewhere"}
                                       << QStringList{"one", "two elsewhere", "three"}
                                       << QStringList{"one", "two elsewhere", "three"} << 0 << QStringList{};
+    // An alarm set here and a text changed elsewhere do not overlap: both stay.
     QTest::newRow("alarm set here, edited elsewhere") << "alarm 2" << QStringList{"write 2.JTN two elsewhere"}
-        << QStringList{"one", "two", "three", other + "two elsewhere"}
-        << QStringList{"one", "two", "three", other + "two elsewhere"} << 1 << QStringList{};
+        << QStringList{"one", "two elsewhere", "three"}
+        << QStringList{"one", "two elsewhere", "three"} << 0 << QStringList{};
     QTest::newRow("middle deleted, files moved down")
         << "" << QStringList{"remove 2.JTN", "move 3.JTN 2.JTN"}
         << QStringList{"one", "three"} << QStringList{"one", "three"} << 0 << QStringList{"two"};
@@ -218,10 +220,14 @@ void TestSyncDirectory::changesMadeElsewhere()
     QCOMPARE(run.main->noteWindows().list().itemCount(), shown.size());
     QVERIFY(!QFile::exists(run.path() + "2.sync-conflict-20241222-100249-WJS6BIW.JTN"));
     QTest::qWait(50);
-    int messages = 0;
+    // No box takes the keys the user may be typing: the tray says it, marked until the
+    // kept note is seen.
     for (const auto &m : run.prompter.messages)
-        messages += m.text.contains(NoteDirectoryWatcher::conflictMark().trimmed());
-    QCOMPARE(messages, told);
+        QVERIFY2(!m.text.contains(NoteDirectoryWatcher::conflictMark().trimmed()), qPrintable(m.text));
+    QVERIFY(run.main->trayIcon());
+    QCOMPARE(run.main->trayIcon()->toolTip().count(u"Kept from another machine"), told);
+    if (told > 0)
+        QVERIFY(run.main->trayIcon()->isMarked());
     QStringList inDeleted;
     for (const QString &name : QDir(run.path() + "Deleted").entryList(QDir::Files, QDir::Name))
         inDeleted << name.section(u' ', 1).section(u'.', 0, 0);
