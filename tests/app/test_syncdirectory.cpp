@@ -127,6 +127,7 @@ private slots:
     void liveWriteLeavesAChangeElsewhere();
     void liveWriteRacesSyncthingsRename();
     void otherVersionRightAfterALiveWrite();
+    void mergeKeepsTheCaret();
     void shutdownSaveRacesSyncthingsRename_data();
     void shutdownSaveRacesSyncthingsRename();
     void shutdownSaveReplacedRightAfter();
@@ -440,6 +441,35 @@ void TestSyncDirectory::otherVersionRightAfterALiveWrite()
     QTRY_COMPARE_WITH_TIMEOUT(Texts(run), both, 4000);
     run.main->FormCloseQuery();
     QCOMPARE(Saved(run), both);
+}
+
+void TestSyncDirectory::mergeKeepsTheCaret()
+{
+    // The user types in the middle of a note while the other machine's changes to its
+    // first and last lines come in: they merge, and the next keys land where the caret was.
+    SyncRun run;
+    QVERIFY(QDir(run.path()).mkdir(".stfolder"));
+    QVERIFY(run.writeNote(1, "alpha\nbeta\ngamma\ndelta\nepsilon"));
+    QVERIFY(run.start());
+    QTRY_VERIFY_WITH_TIMEOUT(run.main->directoryWatcher()->hasReadOnce(), 2000);
+    TfrmNote *w = run.note(1);
+    QTextCursor c = w->txtNote->textCursor();
+    c.setPosition(int(QString("alpha\nbeta\ngam").size()));
+    w->txtNote->setTextCursor(c);
+    QTest::keyClicks(w->txtNote, "xx");
+    QVERIFY(Arrive(run, "1.JTN", "ALPHA\nbeta\ngamma\ndelta\nepsilon, from elsewhere"));
+    const QString merged = "ALPHA\nbeta\ngamxxma\ndelta\nepsilon, from elsewhere";
+    QTRY_COMPARE_WITH_TIMEOUT(Texts(run), QStringList{merged}, 4000);
+    QCOMPARE(w->txtNote->textCursor().position(), int(QString("ALPHA\nbeta\ngamxx").size()));
+    QTest::keyClicks(w->txtNote, "yy");
+    QCOMPARE(w->noteText(), QString("ALPHA\nbeta\ngamxxyyma\ndelta\nepsilon, from elsewhere"));
+    // The merge reaches the file for the other machine.
+    QTRY_COMPARE_WITH_TIMEOUT(ParseNoteFile(run.file(1), DateTime()).note.text, w->noteText(), 4000);
+    for (const auto &m : run.prompter.messages)
+        QVERIFY2(!m.text.contains(NoteDirectoryWatcher::conflictMark().trimmed()), qPrintable(m.text));
+    const QString typed = w->noteText();
+    run.main->FormCloseQuery();
+    QCOMPARE(Saved(run), QStringList{typed});
 }
 
 // Acts as Syncthing does an instant after our rename has put a new file at path.
