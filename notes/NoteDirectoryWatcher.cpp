@@ -175,6 +175,15 @@ void NoteDirectoryWatcher::remember(int slot)
     m_baseline.insert(s.id, Baseline{TextDigest(text), text, text, s.view ? s.view->textMark() : 0, s.alarm, s.repeat});
 }
 
+bool NoteDirectoryWatcher::heldByANote(const QString &text) const
+{
+    const NoteBook &t = m_state.notes;
+    for (int s = 1; s <= t.count(); ++s)
+        if (HoldsAllOf(t.text(s), text))
+            return true;
+    return false;
+}
+
 NoteDirectoryWatcher::Kept NoteDirectoryWatcher::keepOtherVersion(NoteId original, NoteRecord record,
                                                                   const QString &mark, bool quiet)
 {
@@ -341,6 +350,12 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
                 b.alarm = record.alarm;
                 b.repeat = record.repeat;
             }
+            continue;
+        }
+        if (copy && heldByANote(record.text)) {
+            // Two machines wrote the note at once and the synchroniser kept the older
+            // write aside: a note holds all of it already, with what was typed since.
+            copiesTakenIn.append(path);
             continue;
         }
         if (copy) {

@@ -72,8 +72,9 @@ signals:
     void takenIn();
 
 private:
-    // What a note held when it last matched its file: its text as a digest, since a copy
-    // of every note's text would cost as much memory as the notes themselves.
+    // What a note held when it last matched its file: the version a change made here and
+    // one made elsewhere are merged against, at the cost of a copy of each note's text.
+    // Its digest tells a change without comparing the texts.
     struct Baseline
     {
         size_t textDigest = 0;
@@ -107,6 +108,8 @@ private:
     QElapsedTimer m_sinceStart;
     // Puts another machine's version of a note that does not merge into the one note
     // kept for it, or a new one beside it; No when the book is full.
+    // Whether a note of the book holds all of this text.
+    bool heldByANote(const QString &text) const;
     enum class Kept { No, Updated, Added };
     Kept keepOtherVersion(NoteId original, NoteRecord record, const QString &mark, bool quiet);
     // What each note held when it last matched its file, by journal id.

@@ -75,6 +75,20 @@ TextMerge MergeTexts(const QString &base, const QString &ours, const QString &th
     return merge;
 }
 
+bool HoldsAllOf(const QString &text, const QString &older)
+{
+    const QString in = TextForNote(text);
+    const QString part = TextForNote(older);
+    qsizetype at = 0;
+    for (const QChar c : in) {
+        if (at == part.size())
+            break;
+        if (c == part.at(at))
+            ++at;
+    }
+    return at == part.size();
+}
+
 namespace {
 
 struct HunkList

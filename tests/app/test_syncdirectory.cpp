@@ -174,6 +174,10 @@ void TestSyncDirectory::changesMadeElsewhere_data()
         << "" << QStringList{"write 2.sync-conflict-20241222-100249-WJS6BIW.JTN two older"}
         << QStringList{"one", "two", "three", copy + "two older"}
         << QStringList{"one", "two", "three", copy + "two older"} << 0 << QStringList{};
+    // Two writes at once, the older set aside: the note holds all of it and more.
+    QTest::newRow("conflict copy of an older write")
+        << "edit 2" << QStringList{"write 2.sync-conflict-20241222-100249-WJS6BIW.JTN two her"}
+        << QStringList{"one", "two here", "three"} << QStringList{"one", "two here", "three"} << 0 << QStringList{};
     QTest::newRow("temporary file") << "" << QStringList{"write ~syncthing~2.JTN.tmp nothing"}
                                     << QStringList{"one", "two", "three"}
                                     << QStringList{"one", "two", "three"} << 0 << QStringList{};
@@ -219,7 +223,7 @@ void TestSyncDirectory::changesMadeElsewhere()
     }
     QTRY_COMPARE_WITH_TIMEOUT(Texts(run), shown, 2000);
     QCOMPARE(run.main->noteWindows().list().itemCount(), shown.size());
-    QVERIFY(!QFile::exists(run.path() + "2.sync-conflict-20241222-100249-WJS6BIW.JTN"));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(run.path() + "2.sync-conflict-20241222-100249-WJS6BIW.JTN"), 2000);
     QTest::qWait(50);
     // No box takes the keys the user may be typing: the tray says it, marked until the
     // kept note is seen.

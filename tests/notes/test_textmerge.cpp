@@ -11,6 +11,8 @@ private slots:
     void merges_data();
     void merges();
     void resultAtTheLimit();
+    void holdsAllOf_data();
+    void holdsAllOf();
     void lineEditsRebuildTheText_data();
     void lineEditsRebuildTheText();
     void lineEditsLeaveOtherLinesAlone();
@@ -105,6 +107,28 @@ void TestTextMerge::resultAtTheLimit()
     const TextMerge at = MergeTexts(base, ours, theirs, exact.size());
     QVERIFY(at.clean);
     QCOMPARE(at.text, exact);
+}
+
+void TestTextMerge::holdsAllOf_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("older");
+    QTest::addColumn<bool>("holds");
+    QTest::newRow("typed since on two lines") << "Shopping a1 a2\n\nend b1 b2" << "Shopping a1\n\nend b1" << true;
+    QTest::newRow("same") << "milk" << "milk" << true;
+    QTest::newRow("nothing older") << "milk" << "" << true;
+    QTest::newRow("a word the text lacks") << "Shopping a1\n\nend" << "Shopping\n\nend b1" << false;
+    QTest::newRow("order differs") << "bread\nmilk" << "milk\nbread" << false;
+    QTest::newRow("CR LF") << "milk\nand bread" << "milk\r\nbread" << true;
+    QTest::newRow("longer") << "milk" << "milk and bread" << false;
+}
+
+void TestTextMerge::holdsAllOf()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, older);
+    QFETCH(bool, holds);
+    QCOMPARE(HoldsAllOf(text, older), holds);
 }
 
 void TestTextMerge::lineEditsRebuildTheText_data()
