@@ -319,9 +319,12 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
             const Baseline base = m_baseline.value(original);
             const TextMerge merge = MergeTexts(afterOurWrite ? base.textBeforeWrite : base.text, t.text(s),
                                                record.text, NoteTextLimit);
+            bool toldChanged = false;
             if (merge.clean) {
-                if (merge.text != t.text(s))
+                if (merge.text != t.text(s)) {
                     t.takeMergedText(original, merge.text, ChangeSource::Elsewhere);
+                    toldChanged = true;
+                }
                 if (t.slot(s).alarm == base.alarm && t.slot(s).repeat == base.repeat)
                     t.setAlarm(original, record.alarm, record.repeat, ChangeSource::Elsewhere);
                 mergedNotes.append(original);
@@ -349,6 +352,9 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
                 b.textBeforeWrite = b.text;
                 b.alarm = record.alarm;
                 b.repeat = record.repeat;
+                // A text that holds the other's changes already still has to reach the file.
+                if (!toldChanged && t.text(s) != record.text)
+                    t.tellChanged(original, NoteAspect::Text, ChangeSource::Elsewhere);
             }
             continue;
         }

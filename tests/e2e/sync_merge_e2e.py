@@ -77,8 +77,7 @@ db = os.path.join(root, "B")
 olds = ["Old %d" % i for i in range(1, ROUNDS + 1)]
 for d in (da, db):
     os.makedirs(d)
-    # The notes typed into come after those deleted: each delete renumbers their files.
-    for i, text in enumerate(olds + ["Shopping\n\n\nend", "Garden"], 1):
+    for i, text in enumerate(["Shopping\n\n\nend", "Garden"] + olds, 1):
         write_note(d, i, text, (40 + 20 * i, 40 + 20 * i, 300, 200))
     with open(os.path.join(d, ".stignore"), "w") as f:
         f.write("/jotpad\n")

@@ -159,27 +159,39 @@ void TestNoteSession::saveServesEventsWhileItWaits()
 void TestNoteSession::changesOnBothMachinesMerge_data()
 {
     QTest::addColumn<bool>("writtenHere");   // this machine's change reached the file first
-    QTest::newRow("not yet written here") << false;
-    QTest::newRow("written here just before") << true;
+    QTest::addColumn<QString>("here");
+    QTest::addColumn<QString>("there");
+    QTest::addColumn<QString>("merged");
+    // The version both had: "apples\nbread\ncheese".
+    QTest::newRow("not yet written here") << false << "green apples\nbread\ncheese"
+        << "apples\nbread\nblue cheese" << "green apples\nbread\nblue cheese";
+    QTest::newRow("written here just before") << true << "green apples\nbread\ncheese"
+        << "apples\nbread\nblue cheese" << "green apples\nbread\nblue cheese";
+    // The other machine's change is one made here too: the text here stays, and still
+    // has to replace the other machine's in the file.
+    QTest::newRow("their change made here too") << true << "green apples\nbread\nblue cheese"
+        << "green apples\nbread\ncheese" << "green apples\nbread\nblue cheese";
 }
 
 void TestNoteSession::changesOnBothMachinesMerge()
 {
     QFETCH(bool, writtenHere);
+    QFETCH(QString, here);
+    QFETCH(QString, there);
+    QFETCH(QString, merged);
     Session s;
     s.start({"apples\nbread\ncheese"});
     QVERIFY(s.takeIn());
     const NoteId id = s.book.idAt(1);
-    s.views[0].m_text = "green apples\nbread\ncheese";
+    s.views[0].m_text = here;
     if (writtenHere) {
         s.book.tellChanged(id, NoteAspect::Text, ChangeSource::Typed);
-        QTRY_COMPARE(s.fileText(1), QStringLiteral("green apples\nbread\ncheese"));
+        QTRY_COMPARE(s.fileText(1), here);
     }
-    // The other machine changed another line of the version both had: when it was
-    // written here first, the synchroniser replaced that write with it.
-    QVERIFY(WriteFile(s.path() + "1.JTN", NoteBytes("apples\nbread\nblue cheese")));
+    // The other machine changed the version both had: when it was written here first,
+    // the synchroniser replaced that write with it.
+    QVERIFY(WriteFile(s.path() + "1.JTN", NoteBytes(there)));
     QVERIFY(s.takeIn());
-    const QString merged = "green apples\nbread\nblue cheese";
     QCOMPARE(s.texts(), QStringList{merged});
     QCOMPARE(s.book.idAt(1), id);
     // The merge goes to the file, for the other machine to take in.
