@@ -280,7 +280,12 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
     QList<NoteId> keptNotes;
     QList<NoteId> mergedNotes;
     bool added = false;
-    for (const SyncAction &a : std::as_const(plan.actions)) {
+    // Conflict copies last: the note a copy was made from has taken in its own file by then.
+    QList<SyncAction> actions = plan.actions;
+    std::stable_partition(actions.begin(), actions.end(), [](const SyncAction &a) {
+        return ClassifyDirectoryEntry(a.name).kind != DirectoryEntryKind::ConflictCopy;
+    });
+    for (const SyncAction &a : std::as_const(actions)) {
         if (a.step == SyncStep::Gone) {
             gone.append(a.id);
             continue;
@@ -363,6 +368,31 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
             // write aside: a note holds all of it already, with what was typed since.
             copiesTakenIn.append(path);
             continue;
+        }
+        if (copy) {
+            // Which version the copy was made from is not known: the one before this
+            // machine's last write, or the last both had. A merge is taken only when it
+            // loses nothing of either text, so that no change of one is undone.
+            const NoteId of = t.idAt(slotOfFile(owned, ClassifyDirectoryEntry(a.name).number));
+            const Baseline base = m_baseline.value(of);
+            bool merged = false;
+            for (const QString &from : {base.textBeforeWrite, base.text}) {
+                const int s = t.slotOf(of);
+                if (!s || merged)
+                    break;
+                const QString ours = t.text(s);
+                const TextMerge merge = MergeTexts(from, ours, record.text, NoteTextLimit);
+                if (merge.clean && HoldsAllOf(merge.text, ours) && HoldsAllOf(merge.text, record.text)) {
+                    if (merge.text != ours)
+                        t.takeMergedText(of, merge.text, ChangeSource::Elsewhere);
+                    mergedNotes.append(of);
+                    merged = true;
+                }
+            }
+            if (merged) {
+                copiesTakenIn.append(path);
+                continue;
+            }
         }
         if (copy) {
             record.text = WithOriginMark(record.text, copyMark());

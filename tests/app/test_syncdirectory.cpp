@@ -170,10 +170,15 @@ void TestSyncDirectory::changesMadeElsewhere_data()
     QTest::newRow("new elsewhere") << "" << QStringList{"write 4.JTN four"}
                                    << QStringList{"one", "two", "three", "four"}
                                    << QStringList{"one", "two", "three", "four"} << 0 << QStringList{};
-    QTest::newRow("conflict copy")
+    // A copy that only adds to the note merges; one that would undo some of it comes in.
+    QTest::newRow("conflict copy adding")
         << "" << QStringList{"write 2.sync-conflict-20241222-100249-WJS6BIW.JTN two older"}
-        << QStringList{"one", "two", "three", copy + "two older"}
-        << QStringList{"one", "two", "three", copy + "two older"} << 0 << QStringList{};
+        << QStringList{"one", "two older", "three"}
+        << QStringList{"one", "two older", "three"} << 0 << QStringList{};
+    QTest::newRow("conflict copy")
+        << "" << QStringList{"write 2.sync-conflict-20241222-100249-WJS6BIW.JTN too"}
+        << QStringList{"one", "two", "three", copy + "too"}
+        << QStringList{"one", "two", "three", copy + "too"} << 0 << QStringList{};
     // Two writes at once, the older set aside: the note holds all of it and more.
     QTest::newRow("conflict copy of an older write")
         << "edit 2" << QStringList{"write 2.sync-conflict-20241222-100249-WJS6BIW.JTN two her"}

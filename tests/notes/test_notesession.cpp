@@ -102,6 +102,7 @@ private slots:
     void changesOnBothMachinesMerge_data();
     void changesOnBothMachinesMerge();
     void overlapKeepsOneOtherVersion();
+    void conflictCopyOfAWriteAtOnceMerges();
 };
 
 void TestNoteSession::filesFromElsewhereReachTheBook()
@@ -223,6 +224,26 @@ void TestNoteSession::overlapKeepsOneOtherVersion()
     QCOMPARE(s.fileText(2), QStringLiteral("(other machine) list there 4"));
     QVERIFY(!QFile::exists(s.path() + "3.JTN"));
     QVERIFY(s.prompter.said.isEmpty());
+}
+
+void TestNoteSession::conflictCopyOfAWriteAtOnceMerges()
+{
+    // Both machines wrote the note at once; the synchroniser kept ours in the file and
+    // set the other machine's write aside as a conflict copy.
+    Session s;
+    s.start({"apples\nbread\ncheese"});
+    QVERIFY(s.takeIn());
+    const NoteId id = s.book.idAt(1);
+    s.views[0].m_text = "green apples\nbread\ncheese";
+    s.book.tellChanged(id, NoteAspect::Text, ChangeSource::Typed);
+    QTRY_COMPARE(s.fileText(1), QStringLiteral("green apples\nbread\ncheese"));
+    const QString copy = s.path() + "1.sync-conflict-20261222-100249-WJS6BIW.JTN";
+    QVERIFY(WriteFile(copy, NoteBytes("apples\nbread\nblue cheese")));
+    QVERIFY(s.takeIn());
+    QCOMPARE(s.texts(), QStringList{"green apples\nbread\nblue cheese"});
+    QTRY_VERIFY(!QFile::exists(copy));
+    QTRY_COMPARE(s.fileText(1), QStringLiteral("green apples\nbread\nblue cheese"));
+    QCOMPARE(s.book.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestNoteSession)
