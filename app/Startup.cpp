@@ -1,5 +1,8 @@
 #include "app/Primer.h"
 
+#include "alarm/DesktopNotifier.h"
+#include "app/TrayIcon.h"
+
 #include "app/CommandLine.h"
 #include "app/NoteLoader.h"
 #include "notes/NoteDirectoryWatcher.h"
@@ -111,8 +114,19 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     directory->screenAreas = &ScreenAreas;
     connect(directory, &NoteDirectoryWatcher::arrived, m_notes, &NoteWindows::showArrived);
     connect(directory, &NoteDirectoryWatcher::listChanged, m_notes, &NoteWindows::announceListChange);
-    connect(directory, &NoteDirectoryWatcher::conflictKept, this,
-            [this](const QString &message) { m_state.prompter.message(MessageKind::Information, message); });
+    // Said where it takes none of the keys the user may be typing: the tray's mark, a
+    // desktop notification and the mark the kept note begins with.
+    connect(directory, &NoteDirectoryWatcher::conflictKept, this, [this](NoteId id) {
+        if (m_tray)
+            m_tray->noteFromElsewhere(m_notes->windowOf(id), true);
+        m_notifier->notify(tr("Notes from another machine"), NoteDirectoryWatcher::conflictMessage());
+    });
+    connect(directory, &NoteDirectoryWatcher::merged, this, [this, toldMerged = false](NoteId id) mutable {
+        if (m_tray)
+            m_tray->noteFromElsewhere(m_notes->windowOf(id), false);
+        if (!std::exchange(toldMerged, true))
+            m_notifier->notify(tr("Notes from another machine"), NoteDirectoryWatcher::mergedMessage());
+    });
     directory->start();
 
     // Splash away.

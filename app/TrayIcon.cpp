@@ -147,7 +147,11 @@ QString TrayIcon::toolTip() const
     for (const Ringing &r : m_ringing) {
         if (!r.note)
             continue;
-        if (r.missedAt)
+        if (r.why == Ringing::Why::Merged)
+            tip += u'\n' + tr("Merged with another machine: %1").arg(r.note->windowTitle());
+        else if (r.why == Ringing::Why::Kept)
+            tip += u'\n' + tr("Kept from another machine: %1").arg(r.note->windowTitle());
+        else if (r.missedAt)
             tip += u'\n' + tr("Missed alarm: %1 (%2)").arg(r.note->windowTitle(), DisplayPattern(*r.missedAt));
         else
             tip += u'\n' + tr("Alarm: %1").arg(r.note->windowTitle());
@@ -180,7 +184,13 @@ void TrayIcon::alarmMissed(QWidget *note, DateTime when)
     mark(note, true, when);
 }
 
-void TrayIcon::mark(QWidget *note, bool leftSince, std::optional<DateTime> missedAt)
+void TrayIcon::noteFromElsewhere(QWidget *note, bool kept)
+{
+    // As for a ring: the window coming up by itself is not the user seeing it.
+    mark(note, false, std::nullopt, kept ? Ringing::Why::Kept : Ringing::Why::Merged);
+}
+
+void TrayIcon::mark(QWidget *note, bool leftSince, std::optional<DateTime> missedAt, Ringing::Why why)
 {
     if (!note)
         return;
@@ -189,11 +199,14 @@ void TrayIcon::mark(QWidget *note, bool leftSince, std::optional<DateTime> misse
         if (r.note == note) {
             r.leftSince = leftSince;
             r.missedAt = missedAt;
+            // A ringing alarm is said before a merge.
+            if (why != Ringing::Why::Merged || r.why != Ringing::Why::Alarm)
+                r.why = why;
             known = true;
         }
     }
     if (!known) {
-        m_ringing.append({note, leftSince, missedAt});
+        m_ringing.append({note, leftSince, missedAt, why});
         connect(note, &QObject::destroyed, this, &TrayIcon::refresh, Qt::QueuedConnection);
     }
     // Seen means the user's own doing: a click or a key in the note, or bringing it

@@ -44,6 +44,9 @@ public:
     void alarmRang(QWidget *note);
     // The alarm of this note window fell due at that minute while no scan saw it.
     void alarmMissed(QWidget *note, DateTime when);
+    // A note came in from another machine: merged into the note, or kept beside it as
+    // its other version. Marked until the user goes to it.
+    void noteFromElsewhere(QWidget *note, bool kept);
     // Tip and picture again, after the notes changed.
     void refresh();
 
@@ -55,8 +58,9 @@ private:
         QPointer<QWidget> note;
         bool leftSince = false;   // the note lost the focus after it rang
         std::optional<DateTime> missedAt;   // fell due unseen, at that minute
+        enum class Why { Alarm, Merged, Kept } why = Why::Alarm;
     };
-    void mark(QWidget *note, bool leftSince, std::optional<DateTime> missedAt);
+    void mark(QWidget *note, bool leftSince, std::optional<DateTime> missedAt, Ringing::Why why = Ringing::Why::Alarm);
     void makeIcon();
     void menuAboutToShow();
     bool commandsBlocked() const;

@@ -170,6 +170,17 @@ QString WithOriginMark(const QString &text, const QString &mark)
     while (at < text.size() && (text.at(at) == u'\n' || text.at(at) == u'\r'))
         ++at;
     QString marked = text;
+    // A note already marked keeps one mark: the other version of another version is
+    // still the other machine's text, not a copy of a copy.
+    for (bool again = true; again;) {
+        again = false;
+        for (const QString &old : {OtherMachineMark(), ConflictCopyMark()}) {
+            if (QStringView(marked).mid(at).startsWith(old)) {
+                marked.remove(at, old.size());
+                again = true;
+            }
+        }
+    }
     marked.insert(at, mark);
     return marked;
 }

@@ -1,4 +1,5 @@
 #include "notes/Note.h"
+#include "notes/TextMerge.h"
 #include "notes/JournalRecorder.h"
 
 #include "shared/ProgramState.h"
@@ -416,6 +417,25 @@ void TfrmNote::showRecord(const NoteRecord &record)
     } else {
         txtNoteChange();   // the caption and list item of a note whose text stays
     }
+    m_showingRecord = false;
+}
+
+void TfrmNote::takeMergedText(const QString &text)
+{
+    const QList<TextSpanEdit> edits = LineEditsBetween(noteText(), text);
+    if (edits.isEmpty())
+        return;
+    // Only the lines that differ are replaced: the user's caret and selection move with
+    // the text around them, and a key typed next lands where it would have.
+    m_showingRecord = true;
+    QTextCursor c(txtNote->document());
+    c.beginEditBlock();
+    for (const TextSpanEdit &e : edits) {
+        c.setPosition(int(e.position));
+        c.setPosition(int(e.position + e.length), QTextCursor::KeepAnchor);
+        c.insertText(e.with);
+    }
+    c.endEditBlock();
     m_showingRecord = false;
 }
 

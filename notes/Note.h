@@ -29,8 +29,6 @@ enum class NoteCommand {
     ExitByKey,   // Alt+F4 in the note: the main window comes forward, then the program ends
 };
 
-inline constexpr int NoteTextLimit = 32767;
-
 // The memo of a note: refuses text beyond the limit, Tab types a tab, and takes in text
 // only as a note holds it (lines end with LF, no control characters but tabs).
 class NoteMemo : public QPlainTextEdit
@@ -78,6 +76,7 @@ public:
     int windowStateDigit() const override;
     quint64 textMark() const override;
     void showRecord(const NoteRecord &record) override;
+    void takeMergedText(const QString &text) override;
 
     void setOuterBounds(const QRect &bounds);
     // 0 normal, 1 minimized, 2 maximized; takes effect when shown.

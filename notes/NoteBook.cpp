@@ -103,6 +103,15 @@ void NoteBook::apply(NoteId id, const NoteRecord &record, ChangeSource source)
     emit changed(id, NoteAspect::Text | NoteAspect::Bounds | NoteAspect::Alarm | NoteAspect::Updated, source);
 }
 
+void NoteBook::takeMergedText(NoteId id, const QString &text, ChangeSource source)
+{
+    NoteEntry *e = find(id);
+    if (!e || !e->view)
+        return;
+    e->view->takeMergedText(text);
+    emit changed(id, NoteAspect::Text, source);
+}
+
 void NoteBook::setView(NoteId id, NoteView *view)
 {
     if (NoteEntry *e = find(id))

@@ -17,6 +17,8 @@ namespace orvane {
 using NoteId = quint64;
 
 inline constexpr int MaxNotes = 100;
+// The characters a note's text holds at most.
+inline constexpr int NoteTextLimit = 32767;
 inline const QString EmptyRepeatPattern = QStringLiteral("00000000");
 
 // Where a note's text, bounds and window state are held: its window, or a stand-in in
@@ -38,6 +40,9 @@ public:
     // alarm, and the text last (only where it differs). The user changed nothing: the
     // update time stays the record's.
     virtual void showRecord(const NoteRecord &record) = 0;
+    // Takes a text merged from this machine's and another's, changing only the lines
+    // that differ, so that the caret and keys typed meanwhile stay where the user types.
+    virtual void takeMergedText(const QString &text) = 0;
 };
 
 // What of a note changed.
@@ -109,6 +114,8 @@ public:
     // Puts a record into a note: its update time, alarm and repeat days here, the rest
     // through its view.
     void apply(NoteId id, const NoteRecord &record, ChangeSource source);
+    // Puts a merged text into a note through its view; the rest of the note stays.
+    void takeMergedText(NoteId id, const QString &text, ChangeSource source);
     // Takes the note out; the notes after it move up one slot. Its views go while
     // `removed` is told.
     void remove(NoteId id);

@@ -5,6 +5,7 @@
 #include "notes/JournalRecorder.h"
 #include "notes/NoteStore.h"
 #include "notes/ScreenRescue.h"
+#include "notes/TextMerge.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "shared/ProgramState.h"
@@ -42,6 +43,13 @@ QString NoteDirectoryWatcher::conflictMessage()
         "A note was changed on this machine and on another one at the same time. "
         "Both are kept: the other machine's text is a new note beginning with \"%1\".")
         .arg(conflictMark().trimmed());
+}
+
+QString NoteDirectoryWatcher::mergedMessage()
+{
+    return QCoreApplication::translate("orvane::NoteDirectoryWatcher",
+        "A note was changed on this machine and on another one at the same time. "
+        "The changes were merged.");
 }
 
 QString NoteDirectoryWatcher::copyMark()
@@ -101,9 +109,12 @@ void NoteDirectoryWatcher::noteWritten(int slot)
         // a window moved here, or a text taken in, is not.
         const auto before = m_baseline.constFind(id);
         const bool typedHere = before == m_baseline.constEnd() || before->textDigest != TextDigest(t.text(slot));
+        const QString lastText = before == m_baseline.constEnd() ? QString() : before->text;
         remember(slot);
-        if (typedHere)
+        if (typedHere) {
             m_baseline[id].writtenAt = m_sinceStart.elapsed() + 1;
+            m_baseline[id].textBeforeWrite = lastText;
+        }
     }
 }
 
@@ -160,7 +171,39 @@ void NoteDirectoryWatcher::remember(int slot)
 {
     const NoteBook &t = m_state.notes;
     const NoteEntry &s = t.slot(slot);
-    m_baseline.insert(s.id, Baseline{TextDigest(t.text(slot)), s.view ? s.view->textMark() : 0, s.alarm, s.repeat});
+    const QString text = t.text(slot);
+    m_baseline.insert(s.id, Baseline{TextDigest(text), text, text, s.view ? s.view->textMark() : 0, s.alarm, s.repeat});
+}
+
+bool NoteDirectoryWatcher::heldByANote(const QString &text) const
+{
+    const NoteBook &t = m_state.notes;
+    for (int s = 1; s <= t.count(); ++s)
+        if (HoldsAllOf(t.text(s), text))
+            return true;
+    return false;
+}
+
+NoteDirectoryWatcher::Kept NoteDirectoryWatcher::keepOtherVersion(NoteId original, NoteRecord record,
+                                                                  const QString &mark, bool quiet)
+{
+    NoteBook &t = m_state.notes;
+    record.text = WithOriginMark(record.text, mark);
+    // However long both machines go on typing, a note has one other version beside it.
+    if (const int kept = t.slotOf(m_otherVersion.value(original))) {
+        if (t.text(kept) != record.text)
+            t.takeMergedText(t.idAt(kept), record.text, ChangeSource::Elsewhere);
+        return Kept::Updated;
+    }
+    // The other version has its place: it would come up over the note.
+    if (const int s = t.slotOf(original))
+        record.bounds = PlaceBeside(record.bounds, t.bounds(s), screenAreas ? screenAreas() : QList<QRect>{},
+                                    BesideGap, qMax(24, int(m_state.cascadeStep)));
+    const NoteId id = addNote(record, !quiet);
+    if (!id)
+        return Kept::No;
+    m_otherVersion.insert(original, id);
+    return Kept::Added;
 }
 
 NoteId NoteDirectoryWatcher::addNote(const NoteRecord &record, bool visible)
@@ -236,9 +279,15 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
     const DateTime now = m_state.clock.now();
     QList<quint64> gone;
     QStringList copiesTakenIn;
-    int conflicts = 0;
+    QList<NoteId> keptNotes;
+    QList<NoteId> mergedNotes;
     bool added = false;
-    for (const SyncAction &a : std::as_const(plan.actions)) {
+    // Conflict copies last: the note a copy was made from has taken in its own file by then.
+    QList<SyncAction> actions = plan.actions;
+    std::stable_partition(actions.begin(), actions.end(), [](const SyncAction &a) {
+        return ClassifyDirectoryEntry(a.name).kind != DirectoryEntryKind::ConflictCopy;
+    });
+    for (const SyncAction &a : std::as_const(actions)) {
         if (a.step == SyncStep::Gone) {
             gone.append(a.id);
             continue;
@@ -256,8 +305,9 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
             continue;
         }
         SyncStep step = a.step;
-        if (step == SyncStep::Update && writtenJustNow(a.id)
-            && parsed.note.text != t.text(t.slotOf(a.id)))
+        const bool afterOurWrite = step == SyncStep::Update && writtenJustNow(a.id)
+                                   && parsed.note.text != t.text(t.slotOf(a.id));
+        if (afterOurWrite)
             step = SyncStep::Conflict;
         if (step == SyncStep::Update) {
             const int s = m_state.notes.slotOf(a.id);
@@ -267,14 +317,90 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
         }
         NoteRecord record = parsed.note;
         const bool copy = ClassifyDirectoryEntry(a.name).kind == DirectoryEntryKind::ConflictCopy;
-        if (step == SyncStep::Conflict || copy) {
-            record.text = WithOriginMark(record.text, step == SyncStep::Conflict ? conflictMark() : copyMark());
+        // A version changed here and elsewhere since the one both had is merged against
+        // that one. A synchroniser's conflict copy is not: which version it and the note
+        // both came from is not known, so it comes in as a note of its own.
+        const NoteId original = step == SyncStep::Conflict ? a.id : 0;
+        if (original) {
+            const int s = t.slotOf(original);
+            const Baseline base = m_baseline.value(original);
+            const TextMerge merge = MergeTexts(afterOurWrite ? base.textBeforeWrite : base.text, t.text(s),
+                                               record.text, NoteTextLimit);
+            bool toldChanged = false;
+            if (merge.clean) {
+                if (merge.text != t.text(s)) {
+                    t.takeMergedText(original, merge.text, ChangeSource::Elsewhere);
+                    toldChanged = true;
+                }
+                if (t.slot(s).alarm == base.alarm && t.slot(s).repeat == base.repeat)
+                    t.setAlarm(original, record.alarm, record.repeat, ChangeSource::Elsewhere);
+                mergedNotes.append(original);
+            } else {
+                const Kept kept = keepOtherVersion(original, record, conflictMark(), quiet);
+                if (kept == Kept::No) {
+                    // No room: the file stays, and the save keeps it rather than overwrite it.
+                    plan.files.remove(a.id);
+                    continue;
+                }
+                added = added || kept == Kept::Added;
+                if (kept == Kept::Added)
+                    keptNotes.append(m_otherVersion.value(original));
+            }
+            {
+                // What the folder holds now is the version both machines last had; a
+                // text merged or kept here differs from it and goes to the file next.
+                remember(s);
+                Baseline &b = m_baseline[original];
+                if (b.text != record.text) {
+                    b.text = record.text;
+                    b.textDigest = TextDigest(record.text);
+                    b.textMark = 0;
+                }
+                b.textBeforeWrite = b.text;
+                b.alarm = record.alarm;
+                b.repeat = record.repeat;
+                // A text that holds the other's changes already still has to reach the file.
+                if (!toldChanged && t.text(s) != record.text)
+                    t.tellChanged(original, NoteAspect::Text, ChangeSource::Elsewhere);
+            }
+            continue;
+        }
+        if (copy && heldByANote(record.text)) {
+            // Two machines wrote the note at once and the synchroniser kept the older
+            // write aside: a note holds all of it already, with what was typed since.
+            copiesTakenIn.append(path);
+            continue;
+        }
+        if (copy) {
+            // Which version the copy was made from is not known: the one before this
+            // machine's last write, or the last both had. A merge is taken only when it
+            // loses nothing of either text, so that no change of one is undone.
+            const NoteId of = t.idAt(slotOfFile(owned, ClassifyDirectoryEntry(a.name).number));
+            const Baseline base = m_baseline.value(of);
+            bool merged = false;
+            for (const QString &from : {base.textBeforeWrite, base.text}) {
+                const int s = t.slotOf(of);
+                if (!s || merged)
+                    break;
+                const QString ours = t.text(s);
+                const TextMerge merge = MergeTexts(from, ours, record.text, NoteTextLimit);
+                if (merge.clean && HoldsAllOf(merge.text, ours) && HoldsAllOf(merge.text, record.text)) {
+                    if (merge.text != ours)
+                        t.takeMergedText(of, merge.text, ChangeSource::Elsewhere);
+                    mergedNotes.append(of);
+                    merged = true;
+                }
+            }
+            if (merged) {
+                copiesTakenIn.append(path);
+                continue;
+            }
+        }
+        if (copy) {
+            record.text = WithOriginMark(record.text, copyMark());
             // The other version of a note has its place: it would come up over the note.
-            const int original = step == SyncStep::Conflict ? m_state.notes.slotOf(a.id)
-                                                            : slotOfFile(owned, ClassifyDirectoryEntry(a.name).number);
-            if (original > 0)
-                record.bounds = PlaceBeside(record.bounds, t.bounds(original),
-                                            screenAreas ? screenAreas() : QList<QRect>{},
+            if (const int of = slotOfFile(owned, ClassifyDirectoryEntry(a.name).number))
+                record.bounds = PlaceBeside(record.bounds, t.bounds(of), screenAreas ? screenAreas() : QList<QRect>{},
                                             BesideGap, qMax(24, int(m_state.cascadeStep)));
         }
         const NoteId id = addNote(record, !quiet);
@@ -284,9 +410,7 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
             continue;
         }
         added = true;
-        if (step == SyncStep::Conflict) {
-            ++conflicts;
-        } else if (copy) {
+        if (copy) {
             copiesTakenIn.append(path);
         } else {
             plan.files.insert(id, a.name);
@@ -322,10 +446,14 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
             if (!QFile::remove(path))
                 qCWarning(lcNotes, "cannot remove the conflict copy %s", qUtf8Printable(path));
     }
-    if (conflicts > 0 && !quiet && !m_told) {
-        m_told = true;
-        // After this reading is done: the message waits for the user.
-        QTimer::singleShot(0, this, [this] { emit conflictKept(conflictMessage()); });
+    if (!quiet) {
+        // After this reading is done; nothing of it waits for the user.
+        QTimer::singleShot(0, this, [this, keptNotes, mergedNotes] {
+            for (NoteId id : keptNotes)
+                emit conflictKept(id);
+            for (NoteId id : mergedNotes)
+                emit merged(id);
+        });
     }
     m_readOnce = true;
     m_lastSignature = signature;

@@ -20,9 +20,11 @@ class NoteStore;
 
 // Follows the notes directory while the program runs, for a directory that other
 // machines change through a synchroniser: a note file changed elsewhere updates its
-// note when the note is unchanged here, and comes in as a new note beside it when
-// it is not; new files and conflict copies come in as notes; a note deleted
-// elsewhere is closed as a Delete here would close it.
+// note when the note is unchanged here, and is merged with it line by line against
+// the version both last had when it is not; only where the changes overlap does the
+// other text come in as a note of its own beside it, one per note, updated as more
+// arrives. New files come in as notes; a note deleted elsewhere is closed as a Delete
+// here would close it.
 class NoteDirectoryWatcher : public QObject
 {
     Q_OBJECT
@@ -54,23 +56,33 @@ public:
     static QString conflictMark();
     static QString copyMark();
     static QString conflictMessage();
+    static QString mergedMessage();
 
 signals:
     // A note came in from elsewhere, to be shown without taking the focus.
     void arrived(orvane::NoteId id);
     // Notes came in or went.
     void listChanged();
-    // Both versions of a note changed here and elsewhere were kept: said once a run.
-    void conflictKept(const QString &message);
+    // A note changed here and elsewhere did not merge: the other machine's text came in
+    // as this note, beside it. To be said where it takes none of the user's keys.
+    void conflictKept(orvane::NoteId otherVersion);
+    // A note changed here and elsewhere took in the other machine's changes.
+    void merged(orvane::NoteId id);
     // A reading of the directory has been taken in.
     void takenIn();
 
 private:
-    // What a note held when it last matched its file: its text as a digest, since a copy
-    // of every note's text would cost as much memory as the notes themselves.
+    // What a note held when it last matched its file: the version a change made here and
+    // one made elsewhere are merged against, at the cost of a copy of each note's text.
+    // Its digest tells a change without comparing the texts.
     struct Baseline
     {
         size_t textDigest = 0;
+        // The text itself: what a merge of changes made here and elsewhere starts from.
+        QString text;
+        // The one before this program last wrote the note: a version that arrives just
+        // after that write may have been made from it, not from the one written.
+        QString textBeforeWrite;
         // The note's text mark then: while it stands, the text is not copied and
         // digested again.
         quint64 textMark = 0;
@@ -94,13 +106,20 @@ private:
     QFileSystemWatcher m_watcher;
     QTimer m_settle;
     QElapsedTimer m_sinceStart;
+    // Puts another machine's version of a note that does not merge into the one note
+    // kept for it, or a new one beside it; No when the book is full.
+    // Whether a note of the book holds all of this text.
+    bool heldByANote(const QString &text) const;
+    enum class Kept { No, Updated, Added };
+    Kept keepOtherVersion(NoteId original, NoteRecord record, const QString &mark, bool quiet);
     // What each note held when it last matched its file, by journal id.
     QHash<quint64, Baseline> m_baseline;
     // Note files the loader did not read (beyond a gap): left alone while unchanged.
     QHash<QString, FileFingerprint> m_notLoaded;
     QStringList m_lastSignature;
     bool m_readOnce = false;
-    bool m_told = false;
+    // The note holding another machine's version of a note, by the note.
+    QHash<quint64, NoteId> m_otherVersion;
     bool m_stopped = false;
 };
 

@@ -652,6 +652,10 @@ existiert bereits. Bitte geben Sie einen neuen Verzeichnisnamen ein.</translatio
         <source>A note was changed on this machine and on another one at the same time. Both are kept: the other machine&apos;s text is a new note beginning with &quot;%1&quot;.</source>
         <translation>Eine Notiz wurde auf diesem und auf einem anderen Rechner zugleich geändert. Beide bleiben erhalten: Der Text des anderen Rechners ist eine neue Notiz, die mit &quot;%1&quot; beginnt.</translation>
     </message>
+    <message>
+        <source>A note was changed on this machine and on another one at the same time. The changes were merged.</source>
+        <translation>Eine Notiz wurde gleichzeitig auf diesem und auf einem anderen Rechner geändert. Die Änderungen wurden zusammengeführt.</translation>
+    </message>
 </context>
 <context>
     <name>orvane::NoteFile</name>
@@ -1293,6 +1297,10 @@ Möchten Sie fortfahren?</translation>
         <source>Check &amp;Spelling</source>
         <translation>&amp;Rechtschreibung prüfen</translation>
     </message>
+    <message>
+        <source>Notes from another machine</source>
+        <translation>Notizen von einem anderen Rechner</translation>
+    </message>
 </context>
 <context>
     <name>orvane::TfrmNote</name>
@@ -1491,6 +1499,14 @@ wurde nicht gefunden.</translation>
     <message>
         <source>Missed alarm: %1 (%2)</source>
         <translation>Verpasster Alarm: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Merged with another machine: %1</source>
+        <translation>Mit einem anderen Rechner zusammengeführt: %1</translation>
+    </message>
+    <message>
+        <source>Kept from another machine: %1</source>
+        <translation>Von einem anderen Rechner behalten: %1</translation>
     </message>
 </context>
 </TS>

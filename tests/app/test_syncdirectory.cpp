@@ -1,3 +1,4 @@
+#include "app/TrayIcon.h"
 #include "notes/LiveNoteWriter.h"
 #include "notes/NoteDirectoryWatcher.h"
 #include "notes/NoteStore.h"
@@ -126,6 +127,7 @@ private slots:
     void liveWriteLeavesAChangeElsewhere();
     void liveWriteRacesSyncthingsRename();
     void otherVersionRightAfterALiveWrite();
+    void mergeKeepsTheCaret();
     void shutdownSaveRacesSyncthingsRename_data();
     void shutdownSaveRacesSyncthingsRename();
     void shutdownSaveReplacedRightAfter();
@@ -155,9 +157,10 @@ void TestSyncDirectory::changesMadeElsewhere_data()
     QTest::newRow("typed back here, edited elsewhere") << "revert 2" << QStringList{"write 2.JTN two elsewhere"}
                                       << QStringList{"one", "two elsewhere", "three"}
                                       << QStringList{"one", "two elsewhere", "three"} << 0 << QStringList{};
+    // An alarm set here and a text changed elsewhere do not overlap: both stay.
     QTest::newRow("alarm set here, edited elsewhere") << "alarm 2" << QStringList{"write 2.JTN two elsewhere"}
-        << QStringList{"one", "two", "three", other + "two elsewhere"}
-        << QStringList{"one", "two", "three", other + "two elsewhere"} << 1 << QStringList{};
+        << QStringList{"one", "two elsewhere", "three"}
+        << QStringList{"one", "two elsewhere", "three"} << 0 << QStringList{};
     QTest::newRow("middle deleted, files moved down")
         << "" << QStringList{"remove 2.JTN", "move 3.JTN 2.JTN"}
         << QStringList{"one", "three"} << QStringList{"one", "three"} << 0 << QStringList{"two"};
@@ -167,10 +170,19 @@ void TestSyncDirectory::changesMadeElsewhere_data()
     QTest::newRow("new elsewhere") << "" << QStringList{"write 4.JTN four"}
                                    << QStringList{"one", "two", "three", "four"}
                                    << QStringList{"one", "two", "three", "four"} << 0 << QStringList{};
-    QTest::newRow("conflict copy")
+    // A copy that only adds to the note merges; one that would undo some of it comes in.
+    QTest::newRow("conflict copy adding")
         << "" << QStringList{"write 2.sync-conflict-20241222-100249-WJS6BIW.JTN two older"}
-        << QStringList{"one", "two", "three", copy + "two older"}
-        << QStringList{"one", "two", "three", copy + "two older"} << 0 << QStringList{};
+        << QStringList{"one", "two older", "three"}
+        << QStringList{"one", "two older", "three"} << 0 << QStringList{};
+    QTest::newRow("conflict copy")
+        << "" << QStringList{"write 2.sync-conflict-20241222-100249-WJS6BIW.JTN too"}
+        << QStringList{"one", "two", "three", copy + "too"}
+        << QStringList{"one", "two", "three", copy + "too"} << 0 << QStringList{};
+    // Two writes at once, the older set aside: the note holds all of it and more.
+    QTest::newRow("conflict copy of an older write")
+        << "edit 2" << QStringList{"write 2.sync-conflict-20241222-100249-WJS6BIW.JTN two her"}
+        << QStringList{"one", "two here", "three"} << QStringList{"one", "two here", "three"} << 0 << QStringList{};
     QTest::newRow("temporary file") << "" << QStringList{"write ~syncthing~2.JTN.tmp nothing"}
                                     << QStringList{"one", "two", "three"}
                                     << QStringList{"one", "two", "three"} << 0 << QStringList{};
@@ -216,12 +228,16 @@ void TestSyncDirectory::changesMadeElsewhere()
     }
     QTRY_COMPARE_WITH_TIMEOUT(Texts(run), shown, 2000);
     QCOMPARE(run.main->noteWindows().list().itemCount(), shown.size());
-    QVERIFY(!QFile::exists(run.path() + "2.sync-conflict-20241222-100249-WJS6BIW.JTN"));
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(run.path() + "2.sync-conflict-20241222-100249-WJS6BIW.JTN"), 2000);
     QTest::qWait(50);
-    int messages = 0;
+    // No box takes the keys the user may be typing: the tray says it, marked until the
+    // kept note is seen.
     for (const auto &m : run.prompter.messages)
-        messages += m.text.contains(NoteDirectoryWatcher::conflictMark().trimmed());
-    QCOMPARE(messages, told);
+        QVERIFY2(!m.text.contains(NoteDirectoryWatcher::conflictMark().trimmed()), qPrintable(m.text));
+    QVERIFY(run.main->trayIcon());
+    QCOMPARE(run.main->trayIcon()->toolTip().count(u"Kept from another machine"), told);
+    if (told > 0)
+        QVERIFY(run.main->trayIcon()->isMarked());
     QStringList inDeleted;
     for (const QString &name : QDir(run.path() + "Deleted").entryList(QDir::Files, QDir::Name))
         inDeleted << name.section(u' ', 1).section(u'.', 0, 0);
@@ -434,6 +450,35 @@ void TestSyncDirectory::otherVersionRightAfterALiveWrite()
     QTRY_COMPARE_WITH_TIMEOUT(Texts(run), both, 4000);
     run.main->FormCloseQuery();
     QCOMPARE(Saved(run), both);
+}
+
+void TestSyncDirectory::mergeKeepsTheCaret()
+{
+    // The user types in the middle of a note while the other machine's changes to its
+    // first and last lines come in: they merge, and the next keys land where the caret was.
+    SyncRun run;
+    QVERIFY(QDir(run.path()).mkdir(".stfolder"));
+    QVERIFY(run.writeNote(1, "alpha\nbeta\ngamma\ndelta\nepsilon"));
+    QVERIFY(run.start());
+    QTRY_VERIFY_WITH_TIMEOUT(run.main->directoryWatcher()->hasReadOnce(), 2000);
+    TfrmNote *w = run.note(1);
+    QTextCursor c = w->txtNote->textCursor();
+    c.setPosition(int(QString("alpha\nbeta\ngam").size()));
+    w->txtNote->setTextCursor(c);
+    QTest::keyClicks(w->txtNote, "xx");
+    QVERIFY(Arrive(run, "1.JTN", "ALPHA\nbeta\ngamma\ndelta\nepsilon, from elsewhere"));
+    const QString merged = "ALPHA\nbeta\ngamxxma\ndelta\nepsilon, from elsewhere";
+    QTRY_COMPARE_WITH_TIMEOUT(Texts(run), QStringList{merged}, 4000);
+    QCOMPARE(w->txtNote->textCursor().position(), int(QString("ALPHA\nbeta\ngamxx").size()));
+    QTest::keyClicks(w->txtNote, "yy");
+    QCOMPARE(w->noteText(), QString("ALPHA\nbeta\ngamxxyyma\ndelta\nepsilon, from elsewhere"));
+    // The merge reaches the file for the other machine.
+    QTRY_COMPARE_WITH_TIMEOUT(ParseNoteFile(run.file(1), DateTime()).note.text, w->noteText(), 4000);
+    for (const auto &m : run.prompter.messages)
+        QVERIFY2(!m.text.contains(NoteDirectoryWatcher::conflictMark().trimmed()), qPrintable(m.text));
+    const QString typed = w->noteText();
+    run.main->FormCloseQuery();
+    QCOMPARE(Saved(run), QStringList{typed});
 }
 
 // Acts as Syncthing does an instant after our rename has put a new file at path.

@@ -110,6 +110,10 @@ void TestDirectorySync::originMark_data()
     QTest::newRow("one line") << "Buy milk" << "(x) Buy milk";
     QTest::newRow("empty lines first") << "\n\nBuy milk\nand bread" << "\n\n(x) Buy milk\nand bread";
     QTest::newRow("empty") << "" << "(x) ";
+    // Marks do not pile up: another version of another version, a copy of a copy.
+    QTest::newRow("marked before") << "(other machine) Buy milk" << "(x) Buy milk";
+    QTest::newRow("marked twice before") << "\n(conflict copy) (other machine) Buy milk" << "\n(x) Buy milk";
+    QTest::newRow("mark later in the text stays") << "Buy milk (other machine) " << "(x) Buy milk (other machine) ";
 }
 
 void TestDirectorySync::originMark()

@@ -99,6 +99,10 @@ class TestNoteSession : public QObject
 private slots:
     void filesFromElsewhereReachTheBook();
     void saveServesEventsWhileItWaits();
+    void changesOnBothMachinesMerge_data();
+    void changesOnBothMachinesMerge();
+    void overlapKeepsOneOtherVersion();
+    void conflictCopyOfAWriteAtOnceMerges();
 };
 
 void TestNoteSession::filesFromElsewhereReachTheBook()
@@ -151,6 +155,95 @@ void TestNoteSession::saveServesEventsWhileItWaits()
     // The wait for the synchroniser's time setting let the timer run.
     QVERIFY(served);
     QCOMPARE(s.fileText(1), QStringLiteral("one, changed"));
+}
+
+void TestNoteSession::changesOnBothMachinesMerge_data()
+{
+    QTest::addColumn<bool>("writtenHere");   // this machine's change reached the file first
+    QTest::addColumn<QString>("here");
+    QTest::addColumn<QString>("there");
+    QTest::addColumn<QString>("merged");
+    // The version both had: "apples\nbread\ncheese".
+    QTest::newRow("not yet written here") << false << "green apples\nbread\ncheese"
+        << "apples\nbread\nblue cheese" << "green apples\nbread\nblue cheese";
+    QTest::newRow("written here just before") << true << "green apples\nbread\ncheese"
+        << "apples\nbread\nblue cheese" << "green apples\nbread\nblue cheese";
+    // The other machine's change is one made here too: the text here stays, and still
+    // has to replace the other machine's in the file.
+    QTest::newRow("their change made here too") << true << "green apples\nbread\nblue cheese"
+        << "green apples\nbread\ncheese" << "green apples\nbread\nblue cheese";
+}
+
+void TestNoteSession::changesOnBothMachinesMerge()
+{
+    QFETCH(bool, writtenHere);
+    QFETCH(QString, here);
+    QFETCH(QString, there);
+    QFETCH(QString, merged);
+    Session s;
+    s.start({"apples\nbread\ncheese"});
+    QVERIFY(s.takeIn());
+    const NoteId id = s.book.idAt(1);
+    s.views[0].m_text = here;
+    if (writtenHere) {
+        s.book.tellChanged(id, NoteAspect::Text, ChangeSource::Typed);
+        QTRY_COMPARE(s.fileText(1), here);
+    }
+    // The other machine changed the version both had: when it was written here first,
+    // the synchroniser replaced that write with it.
+    QVERIFY(WriteFile(s.path() + "1.JTN", NoteBytes(there)));
+    QVERIFY(s.takeIn());
+    QCOMPARE(s.texts(), QStringList{merged});
+    QCOMPARE(s.book.idAt(1), id);
+    // The merge goes to the file, for the other machine to take in.
+    QTRY_COMPARE(s.fileText(1), merged);
+    QVERIFY(!QFile::exists(s.path() + "2.JTN"));
+    QVERIFY(s.prompter.said.isEmpty());
+}
+
+void TestNoteSession::overlapKeepsOneOtherVersion()
+{
+    Session s;
+    s.start({"list"});
+    QVERIFY(s.takeIn());
+    QSignalSpy kept(s.session->directory(), &NoteDirectoryWatcher::conflictKept);
+    // Both machines go on typing into the same line, reading after reading.
+    for (int round = 1; round <= 4; ++round) {
+        s.views[0].m_text = QStringLiteral("list here %1").arg(round);
+        QVERIFY(WriteFile(s.path() + "1.JTN", NoteBytes(QStringLiteral("list there %1").arg(round))));
+        QVERIFY(s.takeIn());
+        QCOMPARE(s.texts(), (QStringList{QStringLiteral("list here %1").arg(round),
+                                         QStringLiteral("(other machine) list there %1").arg(round)}));
+    }
+    QTRY_COMPARE(kept.size(), 1);
+    QCOMPARE(kept.at(0).at(0).value<NoteId>(), s.book.idAt(2));
+    // The note keeps this machine's text for its file; no copy of the copy came in.
+    s.session->beginSave();
+    QVERIFY(s.session->saveNotes());
+    QCOMPARE(s.fileText(1), QStringLiteral("list here 4"));
+    QCOMPARE(s.fileText(2), QStringLiteral("(other machine) list there 4"));
+    QVERIFY(!QFile::exists(s.path() + "3.JTN"));
+    QVERIFY(s.prompter.said.isEmpty());
+}
+
+void TestNoteSession::conflictCopyOfAWriteAtOnceMerges()
+{
+    // Both machines wrote the note at once; the synchroniser kept ours in the file and
+    // set the other machine's write aside as a conflict copy.
+    Session s;
+    s.start({"apples\nbread\ncheese"});
+    QVERIFY(s.takeIn());
+    const NoteId id = s.book.idAt(1);
+    s.views[0].m_text = "green apples\nbread\ncheese";
+    s.book.tellChanged(id, NoteAspect::Text, ChangeSource::Typed);
+    QTRY_COMPARE(s.fileText(1), QStringLiteral("green apples\nbread\ncheese"));
+    const QString copy = s.path() + "1.sync-conflict-20261222-100249-WJS6BIW.JTN";
+    QVERIFY(WriteFile(copy, NoteBytes("apples\nbread\nblue cheese")));
+    QVERIFY(s.takeIn());
+    QCOMPARE(s.texts(), QStringList{"green apples\nbread\nblue cheese"});
+    QTRY_VERIFY(!QFile::exists(copy));
+    QTRY_COMPARE(s.fileText(1), QStringLiteral("green apples\nbread\nblue cheese"));
+    QCOMPARE(s.book.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestNoteSession)

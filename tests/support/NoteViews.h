@@ -6,6 +6,7 @@
 #include "notes/NoteBook.h"
 #include "notes/NoteFile.h"
 #include "notes/NoteStore.h"
+#include "notes/TextMerge.h"
 
 #include <QByteArray>
 #include <QRect>
@@ -23,6 +24,12 @@ public:
     int windowStateDigit() const override { return 0; }
     quint64 textMark() const override { return quint64(qHash(m_text)); }
     void showRecord(const NoteRecord &record) override { m_text = record.text; }
+    // As a window does: line by line, so that the edits are tried too.
+    void takeMergedText(const QString &text) override
+    {
+        for (const TextSpanEdit &e : LineEditsBetween(m_text, text))
+            m_text.replace(e.position, e.length, e.with);
+    }
     QString m_text;
 };
 

@@ -1,0 +1,141 @@
+#include "notes/TextMerge.h"
+
+#include "shared/NoteText.h"
+
+#include <git2.h>
+
+#include <mutex>
+
+namespace orvane {
+
+namespace {
+
+void InitLibrary()
+{
+    // The library's allocator is set up once; it is never shut down, since the merge
+    // can be asked for until the program ends.
+    static std::once_flag once;
+    std::call_once(once, [] { git_libgit2_init(); });
+}
+
+git_merge_file_input InputOf(const QByteArray &bytes)
+{
+    git_merge_file_input in;
+    git_merge_file_input_init(&in, GIT_MERGE_FILE_INPUT_VERSION);
+    in.ptr = bytes.constData();
+    in.size = size_t(bytes.size());
+    in.path = "note";
+    in.mode = 0100644;
+    return in;
+}
+
+// Where each line begins, and the text's length after the last: line i is
+// [starts[i], starts[i + 1]), its line break included.
+QList<qsizetype> LineStarts(const QString &text)
+{
+    QList<qsizetype> starts{0};
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == u'\n' && i + 1 < text.size())
+            starts.append(i + 1);
+    if (text.isEmpty())
+        starts.clear();
+    starts.append(text.size());
+    return starts;
+}
+
+} // namespace
+
+TextMerge MergeTexts(const QString &base, const QString &ours, const QString &theirs, qsizetype limit)
+{
+    InitLibrary();
+    const QString here = TextForNote(ours);
+    const QString there = TextForNote(theirs);
+    const QString before = TextForNote(base);
+    // Nothing to put together: no need to ask the library.
+    if (there == before || there == here)
+        return {here.size() <= limit, here};
+    if (here == before)
+        return {there.size() <= limit, there.size() <= limit ? there : here};
+
+    const QByteArray b = before.toUtf8(), o = here.toUtf8(), t = there.toUtf8();
+    const git_merge_file_input ancestor = InputOf(b), oursIn = InputOf(o), theirsIn = InputOf(t);
+    git_merge_file_options options;
+    git_merge_file_options_init(&options, GIT_MERGE_FILE_OPTIONS_VERSION);
+    options.favor = GIT_MERGE_FILE_FAVOR_NORMAL;
+    git_merge_file_result result{};
+    TextMerge merge{false, here};
+    if (git_merge_file(&result, &ancestor, &oursIn, &theirsIn, &options) == 0) {
+        if (result.automergeable) {
+            const QString merged = QString::fromUtf8(result.ptr, qsizetype(result.len));
+            if (merged.size() <= limit)
+                merge = {true, merged};
+        }
+        git_merge_file_result_free(&result);
+    }
+    return merge;
+}
+
+bool HoldsAllOf(const QString &text, const QString &older)
+{
+    const QString in = TextForNote(text);
+    const QString part = TextForNote(older);
+    qsizetype at = 0;
+    for (const QChar c : in) {
+        if (at == part.size())
+            break;
+        if (c == part.at(at))
+            ++at;
+    }
+    return at == part.size();
+}
+
+namespace {
+
+struct HunkList
+{
+    QList<git_diff_hunk> hunks;
+};
+
+int TakeHunk(const git_diff_delta *, const git_diff_hunk *hunk, void *payload)
+{
+    static_cast<HunkList *>(payload)->hunks.append(*hunk);
+    return 0;
+}
+
+} // namespace
+
+QList<TextSpanEdit> LineEditsBetween(const QString &from, const QString &to)
+{
+    QList<TextSpanEdit> edits;
+    if (from == to)
+        return edits;
+    InitLibrary();
+    const QByteArray a = from.toUtf8(), b = to.toUtf8();
+    git_diff_options options;
+    git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
+    options.context_lines = 0;
+    options.flags |= GIT_DIFF_FORCE_TEXT;
+    HunkList found;
+    if (git_diff_buffers(a.constData(), size_t(a.size()), "note", b.constData(), size_t(b.size()), "note",
+                         &options, nullptr, nullptr, &TakeHunk, nullptr, &found) != 0) {
+        return {{0, from.size(), to}};
+    }
+    const QList<qsizetype> fromLines = LineStarts(from);
+    const QList<qsizetype> toLines = LineStarts(to);
+    const auto startOf = [](const QList<qsizetype> &starts, int line) {
+        return starts.at(qBound(0, line, int(starts.size()) - 1));
+    };
+    for (auto it = found.hunks.crbegin(); it != found.hunks.crend(); ++it) {
+        // Lines count from 1; no old lines means an insertion after old_start.
+        const int oldFirst = it->old_lines == 0 ? it->old_start : it->old_start - 1;
+        const int newFirst = it->new_lines == 0 ? it->new_start : it->new_start - 1;
+        const qsizetype from0 = startOf(fromLines, oldFirst);
+        const qsizetype from1 = startOf(fromLines, oldFirst + it->old_lines);
+        const qsizetype to0 = startOf(toLines, newFirst);
+        const qsizetype to1 = startOf(toLines, newFirst + it->new_lines);
+        edits.append({from0, from1 - from0, to.mid(to0, to1 - to0)});
+    }
+    return edits;
+}
+
+} // namespace orvane
