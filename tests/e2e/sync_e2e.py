@@ -10,7 +10,7 @@ import tempfile
 import time
 
 from desktop import Desktop, wait_exit, _wait
-from syncpair import (SYNCTHING, Syncthing, dismiss_boxes, note_names, note_texts, numbered,
+from syncpair import (SYNCTHING, Syncthing, run_pair, start_pair, dismiss_boxes, note_names, note_texts, numbered,
                       program_windows, quit, start_jotpad, type_at_end, wait_in_step, write_note)
 import tally
 from tally import check
@@ -44,14 +44,8 @@ for d in (da, db):
 sa = sb = None
 with Desktop() as desk:
     try:
-        sa = Syncthing(desk, "a", root)
-        sb = Syncthing(desk, "b", root)
-        sa.configure(da, sb, None)
-        sb.configure(db, sa, "tcp://127.0.0.1:%d" % sa.sync_port)
-        sa.start()
-        _wait(lambda: sa.try_api("/rest/system/ping"), 30, "syncthing A")
-        sb.start()
-        wait_in_step(sa, sb, da, db, 60)
+        sa, sb = start_pair(desk, desk, root, da, db)
+        run_pair(sa, sb, da, db)
         check("the pair is in step", True)
 
         pa = start(desk, da)

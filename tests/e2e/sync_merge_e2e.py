@@ -11,7 +11,7 @@ import threading
 import time
 
 from desktop import Desktop, _wait
-from syncpair import (SYNCTHING, Syncthing, note_texts, program_windows, quit, start_jotpad, tree,
+from syncpair import (SYNCTHING, Syncthing, run_pair, start_pair, note_texts, program_windows, quit, start_jotpad, tree,
                       wait_in_step, write_note)
 import tally
 from tally import check
@@ -91,14 +91,8 @@ for d in (da, db):
 sa = sb = None
 with Desktop() as desk_a, Desktop() as desk_b:
     try:
-        sa = Syncthing(desk_a, "a", root)
-        sb = Syncthing(desk_b, "b", root)
-        sa.configure(da, sb, None)
-        sb.configure(db, sa, "tcp://127.0.0.1:%d" % sa.sync_port)
-        sa.start()
-        _wait(lambda: sa.try_api("/rest/system/ping"), 30, "syncthing A")
-        sb.start()
-        wait_in_step(sa, sb, da, db, 60)
+        sa, sb = start_pair(desk_a, desk_b, root, da, db)
+        run_pair(sa, sb, da, db)
         pa = start_jotpad(desk_a, JOTPAD, da)
         pb = start_jotpad(desk_b, JOTPAD, db)
         check("the program runs on both machines", True)

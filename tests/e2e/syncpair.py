@@ -193,6 +193,24 @@ def wait_in_step(a, b, da, db, timeout=40):
         raise
 
 
+
+def start_pair(desk_a, desk_b, root, da, db):
+    """Two Syncthing instances, A on desk_a sharing da and B on desk_b sharing db,
+    configured as each other's peer; run_pair starts them and waits until they are in step."""
+    sa = Syncthing(desk_a, "a", root)
+    sb = Syncthing(desk_b, "b", root)
+    sa.configure(da, sb, None)
+    sb.configure(db, sa, "tcp://127.0.0.1:%d" % sa.sync_port)
+    return sa, sb
+
+
+def run_pair(sa, sb, da, db):
+    """Starts the pair made by start_pair and waits until both folders are in step."""
+    sa.start()
+    _wait(lambda: sa.try_api("/rest/system/ping"), 30, "syncthing A")
+    sb.start()
+    wait_in_step(sa, sb, da, db, 60)
+
 def program_windows(desk, proc, regex):
     r = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(proc.pid), "--name", regex],
                        env=desk.env, capture_output=True, text=True)
