@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <climits>
@@ -31,6 +32,25 @@ namespace {
 bool SameBytes(const FileFingerprint &a, const FileFingerprint &b)
 {
     return a.size == b.size && a.crc == b.crc;
+}
+
+// Whether a file holds what the note's file holds, or held before.
+bool IsVersionOf(const FileFingerprint &print, const SyncedNote &n)
+{
+    bool version = n.seen && SameBytes(print, *n.seen);
+    for (const FileFingerprint &p : n.earlier)
+        version = version || SameBytes(print, p);
+    return version;
+}
+
+// The note that left a file of this number here a moment ago, or 0.
+quint64 LeftBy(const QList<SyncedNote> &notes, int number)
+{
+    for (const SyncedNote &n : notes)
+        for (const QString &name : n.left)
+            if (ClassifyDirectoryEntry(name).number == number)
+                return n.id;
+    return 0;
 }
 
 } // namespace
@@ -66,6 +86,70 @@ SyncPlan PlanDirectorySync(const QList<SyncedNote> &notes, const QList<FoundFile
         }
     }
 
+    // A version of a note at another number: renumbered by another machine's delete,
+    // which moves a file under the bytes it had. The lower number is where the other
+    // machine put the note; the higher one goes.
+    QHash<quint64, qsizetype> fileOf;
+    for (auto it = plan.files.cbegin(); it != plan.files.cend(); ++it)
+        for (qsizetype f = 0; f < files.size(); ++f)
+            if (files.at(f).name == it.value())
+                fileOf.insert(it.key(), f);
+    for (qsizetype f = 0; f < files.size(); ++f) {
+        const FoundFile &file = files.at(f);
+        if (claimed.at(f) || file.entry.kind != DirectoryEntryKind::NoteFile)
+            continue;
+        for (qsizetype i = 0; i < notes.size(); ++i) {
+            const SyncedNote &n = notes.at(i);
+            // A note without a file (its move set aside, say) is known by what it held.
+            if (file.entry.number == n.number || !IsVersionOf(file.print, n))
+                continue;
+            claimed[f] = true;
+            if (!placed.at(i)) {
+                placed[i] = true;
+                plan.actions.append({SyncStep::Moved, n.id, file.name});
+                plan.files.insert(n.id, file.name);
+                fileOf.insert(n.id, f);
+            } else if (const qsizetype at = fileOf.value(n.id, -1);
+                       at >= 0 && file.entry.number < files.at(at).entry.number) {
+                plan.actions.append({SyncStep::Moved, n.id, file.name});
+                plan.actions.append({SyncStep::Stale, n.id, files.at(at).name});
+                plan.files.insert(n.id, file.name);
+                fileOf.insert(n.id, f);
+            } else {
+                plan.actions.append({SyncStep::Stale, n.id, file.name});
+            }
+            break;
+        }
+    }
+
+    // A conflict copy holding the only version of a note: the other machine's delete
+    // moved the note's file onto a number whose file was being changed, and the
+    // synchroniser set the move aside. The note is not gone; it takes that number when
+    // the note that had it moves away, else a number of its own.
+    QList<std::pair<qsizetype, qsizetype>> copyHomes;   // note, copy
+    for (qsizetype f = 0; f < files.size(); ++f) {
+        const FoundFile &file = files.at(f);
+        if (claimed.at(f) || file.entry.kind != DirectoryEntryKind::ConflictCopy)
+            continue;
+        for (qsizetype i = 0; i < notes.size(); ++i) {
+            const SyncedNote &n = notes.at(i);
+            if (placed.at(i) || !IsVersionOf(file.print, n))
+                continue;
+            // A changed file at the note's own number is an edit of it, and the copy this
+            // machine's version that the edit won over.
+            bool edited = false;
+            for (qsizetype g = 0; g < files.size(); ++g)
+                edited = edited || (!claimed.at(g) && files.at(g).entry.kind == DirectoryEntryKind::NoteFile
+                                    && files.at(g).entry.number == n.number && !LeftBy(notes, n.number));
+            if (edited)
+                continue;
+            placed[i] = true;
+            claimed[f] = true;
+            copyHomes.append({i, f});
+            break;
+        }
+    }
+
     // Notes whose content is nowhere: changed at their number, or gone.
     for (qsizetype i = 0; i < notes.size(); ++i) {
         const SyncedNote &n = notes.at(i);
@@ -92,19 +176,56 @@ SyncPlan PlanDirectorySync(const QList<SyncedNote> &notes, const QList<FoundFile
             continue;
         const FoundFile &file = files.at(f);
         if (file.entry.kind == DirectoryEntryKind::NoteFile) {
-            plan.actions.append({SyncStep::New, 0, file.name});
+            const quint64 leftBy = LeftBy(notes, file.entry.number);
+            // What the note's file holds now, after it took in the other machine's edit.
+            bool taken = false;
+            for (const FoundFile &other : files)
+                taken = taken || (leftBy && plan.files.value(leftBy) == other.name && SameBytes(other.print, file.print));
+            plan.actions.append({taken ? SyncStep::Stale : leftBy ? SyncStep::Held : SyncStep::New, leftBy, file.name});
             continue;
         }
         if (file.entry.kind != DirectoryEntryKind::ConflictCopy)
             continue;
+        // Made from a file a delete here just gave to another note: most likely the other
+        // machine's edit of the note that had it, which that machine moves to the note's
+        // new number once it sees the delete.
+        if (const quint64 leftBy = LeftBy(notes, file.entry.number)) {
+            plan.actions.append({SyncStep::Held, leftBy, file.name});
+            continue;
+        }
         bool shown = false;
         for (const SyncedNote &n : notes)
             shown = shown || (n.seen && !n.changedHere && SameBytes(*n.seen, file.print));
         for (const SyncAction &a : std::as_const(plan.actions))
             for (const FoundFile &other : files)
-                shown = shown || (a.step != SyncStep::Gone && other.name == a.name
+                shown = shown || ((a.step == SyncStep::Update || a.step == SyncStep::Conflict || a.step == SyncStep::New)
+                                  && other.name == a.name
                                   && SameBytes(other.print, file.print));
         plan.actions.append({shown ? SyncStep::Discard : SyncStep::New, 0, file.name});
+    }
+
+    for (const auto &[i, f] : std::as_const(copyHomes)) {
+        const SyncedNote &n = notes.at(i);
+        const int number = files.at(f).entry.number;
+        qsizetype freed = -1;
+        bool held = false;
+        for (qsizetype a = 0; a < plan.actions.size(); ++a) {
+            const SyncAction &act = plan.actions.at(a);
+            if (ClassifyDirectoryEntry(act.name).kind != DirectoryEntryKind::NoteFile
+                || ClassifyDirectoryEntry(act.name).number != number)
+                continue;
+            if (act.step == SyncStep::Stale)
+                freed = a;
+            held = held || act.step == SyncStep::Held;
+        }
+        if (held)
+            continue;   // the other machine puts it right; the copy waits
+        if (freed >= 0) {
+            const QString name = plan.actions.at(freed).name;
+            plan.actions[freed] = {SyncStep::Moved, n.id, name};
+            plan.files.insert(n.id, name);
+        }
+        plan.actions.append({SyncStep::Rehome, n.id, files.at(f).name});
     }
     return plan;
 }

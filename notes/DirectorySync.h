@@ -38,6 +38,12 @@ struct SyncedNote
     int number = 0;                        // the file that holds it; 0 for none
     std::optional<FileFingerprint> seen;    // what that file held when last read or written
     bool changedHere = false;              // its text or alarm changed since then
+    // What its file held before, newest first: another machine's delete renumbers a file
+    // under the bytes it had, which may be older than the note's.
+    QList<FileFingerprint> earlier;
+    // Files this note left a moment ago when a delete here renumbered it; another
+    // machine's edit made before it saw that may put one back.
+    QStringList left;
 };
 
 // A note file or conflict copy as it is on the disk now.
@@ -54,6 +60,13 @@ enum class SyncStep {
     Gone,       // its content is in no file any more: deleted elsewhere
     New,        // a file that holds no note of this run: a new note
     Discard,    // a conflict copy holding what a note already shows
+    Moved,      // another machine renumbered the note's file: the note takes this one,
+                // holding a version of it, and is written there when it is newer
+    Stale,      // a note file holding a version of a note that lives in another file now
+    Held,       // a file at a number the note left here a moment ago, with other bytes:
+                // the other machine's edit of it, or a new note there
+    Rehome,     // a conflict copy holding the only version of the note: the note is
+                // written to its file (a new one when it has none) and the copy goes
 };
 
 struct SyncAction
@@ -74,9 +87,12 @@ struct SyncPlan
 };
 
 // Content first: a file holding what a note's file held is that note, wherever it is
-// numbered now (the nearest number when several hold the same). A note whose
-// content is nowhere takes a changed file left at its own number; else it is gone,
-// unless it was changed here, which keeps it. Conflict copies always come in.
+// numbered now (the nearest number when several hold the same). A file at another
+// number holding what the note's file held before, or what it holds now, is that
+// note's file renumbered by another machine's delete: the note takes the lower
+// numbered of the two and the other is stale. A note whose content is nowhere takes a
+// changed file left at its own number; else it is gone, unless it was changed here,
+// which keeps it. Conflict copies always come in.
 SyncPlan PlanDirectorySync(const QList<SyncedNote> &notes, const QList<FoundFile> &files);
 
 // Whether a synchroniser shares the folder: Syncthing marks the root of each folder it

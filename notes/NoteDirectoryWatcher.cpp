@@ -74,8 +74,16 @@ void NoteDirectoryWatcher::start()
     if (!EnsureSyncIgnores(m_state.notesDir))
         qCWarning(lcNotes, "cannot write the synchroniser's ignore file in %s", qUtf8Printable(m_state.notesDir));
     const NoteBook &t = m_state.notes;
-    for (int s = 1; s <= t.count(); ++s)
+    const QMap<int, QString> files = m_store.ownedFiles();
+    for (int s = 1; s <= t.count(); ++s) {
         remember(s);
+        const QString path = files.value(s);
+        if (path.isEmpty())
+            continue;
+        m_fileAtReading.insert(t.idAt(s), QFileInfo(path).fileName());
+        if (const auto print = m_store.seenFile(path))
+            rememberPrint(t.idAt(s), *print);
+    }
     QSet<QString> owned;
     for (const QString &path : m_store.ownedFiles())
         owned.insert(QFileInfo(path).fileName());
@@ -111,6 +119,8 @@ void NoteDirectoryWatcher::noteWritten(int slot)
         const bool typedHere = before == m_baseline.constEnd() || before->textDigest != TextDigest(t.text(slot));
         const QString lastText = before == m_baseline.constEnd() ? QString() : before->text;
         remember(slot);
+        if (const auto print = m_store.seenFile(m_store.ownedFiles().value(slot)))
+            rememberPrint(id, *print);
         if (typedHere) {
             m_baseline[id].writtenAt = m_sinceStart.elapsed() + 1;
             m_baseline[id].textBeforeWrite = lastText;
@@ -175,6 +185,38 @@ void NoteDirectoryWatcher::remember(int slot)
     m_baseline.insert(s.id, Baseline{TextDigest(text), text, text, s.view ? s.view->textMark() : 0, s.alarm, s.repeat});
 }
 
+void NoteDirectoryWatcher::rememberPrint(quint64 id, const FileFingerprint &print)
+{
+    // Enough for the versions written while another machine's delete travels.
+    constexpr qsizetype kept = 16;
+    QList<FileFingerprint> &prints = m_earlierPrints[id];
+    if (!prints.isEmpty() && prints.first().size == print.size && prints.first().crc == print.crc)
+        return;
+    prints.prepend(print);
+    if (prints.size() > kept)
+        prints.removeLast();
+}
+
+void NoteDirectoryWatcher::noteWhatWasLeft(const QMap<int, QString> &owned)
+{
+    const NoteBook &t = m_state.notes;
+    const qint64 now = m_sinceStart.elapsed();
+    for (auto it = owned.cbegin(); it != owned.cend(); ++it) {
+        const NoteId id = t.idAt(it.key());
+        const QString name = QFileInfo(it.value()).fileName();
+        const QString before = m_fileAtReading.value(id);
+        if (!before.isEmpty() && before != name)
+            m_left.insert(before, {id, now});
+    }
+    // A number another note lives in now still tells whose edit a file there may be.
+    for (auto it = m_left.begin(); it != m_left.end();) {
+        if (!t.slotOf(it->id) || now - it->at >= m_state.syncTimings.renumberHoldMs)
+            it = m_left.erase(it);
+        else
+            ++it;
+    }
+}
+
 bool NoteDirectoryWatcher::heldByANote(const QString &text) const
 {
     const NoteBook &t = m_state.notes;
@@ -230,7 +272,7 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
                              .arg(e.lastModified().toMSecsSinceEpoch()).arg(e.metadataChangeTime().toMSecsSinceEpoch());
     // Nothing changed since the last reading; so too before the shutdown save, which
     // would otherwise read every note file again.
-    if (m_readOnce && signature == m_lastSignature)
+    if (m_readOnce && signature == m_lastSignature && !m_holding)
         return;
 
     QList<FoundFile> files;
@@ -262,6 +304,7 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
     }
 
     const QMap<int, QString> owned = m_store.ownedFiles();
+    noteWhatWasLeft(owned);
     QList<SyncedNote> notes;
     for (int s = 1; s <= t.count(); ++s) {
         SyncedNote n;
@@ -270,11 +313,33 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
         if (!path.isEmpty()) {
             n.number = ClassifyDirectoryEntry(QFileInfo(path).fileName()).number;
             n.seen = m_store.seenFile(path);
+        } else if (const auto from = m_goneFrom.constFind(n.id); from != m_goneFrom.constEnd()) {
+            n.number = from->first;
+            n.seen = from->second;
         }
         n.changedHere = changedHere(s);
+        n.earlier = m_earlierPrints.value(n.id);
+        for (auto it = m_left.cbegin(); it != m_left.cend(); ++it)
+            if (it->id == n.id)
+                n.left.append(it.key());
         notes.append(n);
     }
     SyncPlan plan = PlanDirectorySync(notes, files);
+    if (lcNotes().isDebugEnabled()) {
+        QStringList read;
+        for (const FoundFile &f : std::as_const(files))
+            read << QStringLiteral("%1:%2").arg(f.name).arg(f.print.crc, 8, 16, QLatin1Char('0'));
+        QStringList known;
+        for (const SyncedNote &n : std::as_const(notes))
+            known << QStringLiteral("%1@%2:%3%4%5").arg(n.id).arg(n.number)
+                         .arg(n.seen ? n.seen->crc : 0, 8, 16, QLatin1Char('0'))
+                         .arg(n.changedHere ? QStringLiteral("*") : QString(), n.left.isEmpty() ? QString() : u'<' + n.left.join(u','));
+        QStringList steps;
+        for (const SyncAction &a : std::as_const(plan.actions))
+            steps << QStringLiteral("%1 %2 %3").arg(int(a.step)).arg(a.id).arg(a.name);
+        qCDebug(lcNotes, "directory read: %s | notes: %s | plan: %s", qUtf8Printable(read.join(u' ')),
+                qUtf8Printable(known.join(u' ')), qUtf8Printable(steps.join(u", ")));
+    }
 
     const DateTime now = m_state.clock.now();
     QList<quint64> gone;
@@ -282,14 +347,35 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
     QList<NoteId> keptNotes;
     QList<NoteId> mergedNotes;
     bool added = false;
+    QList<NoteId> moved;
+    QList<std::pair<QString, quint64>> stale;   // file name, the note it is a version of
+    QList<std::pair<QString, quint64>> rehomed;   // conflict copy, the note it holds
+    m_holding = false;
+    qint64 lookAgainIn = -1;
     // Conflict copies last: the note a copy was made from has taken in its own file by then.
     QList<SyncAction> actions = plan.actions;
     std::stable_partition(actions.begin(), actions.end(), [](const SyncAction &a) {
         return ClassifyDirectoryEntry(a.name).kind != DirectoryEntryKind::ConflictCopy;
     });
-    for (const SyncAction &a : std::as_const(actions)) {
+    QSet<quint64> goneNow;
+    for (SyncAction a : std::as_const(actions)) {
         if (a.step == SyncStep::Gone) {
-            gone.append(a.id);
+            goneNow.insert(a.id);
+            const qint64 since = m_goneSince.value(a.id, m_sinceStart.elapsed());
+            m_goneSince.insert(a.id, since);
+            for (const SyncedNote &n : std::as_const(notes))
+                if (n.id == a.id && n.seen)
+                    m_goneFrom.insert(a.id, {n.number, *n.seen});
+            const qint64 age = m_sinceStart.elapsed() - since;
+            // Before the shutdown save a note deleted elsewhere goes at once: the save
+            // would write it back.
+            if (quiet || age >= m_state.syncTimings.goneAfterMs) {
+                gone.append(a.id);
+            } else {
+                m_holding = true;
+                const qint64 left = m_state.syncTimings.goneAfterMs - age;
+                lookAgainIn = lookAgainIn < 0 ? left : qMin(lookAgainIn, left);
+            }
             continue;
         }
         const QString path = m_state.notesDir + a.name;
@@ -297,6 +383,35 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
             if (!QFile::remove(path))
                 qCWarning(lcNotes, "cannot remove the conflict copy %s", qUtf8Printable(path));
             continue;
+        }
+        if (a.step == SyncStep::Moved) {
+            moved.append(a.id);
+            continue;
+        }
+        if (a.step == SyncStep::Stale) {
+            stale.append({a.name, a.id});
+            continue;
+        }
+        if (a.step == SyncStep::Rehome) {
+            rehomed.append({a.name, a.id});
+            continue;
+        }
+        if (a.step == SyncStep::Held) {
+            // The machine that typed into the note moves its text to the note's new number
+            // once it sees the delete, and takes this file away; a file still here when
+            // the time is up is a note of its own. Before the shutdown save it stays as
+            // it is, for the next run to read.
+            const qint64 age = m_sinceStart.elapsed() - m_left.value(a.name).at;
+            if (quiet)
+                continue;
+            if (age < m_state.syncTimings.renumberHoldMs) {
+                m_holding = true;
+                const qint64 left = m_state.syncTimings.renumberHoldMs - age;
+                lookAgainIn = lookAgainIn < 0 ? left : qMin(lookAgainIn, left);
+                continue;
+            }
+            m_left.remove(a.name);
+            a = {SyncStep::New, 0, a.name};
         }
         const NoteParse parsed = ParseNoteFile(bytes.value(a.name), now);
         if (!parsed.ok) {
@@ -417,7 +532,14 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
             remember(t.count());
         }
     }
+    for (auto it = m_goneSince.begin(); it != m_goneSince.end();)
+        it = goneNow.contains(it.key()) ? std::next(it) : m_goneSince.erase(it);
+    for (auto it = m_goneFrom.begin(); it != m_goneFrom.end();)
+        it = goneNow.contains(it.key()) ? std::next(it) : m_goneFrom.erase(it);
     for (NoteId id : std::as_const(gone)) {
+        m_goneSince.remove(id);
+        m_goneFrom.remove(id);
+        m_earlierPrints.remove(id);
         m_baseline.remove(id);
         if (removeGone)
             removeGone(id);
@@ -435,6 +557,52 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
         }
     }
     m_store.adopt(bound, seen);
+    m_fileAtReading.clear();
+    for (auto it = bound.cbegin(); it != bound.cend(); ++it)
+        m_fileAtReading.insert(t.idAt(it.key()), QFileInfo(it.value()).fileName());
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        for (auto b = bound.cbegin(); b != bound.cend(); ++b)
+            if (b.value() == it.key())
+                rememberPrint(t.idAt(b.key()), it.value());
+
+    // A note whose file another machine renumbered goes to its new file at once, before
+    // the file it leaves is taken away.
+    QSet<quint64> unwritten;
+    for (NoteId id : std::as_const(moved)) {
+        const int s = t.slotOf(id);
+        const NoteStore::LiveWrite w = s ? m_store.writeLive(t, s) : NoteStore::LiveWrite::Skipped;
+        if (w == NoteStore::LiveWrite::Written || w == NoteStore::LiveWrite::Unchanged)
+            noteWritten(s);
+        else
+            unwritten.insert(id);
+    }
+    for (const auto &[copy, id] : std::as_const(rehomed)) {
+        const int s = t.slotOf(id);
+        if (!s || moved.contains(id))
+            continue;
+        // No file to take: a number of its own.
+        const NoteStore::LiveWrite w = m_store.writeLive(t, s);
+        if (w == NoteStore::LiveWrite::Written || w == NoteStore::LiveWrite::Unchanged)
+            noteWritten(s);
+        else
+            unwritten.insert(id);
+    }
+    stale.append(rehomed);
+    if (!stale.isEmpty() && flushJournal)
+        flushJournal();
+    for (const auto &[name, of] : std::as_const(stale)) {
+        if (unwritten.contains(of))
+            continue;
+        // Only the version read just now: a file changed since is read at the next change.
+        const QString path = m_state.notesDir + name;
+        FileFingerprint now;
+        const FileFingerprint read = prints.value(name);
+        if (FingerprintFile(path, ClassifyDirectoryEntry(name).number, &now) && now.size == read.size
+            && now.crc == read.crc && !QFile::remove(path))
+            qCWarning(lcNotes, "cannot remove %s, an older version of a note", qUtf8Printable(path));
+    }
+    if (lookAgainIn >= 0)
+        QTimer::singleShot(lookAgainIn + 1, this, &NoteDirectoryWatcher::schedule);
 
     if (added || !gone.isEmpty())
         emit listChanged();

@@ -120,6 +120,22 @@ private:
     bool m_readOnce = false;
     // The note holding another machine's version of a note, by the note.
     QHash<quint64, NoteId> m_otherVersion;
+    // What each note's file held before, newest first, by note.
+    QHash<quint64, QList<FileFingerprint>> m_earlierPrints;
+    void rememberPrint(quint64 id, const FileFingerprint &print);
+    // The file name of each note at the last reading, by note: a note found in another
+    // file at the next one was renumbered by a delete here.
+    QHash<quint64, QString> m_fileAtReading;
+    // File names a delete here renumbered a note out of, a moment ago.
+    struct LeftFile { NoteId id = 0; qint64 at = 0; };
+    QHash<QString, LeftFile> m_left;
+    void noteWhatWasLeft(const QMap<int, QString> &owned);
+    // A file the plan left alone for now: the directory is read again when its time is up.
+    bool m_holding = false;
+    // Since when each note has been in no file (monotonic ms), by note.
+    QHash<quint64, qint64> m_goneSince;
+    // And the file each held then, for it to be found again when its move comes in.
+    QHash<quint64, std::pair<int, FileFingerprint>> m_goneFrom;
     bool m_stopped = false;
 };
 

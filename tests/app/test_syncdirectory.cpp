@@ -107,6 +107,7 @@ struct SyncRun : ProgramRun
         timings.settleMs = 25;
         timings.quietMs = 100;
         timings.retimeWaitMs = 30;
+        timings.goneAfterMs = 0;
     }
 };
 

@@ -81,7 +81,7 @@ with Desktop() as desk:
         _wait(lambda: not program_windows(desk, pa, "^Garden and roses$"), 10, "the note closed on A")
         check("A ends normally after the delete", quit(pa) == 0)
         try:
-            _wait(lambda: note_names(desk, pb) == ["Letters", "Shopping"], 15, "B showing two notes")
+            _wait(lambda: note_names(desk, pb) == ["Letters", "Shopping"], 60, "B showing two notes")
             check("B shows the notes A kept", True)
         except AssertionError as e:
             check("B shows the notes A kept", False, "%s: %r" % (e, note_names(desk, pb)))

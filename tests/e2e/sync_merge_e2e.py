@@ -1,6 +1,7 @@
 """Two machines, each with a display of its own, on one notes folder that two real
 Syncthing instances keep in step, used at the same time: both type into one note at once,
-and one deletes a note while the other types, round after round. Edits to different lines
+and one deletes a note while the other types, round after round (the deleted note before the one
+typed into, whose file then moves down a number, and after it). Edits to different lines
 merge: every typed word ends up in the notes of both, both hold the same notes, and no
 note is added, nor a deleted one left behind."""
 import os
@@ -11,8 +12,8 @@ import threading
 import time
 
 from desktop import Desktop, _wait
-from syncpair import (SYNCTHING, Syncthing, run_pair, start_pair, note_texts, program_windows, quit, start_jotpad, tree,
-                      wait_in_step, write_note)
+from syncpair import (SYNCTHING, Syncthing, close_main_window, run_pair, start_pair, note_texts, program_windows,
+                      start_jotpad, tree, wait_in_step, write_note)
 import tally
 from tally import check
 
@@ -82,7 +83,10 @@ db = os.path.join(root, "B")
 olds = ["Old %d" % i for i in range(1, ROUNDS + 1)]
 for d in (da, db):
     os.makedirs(d)
-    for i, text in enumerate(["Shopping\n\n\nend", "Garden"] + olds, 1):
+    # Odd rounds delete a note before Garden, so that its file moves down a number while
+    # B types into it; even rounds one after it.
+    layout = ["Shopping\n\n\nend"] + olds[0::2] + ["Garden"] + olds[1::2]
+    for i, text in enumerate(layout, 1):
         # Wide, so that End after many rounds is still the end of the first line.
         write_note(d, i, text, (20 + 10 * i, 40 + 20 * i, 1000, 200))
     with open(os.path.join(d, ".stignore"), "w") as f:
@@ -122,16 +126,21 @@ with Desktop() as desk_a, Desktop() as desk_b:
                         and words(shop.split("\n")[0]) == words("Shopping" + "".join(words_a))
                         and shop.split("\n")[-1] == "end" + "".join(words_b)
                         and garden == "Garden" + "".join(words_g)
-                        and not any(t == "Old %d" % r for t in ta + tb))
+                        and sorted(t for t in ta if t.startswith("Old ")) == sorted(olds[r:])
+                        and len(ta) == len(tb) == 2 + ROUNDS - r)
             try:
-                _wait(settled, 60, "round %d taken in on both" % r)
+                _wait(settled, 90, "round %d taken in on both" % r)
                 check("round %d: both machines hold every word" % r, True)
             except AssertionError as e:
                 check("round %d: both machines hold every word" % r, False,
                       "%s: A %r, B %r" % (e, note_texts(da), note_texts(db)))
 
-        check("A ends when its main window closes", quit(pa) == 0)
-        check("B ends when its main window closes", quit(pb) == 0)
+        # Both at once, while the other's last writes may still be arriving.
+        ends = {}
+        at_once(lambda: ends.update(a=close_main_window(desk_a, pa)),
+                lambda: ends.update(b=close_main_window(desk_b, pb)))
+        check("A ends when its main window closes", ends.get("a") == 0, repr(ends))
+        check("B ends when its main window closes", ends.get("b") == 0, repr(ends))
         wait_in_step(sa, sb, da, db)
         ta, tb = sorted(note_texts(da)), sorted(note_texts(db))
         check("both machines hold the same notes", ta == tb, "%r / %r" % (ta, tb))

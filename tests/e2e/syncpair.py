@@ -228,7 +228,15 @@ def note_names(desk, proc):
 
 
 def start_jotpad(desk, jotpad, d):
-    p = desk.start_program(jotpad, d)
+    log = os.environ.get("ORVANE_E2E_LOG")
+    if log:
+        # The directory readings of each program, for a failure to be followed.
+        target = os.path.join(d, os.path.basename(jotpad))
+        shutil.copy2(jotpad, target)
+        p = desk.spawn([target], cwd=d, stderr=open(os.path.join(log, os.path.basename(d) + ".log"), "w"),
+                       env=dict(desk.env, QT_LOGGING_RULES="orvane.notes.debug=true"))
+    else:
+        p = desk.start_program(jotpad, d)
     _wait(lambda: program_windows(desk, p, "^Orvane Notes Pro$"), 30, "the main window")
     return p
 
@@ -264,4 +272,11 @@ def dismiss_boxes(desk, proc):
 
 def quit(proc):
     proc.send_signal(signal.SIGTERM)
+    return wait_exit(proc, 30)
+
+
+def close_main_window(desk, proc):
+    """Closes the main window as a user does, through the window manager; the exit code."""
+    main = _wait(lambda: program_windows(desk, proc, "^Orvane Notes Pro$"), 20, "the main window")[0]
+    desk.run(["wmctrl", "-i", "-c", hex(main)])
     return wait_exit(proc, 30)

@@ -11,7 +11,8 @@ FileFingerprint Print(const QString &content)
     return FingerprintOf(content.toUtf8(), 0);
 }
 
-// "id number content" with a trailing "*" when changed here; content "-" for a note without a file.
+// "id number content" with "*" after it when changed here, and "<name" for a file it left
+// here; content "-" for a note without a file, "C2/C1/C0" for C2 with earlier versions.
 QList<SyncedNote> Notes(const QStringList &rows)
 {
     QList<SyncedNote> notes;
@@ -20,9 +21,16 @@ QList<SyncedNote> Notes(const QStringList &rows)
         SyncedNote n;
         n.id = f.at(0).toULongLong();
         n.number = f.at(1).toInt();
-        if (f.at(2) != "-")
-            n.seen = Print(f.at(2));
-        n.changedHere = f.size() > 3 && f.at(3) == "*";
+        const QStringList versions = f.at(2).split('/');
+        if (versions.first() != "-")
+            n.seen = Print(versions.first());
+        for (qsizetype v = 1; v < versions.size(); ++v)
+            n.earlier.append(Print(versions.at(v)));
+        for (qsizetype i = 3; i < f.size(); ++i) {
+            n.changedHere = n.changedHere || f.at(i) == "*";
+            if (f.at(i).startsWith('<'))
+                n.left.append(f.at(i).mid(1));
+        }
         notes.append(n);
     }
     return notes;
@@ -42,7 +50,7 @@ QList<FoundFile> Files(const QStringList &rows)
 
 QStringList Describe(const SyncPlan &plan)
 {
-    static const char *steps[] = {"update", "conflict", "gone", "new", "discard"};
+    static const char *steps[] = {"update", "conflict", "gone", "new", "discard", "moved", "stale", "held", "rehome"};
     QStringList out;
     for (const SyncAction &a : plan.actions)
         out << QString("%1 %2 %3").arg(steps[int(a.step)]).arg(a.id).arg(a.name).trimmed();
@@ -189,6 +197,60 @@ void TestDirectorySync::plan_data()
     QTest::newRow("conflict copy of what a note now shows changed here")
         << QStringList{"1 1 A *"} << QStringList{"1.JTN A", "1.sync-conflict-20261222-100249-WJS6BIW.JTN A"}
         << QStringList{"new 0 1.sync-conflict-20261222-100249-WJS6BIW.JTN", "1=1.JTN"};
+    // Another machine deleted note 2, moving 3.JTN to 2.JTN under the bytes it had, while
+    // note 3 was typed into here.
+    QTest::newRow("renumbered elsewhere, typed here, written here")
+        << QStringList{"1 1 A", "2 2 B", "3 3 C2/C *"} << QStringList{"1.JTN A", "2.JTN C", "3.JTN C2"}
+        << QStringList{"moved 3 2.JTN", "stale 3 3.JTN", "gone 2", "1=1.JTN", "3=2.JTN"};
+    QTest::newRow("renumbered elsewhere, typed here, written before")
+        << QStringList{"1 1 A", "2 2 B", "3 3 C2/C1/C"} << QStringList{"1.JTN A", "2.JTN C", "3.JTN C2"}
+        << QStringList{"moved 3 2.JTN", "stale 3 3.JTN", "gone 2", "1=1.JTN", "3=2.JTN"};
+    QTest::newRow("renumbered elsewhere, the old number gone")
+        << QStringList{"1 1 A", "2 2 B", "3 3 C2/C *"} << QStringList{"1.JTN A", "2.JTN C"}
+        << QStringList{"moved 3 2.JTN", "gone 2", "1=1.JTN", "3=2.JTN"};
+    QTest::newRow("renumbered elsewhere, the old number not yet gone")
+        << abc << QStringList{"1.JTN A", "2.JTN C", "3.JTN C"}
+        << QStringList{"moved 3 2.JTN", "stale 3 3.JTN", "gone 2", "1=1.JTN", "3=2.JTN"};
+    QTest::newRow("renumbered here, typed elsewhere")
+        << QStringList{"1 1 A", "2 2 C <3.JTN"} << QStringList{"1.JTN A", "2.JTN C", "3.JTN C2"}
+        << QStringList{"held 2 3.JTN", "1=1.JTN", "2=2.JTN"};
+    QTest::newRow("renumbered here, the other machine's version back at the number")
+        << QStringList{"1 1 A", "2 2 C2/C <3.JTN"} << QStringList{"1.JTN A", "2.JTN C2", "3.JTN C2"}
+        << QStringList{"stale 2 3.JTN", "1=1.JTN", "2=2.JTN"};
+    QTest::newRow("renumbered here, the other machine's edit moved to the new number")
+        << QStringList{"1 1 A", "2 2 C <3.JTN"} << QStringList{"1.JTN A", "2.JTN C2", "3.JTN C2"}
+        << QStringList{"update 2 2.JTN", "stale 2 3.JTN", "1=1.JTN", "2=2.JTN"};
+    // The other machine deleted note 2 while note 3 was typed into here: its move of note
+    // 4 onto 3.JTN met the typing, and the synchroniser kept one of the two in 3.JTN.
+    const QString copy = "3.sync-conflict-20270101-012050-2NH2G6N.JTN";
+    QTest::newRow("typed here, the typing kept, the move set aside")
+        << QStringList{"1 1 A", "2 2 B", "3 3 G2/G", "4 4 O"}
+        << QStringList{"1.JTN A", "2.JTN G", "3.JTN G2", copy + " O"}
+        << QStringList{"moved 3 2.JTN", "moved 4 3.JTN", "gone 2", "rehome 4 " + copy, "1=1.JTN", "3=2.JTN", "4=3.JTN"};
+    QTest::newRow("typed here, the move kept, the typing set aside")
+        << QStringList{"1 1 A", "2 2 B", "3 3 G2/G", "4 4 O"}
+        << QStringList{"1.JTN A", "2.JTN G", "3.JTN O", copy + " G2"}
+        << QStringList{"moved 3 2.JTN", "gone 2", "discard 0 " + copy, "1=1.JTN", "3=2.JTN", "4=3.JTN"};
+    QTest::newRow("deleted here, the typing kept, the move set aside")
+        << QStringList{"1 1 A", "2 2 G <3.JTN", "3 3 O <4.JTN"}
+        << QStringList{"1.JTN A", "2.JTN G", "3.JTN G2", copy + " O"}
+        << QStringList{"held 2 3.JTN", "1=1.JTN", "2=2.JTN"};
+    QTest::newRow("deleted here, the move kept, the typing set aside")
+        << QStringList{"1 1 A", "2 2 G <3.JTN", "3 3 O <4.JTN"}
+        << QStringList{"1.JTN A", "2.JTN G", "3.JTN O", copy + " G2"}
+        << QStringList{"held 2 " + copy, "1=1.JTN", "2=2.JTN", "3=3.JTN"};
+    QTest::newRow("the only version of a note in a conflict copy, its file gone")
+        << abc << QStringList{"1.JTN A", "2.JTN B", copy + " C"}
+        << QStringList{"rehome 3 " + copy, "1=1.JTN", "2=2.JTN"};
+    QTest::newRow("a conflict copy of a note whose file was edited elsewhere")
+        << abc << QStringList{"1.JTN A", "2.JTN B", "3.JTN C2", copy + " C"}
+        << QStringList{"update 3 3.JTN", "discard 0 " + copy, "1=1.JTN", "2=2.JTN", "3=3.JTN"};
+    QTest::newRow("a note without a file found again by what it held")
+        << QStringList{"1 1 A", "2 0 -/O"} << QStringList{"1.JTN A", "7.JTN O"}
+        << QStringList{"moved 2 7.JTN", "1=1.JTN", "2=7.JTN"};
+    QTest::newRow("an earlier version at its own number is an edit")
+        << QStringList{"1 1 A", "2 2 B2/B"} << QStringList{"1.JTN A", "2.JTN B"}
+        << QStringList{"update 2 2.JTN", "1=1.JTN", "2=2.JTN"};
     QTest::newRow("everything gone") << abc << QStringList{} << QStringList{"gone 1", "gone 2", "gone 3"};
     QTest::newRow("other files ignored") << QStringList{"1 1 A"} << QStringList{"1.JTN A", ".syncthing.1.JTN.tmp B"}
                                          << QStringList{"1=1.JTN"};

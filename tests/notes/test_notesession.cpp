@@ -62,6 +62,7 @@ struct Session
         state->syncTimings.settleMs = 20;
         state->syncTimings.quietMs = 50;
         state->syncTimings.retimeWaitMs = 150;
+        state->syncTimings.goneAfterMs = 0;
         state->alarmScanFile.clear();
         session = std::make_unique<NoteSession>(*state, dir.path() + "/memory");
         NoteStore &store = session->store();
@@ -103,6 +104,13 @@ private slots:
     void changesOnBothMachinesMerge();
     void overlapKeepsOneOtherVersion();
     void conflictCopyOfAWriteAtOnceMerges();
+    void renumberedElsewhereWhileTypedHere_data();
+    void renumberedElsewhereWhileTypedHere();
+    void renumberingSetAsideAsAConflictCopy();
+    void renumberingArrivingOneFileAtATime();
+    void renumberedHereOntoAFileTypedElsewhere();
+    void renumberedHereWhileTypedElsewhere_data();
+    void renumberedHereWhileTypedElsewhere();
 };
 
 void TestNoteSession::filesFromElsewhereReachTheBook()
@@ -244,6 +252,174 @@ void TestNoteSession::conflictCopyOfAWriteAtOnceMerges()
     QTRY_VERIFY(!QFile::exists(copy));
     QTRY_COMPARE(s.fileText(1), QStringLiteral("green apples\nbread\nblue cheese"));
     QCOMPARE(s.book.count(), 1);
+}
+
+void TestNoteSession::renumberedElsewhereWhileTypedHere_data()
+{
+    QTest::addColumn<bool>("writtenHere");   // the typing reached note 3's file
+    QTest::addColumn<bool>("oldFileGone");   // the other machine's removal of 3.JTN came in too
+    QTest::newRow("written, 3.JTN kept by our write") << true << false;
+    QTest::newRow("written, 3.JTN gone") << true << true;
+    QTest::newRow("not yet written, 3.JTN not yet gone") << false << false;
+    QTest::newRow("not yet written, 3.JTN gone") << false << true;
+}
+
+void TestNoteSession::renumberedElsewhereWhileTypedHere()
+{
+    QFETCH(bool, writtenHere);
+    QFETCH(bool, oldFileGone);
+    Session s;
+    s.start({"one", "two", "three"});
+    QVERIFY(s.takeIn());
+    const QByteArray three = ReadFile(s.path() + "3.JTN");
+    const NoteId id = s.book.idAt(3);
+    s.views[2].m_text = "three, typed here";
+    s.book.tellChanged(id, NoteAspect::Text, ChangeSource::Typed);
+    if (writtenHere)
+        QTRY_COMPARE(s.fileText(3), QStringLiteral("three, typed here"));
+    // Another machine deleted note 2: its 3.JTN came here as 2.JTN, with the bytes it had.
+    QVERIFY(WriteFile(s.path() + "2.JTN", three));
+    if (oldFileGone)
+        QVERIFY(QFile::remove(s.path() + "3.JTN"));
+    QVERIFY(s.takeIn());
+    // One note, with what was typed, in the file the other machine gave it.
+    QCOMPARE(s.texts(), (QStringList{"one", "three, typed here"}));
+    QCOMPARE(s.book.idAt(2), id);
+    QTRY_COMPARE(s.fileText(2), QStringLiteral("three, typed here"));
+    QTRY_VERIFY(!QFile::exists(s.path() + "3.JTN"));
+    s.session->beginSave();
+    QVERIFY(s.session->saveNotes());
+    QCOMPARE(s.fileText(1), QStringLiteral("one"));
+    QCOMPARE(s.fileText(2), QStringLiteral("three, typed here"));
+    QVERIFY(!QFile::exists(s.path() + "3.JTN"));
+}
+
+void TestNoteSession::renumberingSetAsideAsAConflictCopy()
+{
+    Session s;
+    s.start({"one", "two", "three", "four"});
+    QVERIFY(s.takeIn());
+    const QByteArray three = ReadFile(s.path() + "3.JTN");
+    const QByteArray four = ReadFile(s.path() + "4.JTN");
+    const NoteId id = s.book.idAt(4);
+    s.views[2].m_text = "three, typed here";
+    s.book.tellChanged(s.book.idAt(3), NoteAspect::Text, ChangeSource::Typed);
+    QTRY_COMPARE(s.fileText(3), QStringLiteral("three, typed here"));
+    // Another machine deleted note 2 and moved 4.JTN onto 3.JTN; the synchroniser kept the
+    // typing in 3.JTN and set the move aside.
+    const QString copy = s.path() + "3.sync-conflict-20270101-012050-2NH2G6N.JTN";
+    QVERIFY(WriteFile(s.path() + "2.JTN", three));
+    QVERIFY(WriteFile(copy, four));
+    QVERIFY(QFile::remove(s.path() + "4.JTN"));
+    QVERIFY(s.takeIn());
+    QCOMPARE(s.texts(), (QStringList{"one", "three, typed here", "four"}));
+    QCOMPARE(s.book.idAt(3), id);
+    QTRY_VERIFY(!QFile::exists(copy));
+    QCOMPARE(s.fileText(2), QStringLiteral("three, typed here"));
+    QCOMPARE(s.fileText(3), QStringLiteral("four"));
+    QVERIFY(!QFile::exists(s.path() + "4.JTN"));
+    QVERIFY(s.prompter.said.isEmpty());
+}
+
+void TestNoteSession::renumberingArrivingOneFileAtATime()
+{
+    Session s;
+    s.start({"one", "two", "three", "four"});
+    QVERIFY(s.takeIn());
+    s.state->syncTimings.goneAfterMs = 600;
+    const QByteArray three = ReadFile(s.path() + "3.JTN");
+    const QByteArray four = ReadFile(s.path() + "4.JTN");
+    // Another machine deleted note 2; its removal of 4.JTN comes in before its moves.
+    QVERIFY(QFile::remove(s.path() + "4.JTN"));
+    QVERIFY(s.takeIn());
+    QCOMPARE(s.texts(), (QStringList{"one", "two", "three", "four"}));
+    const NoteId id = s.book.idAt(4);
+    QVERIFY(WriteFile(s.path() + "2.JTN", three));
+    QVERIFY(WriteFile(s.path() + "3.JTN", four));
+    QVERIFY(s.takeIn());
+    // Note 2, deleted there, goes in its time; note 4 never went.
+    QTRY_COMPARE(s.texts(), (QStringList{"one", "three", "four"}));
+    QCOMPARE(s.book.idAt(3), id);
+    QTest::qWait(800);
+    QCOMPARE(s.texts(), (QStringList{"one", "three", "four"}));
+    // A note deleted elsewhere goes once it has stayed in no file for that long.
+    QVERIFY(QFile::remove(s.path() + "3.JTN"));
+    QVERIFY(s.takeIn());
+    QCOMPARE(s.book.count(), 3);
+    QTRY_COMPARE(s.texts(), (QStringList{"one", "three"}));
+}
+
+void TestNoteSession::renumberedHereOntoAFileTypedElsewhere()
+{
+    Session s;
+    s.start({"one", "two", "three", "four"});
+    QVERIFY(s.takeIn());
+    const NoteId three = s.book.idAt(3);
+    const NoteId four = s.book.idAt(4);
+    // Delete note 2 here: 3.JTN becomes 2.JTN, 4.JTN 3.JTN.
+    s.session->store().deleteAndRenumber(2, 4);
+    s.book.remove(s.book.idAt(2));
+    QVERIFY(s.takeIn());
+    const QByteArray fourHere = ReadFile(s.path() + "3.JTN");
+    // The other machine typed into note 3 before it saw the delete; the synchroniser kept
+    // its 3.JTN and set our move of note 4 onto it aside.
+    const QByteArray typed = NoteBytes("three, typed there");
+    const QString copy = s.path() + "3.sync-conflict-20270101-012807-UUCTX5G.JTN";
+    QVERIFY(QFile::rename(s.path() + "3.JTN", copy));
+    QVERIFY(WriteFile(s.path() + "3.JTN", typed));
+    QVERIFY(s.takeIn());
+    // Nothing is taken for an edit of note 4, nor a note of its own, meanwhile.
+    QCOMPARE(s.texts(), (QStringList{"one", "three", "four"}));
+    // Once it sees the delete, the other machine puts both in their new files.
+    QVERIFY(WriteFile(s.path() + "2.JTN", typed));
+    QVERIFY(WriteFile(s.path() + "3.JTN", fourHere));
+    QVERIFY(QFile::remove(copy));
+    QVERIFY(s.takeIn());
+    QCOMPARE(s.texts(), (QStringList{"one", "three, typed there", "four"}));
+    QCOMPARE(s.book.idAt(2), three);
+    QCOMPARE(s.book.idAt(3), four);
+}
+
+void TestNoteSession::renumberedHereWhileTypedElsewhere_data()
+{
+    QTest::addColumn<bool>("movedThere");   // the typing machine moved its text to 2.JTN
+    QTest::newRow("the other machine moves its text") << true;
+    QTest::newRow("nobody moves it: a note of its own") << false;
+}
+
+void TestNoteSession::renumberedHereWhileTypedElsewhere()
+{
+    QFETCH(bool, movedThere);
+    Session s;
+    s.start({"one", "two", "three"});
+    QVERIFY(s.takeIn());
+    s.state->syncTimings.renumberHoldMs = 400;
+    const NoteId id = s.book.idAt(3);
+    // Delete note 2 here: 3.JTN becomes 2.JTN.
+    s.session->store().deleteAndRenumber(2, 3);
+    s.book.remove(s.book.idAt(2));
+    QVERIFY(s.takeIn());
+    QCOMPARE(s.texts(), (QStringList{"one", "three"}));
+    // The other machine typed into note 3 before it saw the delete: its edit wins over
+    // the removal and brings 3.JTN back.
+    const QByteArray typed = NoteBytes("three, typed there");
+    QVERIFY(WriteFile(s.path() + "3.JTN", typed));
+    QVERIFY(s.takeIn());
+    QCOMPARE(s.texts(), (QStringList{"one", "three"}));
+    QVERIFY(QFile::exists(s.path() + "3.JTN"));
+    if (!movedThere) {
+        // Its time up, the file is a note of its own rather than lost.
+        QTRY_COMPARE(s.texts(), (QStringList{"one", "three", "three, typed there"}));
+        return;
+    }
+    // Once it sees the delete, it writes the note to 2.JTN; its removal of 3.JTN may come later.
+    QVERIFY(WriteFile(s.path() + "2.JTN", typed));
+    QVERIFY(s.takeIn());
+    QCOMPARE(s.texts(), (QStringList{"one", "three, typed there"}));
+    QCOMPARE(s.book.idAt(2), id);
+    QTRY_VERIFY(!QFile::exists(s.path() + "3.JTN"));
+    QTest::qWait(600);
+    QCOMPARE(s.book.count(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestNoteSession)
