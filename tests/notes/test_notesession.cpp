@@ -7,6 +7,7 @@
 #include "shared/ProgramState.h"
 #include "tests/support/Files.h"
 #include "tests/support/NoteViews.h"
+#include "tests/support/QuietPrompter.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -20,19 +21,6 @@ using namespace orvane;
 using namespace orvane::testing;
 
 namespace {
-
-// Answers every box with its default and keeps what it said.
-class QuietPrompter final : public Prompter
-{
-public:
-    MessageAnswer message(MessageKind, const QString &text, MessageButtons buttons, const QString &) override
-    {
-        said << text;
-        return DefaultAnswer(buttons);
-    }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList said;
-};
 
 // A session on a notes directory that a synchroniser shares, with no window anywhere:
 // each note the book adds gets a stand-in view.
