@@ -43,7 +43,11 @@ struct Figures
     bool converged = false;
     ConflictCount conflicts;    // what Syncthing's conflicts came to, all folders
 
-    bool holds() const { return converged && lost == 0 && diverged == 0; }
+    // The two properties: every machine ends with the same notes, and no word typed
+    // (and not deleted) is missing on any of them.
+    bool sameNotes() const { return converged && diverged == 0; }
+    bool keepsWords() const { return lost == 0; }
+    bool holds() const { return sameNotes() && keepsWords(); }
     void add(const Figures &o);
 };
 

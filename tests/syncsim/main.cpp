@@ -1,7 +1,7 @@
 // Three machines on one notes folder that Syncthing keeps in step: runs each scenario
 // over a range of seeds and prints what the machines hold at the end. With --check, the
 // exit status is 1 when a named scenario loses a typed word or leaves the machines with
-// different notes.
+// different notes (--check-same and --check-words each ask for one of the two).
 
 #include "tests/syncsim/Simulation.h"
 
@@ -72,10 +72,18 @@ int main(int argc, char **argv)
     const QCommandLineOption checkOption(QStringLiteral("check"),
                                          QStringLiteral("Fail when one of these scenarios loses a word or diverges."),
                                          QStringLiteral("names"));
+    const QCommandLineOption sameOption(QStringLiteral("check-same"),
+                                        QStringLiteral("Fail when one of these scenarios ends with machines not "
+                                                       "in step or with different notes."),
+                                        QStringLiteral("names"));
+    const QCommandLineOption wordsOption(QStringLiteral("check-words"),
+                                         QStringLiteral("Fail when one of these scenarios loses a typed word."),
+                                         QStringLiteral("names"));
     const QCommandLineOption traceOption(QStringLiteral("trace"),
                                          QStringLiteral("Print the schedule of each run that breaks a property."));
     const QCommandLineOption perRunOption(QStringLiteral("runs"), QStringLiteral("Print a row for every run."));
-    cli.addOptions({seedsOption, stepsOption, onlyOption, checkOption, traceOption, perRunOption});
+    cli.addOptions({seedsOption, stepsOption, onlyOption, checkOption, sameOption, wordsOption, traceOption,
+                    perRunOption});
     cli.process(app);
 
     bool ok = false;
@@ -87,10 +95,12 @@ int main(int argc, char **argv)
     }
     const QStringList only = cli.value(onlyOption).split(u',', Qt::SkipEmptyParts);
     const QStringList checked = cli.value(checkOption).split(u',', Qt::SkipEmptyParts);
+    const QStringList checkedSame = checked + cli.value(sameOption).split(u',', Qt::SkipEmptyParts);
+    const QStringList checkedWords = checked + cli.value(wordsOption).split(u',', Qt::SkipEmptyParts);
     QStringList known;
     for (const Scenario &s : Scenarios())
         known << s.name;
-    for (const QString &name : only + checked)
+    for (const QString &name : only + checkedSame + checkedWords)
         if (!known.contains(name)) {
             std::fprintf(stderr, "syncsim: no scenario %s (%s)\n", qPrintable(name), qPrintable(known.join(u' ')));
             return 2;
@@ -110,13 +120,17 @@ int main(int argc, char **argv)
         if (!only.isEmpty() && !only.contains(scenario.name))
             continue;
         Figures total;
-        QList<quint32> broken;
+        QList<quint32> broken, differ, losing;
         for (quint32 seed : seeds) {
             Simulation sim(scenario, seed, steps);
             const Figures f = sim.run();
             total.add(f);
             if (!f.holds())
                 broken << seed;
+            if (!f.sameNotes())
+                differ << seed;
+            if (!f.keepsWords())
+                losing << seed;
             if (cli.isSet(perRunOption))
                 out << Row(QStringLiteral("  %1 %2%3").arg(scenario.name).arg(seed)
                                .arg(f.converged ? QString() : QStringLiteral(" (not in step)")), f) << '\n';
@@ -130,15 +144,22 @@ int main(int argc, char **argv)
             out.flush();
         }
         out << Row(scenario.name, total) << '\n';
-        QStringList names;
-        for (quint32 s : std::as_const(broken))
-            names << QString::number(s);
-        out << "  " << scenario.about << ": "
-            << (broken.isEmpty() ? QStringLiteral("every run holds")
-                                 : QStringLiteral("%1 of %2 runs break a property (seeds %3)")
-                                       .arg(broken.size()).arg(seeds.size()).arg(names.join(u',')))
-            << '\n';
-        if (!broken.isEmpty() && checked.contains(scenario.name))
+        const auto seedList = [](const QList<quint32> &list) {
+            QStringList names;
+            for (quint32 s : list)
+                names << QString::number(s);
+            return names.join(u',');
+        };
+        out << "  " << scenario.about << ": ";
+        if (broken.isEmpty())
+            out << "every run holds\n";
+        else
+            out << QStringLiteral("of %1 runs, %2 lose words (seeds %3), %4 end with different notes (seeds %5)")
+                       .arg(seeds.size()).arg(losing.size()).arg(seedList(losing)).arg(differ.size())
+                       .arg(seedList(differ))
+                << '\n';
+        if ((!differ.isEmpty() && checkedSame.contains(scenario.name))
+            || (!losing.isEmpty() && checkedWords.contains(scenario.name)))
             ++failures;
         out.flush();
     }
