@@ -473,6 +473,19 @@ QStringList Simulation::outcome() const
                 missing << w;
         missing.sort();
         out << QStringLiteral("%1 lacks: %2").arg(m->letter()).arg(missing.join(u' '));
+        // What the book shows and what the folder holds, where they differ.
+        QStringList inFiles;
+        const QDir dir(m->folder().dir());
+        for (const QString &name : dir.entryList({QStringLiteral("*.JTN")}, QDir::Files))
+            inFiles << ParseNoteFile(testing::ReadFile(dir.filePath(name)), DateTime()).note.text;
+        QStringList shown = m->texts();
+        for (const QString &t : m->texts())
+            if (inFiles.removeOne(t))
+                shown.removeOne(t);
+        for (const QString &t : std::as_const(shown))
+            out << QStringLiteral("  %1 shows, in no file: %2").arg(m->letter()).arg(QString(t).replace(u'\n', u'|'));
+        for (const QString &t : std::as_const(inFiles))
+            out << QStringLiteral("  %1 holds in a file, shows in no note: %2").arg(m->letter()).arg(QString(t).replace(u'\n', u'|'));
         const QStringList texts = m->texts();
         for (int s = 0; s < texts.size(); ++s)
             out << QStringLiteral("  %1 note %2: %3").arg(m->letter()).arg(s + 1).arg(QString(texts[s]).replace(u'\n', u'|'));

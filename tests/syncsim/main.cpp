@@ -81,9 +81,10 @@ int main(int argc, char **argv)
                                          QStringLiteral("names"));
     const QCommandLineOption traceOption(QStringLiteral("trace"),
                                          QStringLiteral("Print the schedule of each run that breaks a property."));
+    const QCommandLineOption traceAllOption(QStringLiteral("trace-all"), QStringLiteral("Print the schedule of every run."));
     const QCommandLineOption perRunOption(QStringLiteral("runs"), QStringLiteral("Print a row for every run."));
     cli.addOptions({seedsOption, stepsOption, onlyOption, checkOption, sameOption, wordsOption, traceOption,
-                    perRunOption});
+                    traceAllOption, perRunOption});
     cli.process(app);
 
     bool ok = false;
@@ -134,7 +135,7 @@ int main(int argc, char **argv)
             if (cli.isSet(perRunOption))
                 out << Row(QStringLiteral("  %1 %2%3").arg(scenario.name).arg(seed)
                                .arg(f.converged ? QString() : QStringLiteral(" (not in step)")), f) << '\n';
-            if (!f.holds() && cli.isSet(traceOption)) {
+            if ((!f.holds() && cli.isSet(traceOption)) || cli.isSet(traceAllOption)) {
                 out << "  schedule of " << scenario.name << " seed " << seed << ":\n";
                 for (const QString &line : sim.trace())
                     out << "    " << line << '\n';
