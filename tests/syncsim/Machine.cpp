@@ -48,6 +48,7 @@ void Machine::start()
     m_book.loading = false;
     NoteDirectoryWatcher *watcher = m_session->follow();
     watcher->removeGone = [this](NoteId id) { m_book.remove(id); };
+    QObject::connect(watcher, &NoteDirectoryWatcher::merged, &m_book, [this] { ++m_merges; });
     watcher->start();
 }
 

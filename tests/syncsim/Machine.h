@@ -51,6 +51,8 @@ public:
     void deleteNote(int slot);
 
     QStringList texts() const;
+    // Versions of a note from elsewhere that the program merged into it, so far.
+    int merges() const { return m_merges; }
 
 private:
     QChar m_letter;
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<ProgramState> m_state;
     std::unique_ptr<NoteSession> m_session;
     SyncFolder m_folder;
+    int m_merges = 0;
 };
 
 } // namespace orvane::syncsim

@@ -81,6 +81,7 @@ void Figures::add(const Figures &o)
     copies += o.copies;
     duplicates += o.duplicates;
     revived += o.revived;
+    merged += o.merged;
     rounds = qMax(rounds, o.rounds);
     conflicts.copies += o.conflicts.copies;
     conflicts.olderKept += o.conflicts.olderKept;
@@ -402,6 +403,7 @@ Figures Simulation::measure(int rounds, bool converged) const
     f.converged = converged;
     f.typed = int(m_typed.size());
     for (const auto &m : m_machines) {
+        f.merged += m->merges();
         const ConflictCount &c = m->folder().conflicts;
         f.conflicts.copies += c.copies;
         f.conflicts.olderKept += c.olderKept;

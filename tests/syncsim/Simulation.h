@@ -39,6 +39,7 @@ struct Figures
     int copies = 0;         // notes marked "(conflict copy) " (the machine with most)
     int duplicates = 0;     // unmarked notes beyond one per note (the machine with most)
     int revived = 0;        // deleted notes that are there again
+    int merged = 0;         // versions from elsewhere the programs merged into their note
     int rounds = 0;         // rounds of Syncthing to be in step at the end
     bool converged = false;
     ConflictCount conflicts;    // what Syncthing's conflicts came to, all folders

@@ -37,21 +37,23 @@ QList<quint32> ParseSeeds(const QString &spec, bool *ok)
 
 QString Row(const QString &label, const Figures &f)
 {
-    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12")
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13")
         .arg(label, -28)
         .arg(f.typed, 6).arg(f.lost, 5).arg(f.diverged, 5).arg(f.otherMachine, 6).arg(f.copies, 6)
         .arg(f.duplicates, 5).arg(f.revived, 5).arg(f.rounds, 6)
-        .arg(f.conflicts.copies, 6).arg(f.conflicts.olderKept, 6).arg(f.conflicts.modifiedOverDelete, 6);
+        .arg(f.conflicts.copies, 6).arg(f.conflicts.olderKept, 6).arg(f.conflicts.modifiedOverDelete, 6)
+        .arg(f.merged, 6);
 }
 
 QString Header()
 {
-    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12")
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12 %13")
         .arg(QStringLiteral("scenario / seed"), -28)
         .arg(QStringLiteral("typed"), 6).arg(QStringLiteral("lost"), 5).arg(QStringLiteral("diff"), 5)
         .arg(QStringLiteral("other"), 6).arg(QStringLiteral("copy"), 6).arg(QStringLiteral("dup"), 5)
         .arg(QStringLiteral("back"), 5).arg(QStringLiteral("rounds"), 6).arg(QStringLiteral("st-cc"), 6)
-        .arg(QStringLiteral("older"), 6).arg(QStringLiteral("m>del"), 6);
+        .arg(QStringLiteral("older"), 6).arg(QStringLiteral("m>del"), 6)
+        .arg(QStringLiteral("merged"), 6);
 }
 
 } // namespace
@@ -114,7 +116,8 @@ int main(int argc, char **argv)
            "has more often than another;\nother / copy: notes marked \"(other machine)\" / \"(conflict copy)\"; "
            "dup: unmarked notes beyond one per note; back: deleted notes there again;\nrounds: Syncthing rounds "
            "to be in step; st-cc: Syncthing conflict copies made; older: of those, where the version made\n"
-           "earlier in truth kept the name; m>del: modifications that beat a delete\n\n";
+           "earlier in truth kept the name; m>del: modifications that beat a delete;\nmerged: versions from elsewhere "
+           "(conflict copies, mostly) that a program merged into their note\n\n";
     out << Header() << '\n';
     int failures = 0;
     for (const Scenario &scenario : Scenarios()) {
