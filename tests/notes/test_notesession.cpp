@@ -91,6 +91,8 @@ private slots:
     void changesOnBothMachinesMerge();
     void overlapKeepsOneOtherVersion();
     void conflictCopyOfAWriteAtOnceMerges();
+    void conflictCopyReadWithTheVersionThatWonIsKept();
+    void conflictCopyOfAShortNoteIsKept();
 };
 
 void TestNoteSession::filesFromElsewhereReachTheBook()
@@ -232,6 +234,43 @@ void TestNoteSession::conflictCopyOfAWriteAtOnceMerges()
     QTRY_VERIFY(!QFile::exists(copy));
     QTRY_COMPARE(s.fileText(1), QStringLiteral("green apples\nbread\nblue cheese"));
     QCOMPARE(s.book.count(), 1);
+}
+
+void TestNoteSession::conflictCopyReadWithTheVersionThatWonIsKept()
+{
+    // The other machine's version, made from the one both had, is newer by its clock:
+    // Syncthing renames this machine's last write to a conflict copy and puts the other
+    // version in its place, long after that write; one reading finds both.
+    Session s;
+    s.start({"apples\nbread\ncheese"});
+    QVERIFY(s.takeIn());
+    s.state->syncTimings.sameTimeMs = 0;
+    const NoteId id = s.book.idAt(1);
+    s.views[0].m_text = "apples\nbread\ncheese\ndates";
+    s.book.tellChanged(id, NoteAspect::Text, ChangeSource::Typed);
+    QTRY_COMPARE(s.fileText(1), QStringLiteral("apples\nbread\ncheese\ndates"));
+    const QString copy = s.path() + "1.sync-conflict-20261222-100249-WJS6BIW.JTN";
+    QVERIFY(QFile::rename(s.path() + "1.JTN", copy));
+    QVERIFY(WriteFile(s.path() + "1.JTN", NoteBytes("green apples\nbread\ncheese")));
+    QVERIFY(s.takeIn());
+    // Both changes stay: merged into the note, or the copy as a note of its own.
+    const QString all = s.texts().join(u'\n');
+    QVERIFY(all.contains("green apples"));
+    QEXPECT_FAIL("", "the copy is taken for what the note shows, before the note takes the new version", Continue);
+    QVERIFY(all.contains("dates"));
+}
+
+void TestNoteSession::conflictCopyOfAShortNoteIsKept()
+{
+    // Another note holds the copy's letters in order, but not its text.
+    Session s;
+    s.start({"tea", "mild kale"});
+    QVERIFY(s.takeIn());
+    const QString copy = s.path() + "1.sync-conflict-20261222-100249-WJS6BIW.JTN";
+    QVERIFY(WriteFile(copy, NoteBytes("milk")));
+    QVERIFY(s.takeIn());
+    QEXPECT_FAIL("", "a copy is taken as held by any note that holds its letters in order", Continue);
+    QVERIFY(s.texts().join(u'\n').contains("milk"));
 }
 
 QTEST_GUILESS_MAIN(TestNoteSession)
