@@ -12,7 +12,7 @@ namespace orvane::syncsim {
 Machine::Machine(QChar letter, const QString &dir, qint64 skewMs, const qint64 &simulatedNowMs)
     : m_letter(letter), m_dir(dir.endsWith(u'/') ? dir : dir + u'/'), m_skewMs(skewMs),
       m_simulatedNowMs(simulatedNowMs), m_clock(DateTime::fromMSecs(simulatedNowMs + skewMs)),
-      m_folder(letter, ShortDeviceId(letter), m_dir,
+      m_folder(letter, m_dir,
                [this] { return m_clock.now().msecs(); },
                [this] { return m_simulatedNowMs; })
 {

@@ -47,18 +47,11 @@ QString ShortDeviceId(QChar device)
     return ids.value(device, QString(7, device));
 }
 
-SyncFolder::SyncFolder(QChar device, QString shortId, QString dir, std::function<qint64()> clockMs,
-                       std::function<qint64()> trueMs)
-    : m_device(device), m_shortId(std::move(shortId)), m_dir(std::move(dir)), m_clockMs(std::move(clockMs)),
-      m_trueMs(std::move(trueMs))
+SyncFolder::SyncFolder(QChar device, QString dir, std::function<qint64()> clockMs, std::function<qint64()> trueMs)
+    : m_device(device), m_dir(std::move(dir)), m_clockMs(std::move(clockMs)), m_trueMs(std::move(trueMs))
 {
     if (!m_dir.endsWith(u'/'))
         m_dir += u'/';
-}
-
-QString SyncFolder::shortIdOf(QChar device) const
-{
-    return ShortDeviceId(device);
 }
 
 void SyncFolder::readIgnores()
@@ -192,7 +185,7 @@ QString SyncFolder::conflictName(const QString &name, QChar modifiedBy) const
     QDateTime at = DateTime::fromMSecs(m_clockMs()).toQDateTime();
     for (;;) {
         const QString candidate = stem + QStringLiteral(".sync-conflict-") + at.toString(QStringLiteral("yyyyMMdd-HHmmss"))
-                                  + u'-' + shortIdOf(modifiedBy) + ext;
+                                  + u'-' + ShortDeviceId(modifiedBy) + ext;
         if (!QFileInfo::exists(m_dir + candidate) && !m_index.contains(candidate))
             return candidate;
         at = at.addSecs(1);

@@ -53,9 +53,8 @@ struct ConflictCount
 class SyncFolder
 {
 public:
-    // shortId is the seven characters a conflict copy's name carries.
-    SyncFolder(QChar device, QString shortId, QString dir, std::function<qint64()> clockMs,
-               std::function<qint64()> trueMs);
+    // clockMs is the device's own clock, trueMs the simulated moment.
+    SyncFolder(QChar device, QString dir, std::function<qint64()> clockMs, std::function<qint64()> trueMs);
 
     QChar device() const { return m_device; }
     const QString &dir() const { return m_dir; }
@@ -79,10 +78,8 @@ private:
     void readIgnores();
     void put(const QString &name, const FileVersion &v);
     QString conflictName(const QString &name, QChar modifiedBy) const;
-    QString shortIdOf(QChar device) const;
 
     QChar m_device;
-    QString m_shortId;
     QString m_dir;
     std::function<qint64()> m_clockMs;
     std::function<qint64()> m_trueMs;

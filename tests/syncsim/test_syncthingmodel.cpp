@@ -17,8 +17,8 @@ struct Pair
     qint64 clockA = 1000;
     qint64 clockB = 1000;
     qint64 truth = 0;
-    SyncFolder a{u'A', ShortDeviceId(u'A'), dir.path() + "/A", [this] { return clockA; }, [this] { return truth; }};
-    SyncFolder b{u'B', ShortDeviceId(u'B'), dir.path() + "/B", [this] { return clockB; }, [this] { return truth; }};
+    SyncFolder a{u'A', dir.path() + "/A", [this] { return clockA; }, [this] { return truth; }};
+    SyncFolder b{u'B', dir.path() + "/B", [this] { return clockB; }, [this] { return truth; }};
 
     Pair()
     {
