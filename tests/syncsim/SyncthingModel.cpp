@@ -241,8 +241,10 @@ QString SyncFolder::pull(const SyncFolder &peer, const QString &name)
         ++conflicts.modifiedOverDelete;
         return QStringLiteral("brought back over a delete here");
     }
-    const bool theirsWins = theirs.modifiedMs != mine->modifiedMs ? theirs.modifiedMs > mine->modifiedMs
-                                                                   : ShortDeviceId(peer.device()) < ShortDeviceId(m_device);
+    // At the same time, the version made on the device with the larger id is the copy.
+    const bool theirsWins = theirs.modifiedMs != mine->modifiedMs
+                                ? theirs.modifiedMs > mine->modifiedMs
+                                : ShortDeviceId(theirs.modifiedBy) < ShortDeviceId(mine->modifiedBy);
     ++conflicts.copies;
     const qint64 winnerMade = theirsWins ? theirs.madeAtMs : mine->madeAtMs;
     const qint64 loserMade = theirsWins ? mine->madeAtMs : theirs.madeAtMs;

@@ -55,6 +55,7 @@ private slots:
     void versionsOrder();
     void conflictKeepsOneNameAndACopy_data();
     void conflictKeepsOneNameAndACopy();
+    void tieGoesByTheDeviceThatMadeIt();
     void modificationBeatsDelete_data();
     void modificationBeatsDelete();
     void ignoredNamesStayHome();
@@ -146,6 +147,30 @@ void TestSyncthingModel::conflictKeepsOneNameAndACopy()
     QVERIFY2(QRegularExpression("^1\\.sync-conflict-\\d{8}-\\d{6}-" + copyFrom + "\\.JTN$").match(copies[0]).hasMatch(),
              qPrintable(copies[0]));
     QCOMPARE(files.value(copies[0]), QByteArray(kept == "a" ? "b" : "a"));
+}
+
+void TestSyncthingModel::tieGoesByTheDeviceThatMadeIt()
+{
+    // A's version reaches B through C, whose id is the largest: at the same time, B's
+    // own version is still the copy, as B's id is larger than A's.
+    QTemporaryDir dir;
+    const qint64 now = 5000;
+    const auto clock = [&now] { return now; };
+    SyncFolder a(u'A', dir.path() + "/A", clock, clock);
+    SyncFolder b(u'B', dir.path() + "/B", clock, clock);
+    SyncFolder c(u'C', dir.path() + "/C", clock, clock);
+    for (const SyncFolder *f : {&a, &b, &c})
+        QVERIFY(QDir().mkpath(f->dir()));
+    QVERIFY(WriteFile(a.dir() + "1.JTN", "a"));
+    QVERIFY(WriteFile(b.dir() + "1.JTN", "b"));
+    a.scan();
+    b.scan();
+    QCOMPARE(c.pull(a, "1.JTN"), QStringLiteral("new"));
+    QVERIFY(b.pull(c, "1.JTN").startsWith("conflict, theirs kept"));
+    QCOMPARE(ReadFile(b.dir() + "1.JTN"), QByteArray("a"));
+    const QStringList copies = QDir(b.dir()).entryList({"1.sync-conflict-*-BX3KLMN.JTN"}, QDir::Files);
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(ReadFile(b.dir() + copies[0]), QByteArray("b"));
 }
 
 void TestSyncthingModel::modificationBeatsDelete_data()
