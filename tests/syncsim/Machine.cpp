@@ -6,6 +6,7 @@
 #include "shared/ProgramState.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace orvane::syncsim {
 
@@ -82,6 +83,11 @@ void Machine::deleteNote(int slot)
     // As the Delete command does once confirmed.
     m_session->store().deleteAndRenumber(slot, m_book.count());
     m_book.remove(m_book.idAt(slot));
+}
+
+QString Machine::fileOf(int slot) const
+{
+    return QFileInfo(m_session->store().ownedFiles().value(slot)).fileName();
 }
 
 QStringList Machine::texts() const

@@ -51,6 +51,8 @@ public:
     void deleteNote(int slot);
 
     QStringList texts() const;
+    // The name of the file the program holds the note of a slot in, empty for none yet.
+    QString fileOf(int slot) const;
     // Versions of a note from elsewhere that the program merged into it, so far.
     int merges() const { return m_merges; }
 

@@ -490,7 +490,9 @@ QStringList Simulation::outcome() const
             out << QStringLiteral("  %1 holds in a file, shows in no note: %2").arg(m->letter()).arg(QString(t).replace(u'\n', u'|'));
         const QStringList texts = m->texts();
         for (int s = 0; s < texts.size(); ++s)
-            out << QStringLiteral("  %1 note %2: %3").arg(m->letter()).arg(s + 1).arg(QString(texts[s]).replace(u'\n', u'|'));
+            out << QStringLiteral("  %1 note %2 (%3): %4").arg(m->letter()).arg(s + 1)
+                       .arg(m->fileOf(s + 1).isEmpty() ? QStringLiteral("no file") : m->fileOf(s + 1))
+                       .arg(QString(texts[s]).replace(u'\n', u'|'));
     }
     return out;
 }
