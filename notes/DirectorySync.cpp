@@ -96,7 +96,8 @@ SyncPlan PlanDirectorySync(const QList<SyncedNote> &notes, const QList<FoundFile
                 fileOf.insert(it.key(), f);
     for (qsizetype f = 0; f < files.size(); ++f) {
         const FoundFile &file = files.at(f);
-        if (claimed.at(f) || file.entry.kind != DirectoryEntryKind::NoteFile)
+        // A number a delete here left is the other machine's to put right.
+        if (claimed.at(f) || file.entry.kind != DirectoryEntryKind::NoteFile || LeftBy(notes, file.entry.number))
             continue;
         for (qsizetype i = 0; i < notes.size(); ++i) {
             const SyncedNote &n = notes.at(i);
@@ -176,12 +177,10 @@ SyncPlan PlanDirectorySync(const QList<SyncedNote> &notes, const QList<FoundFile
             continue;
         const FoundFile &file = files.at(f);
         if (file.entry.kind == DirectoryEntryKind::NoteFile) {
+            // Left alone even when it holds what the note's file holds now: the other
+            // machine may be putting another note there.
             const quint64 leftBy = LeftBy(notes, file.entry.number);
-            // What the note's file holds now, after it took in the other machine's edit.
-            bool taken = false;
-            for (const FoundFile &other : files)
-                taken = taken || (leftBy && plan.files.value(leftBy) == other.name && SameBytes(other.print, file.print));
-            plan.actions.append({taken ? SyncStep::Stale : leftBy ? SyncStep::Held : SyncStep::New, leftBy, file.name});
+            plan.actions.append({leftBy ? SyncStep::Held : SyncStep::New, leftBy, file.name});
             continue;
         }
         if (file.entry.kind != DirectoryEntryKind::ConflictCopy)
@@ -193,9 +192,13 @@ SyncPlan PlanDirectorySync(const QList<SyncedNote> &notes, const QList<FoundFile
             plan.actions.append({SyncStep::Held, leftBy, file.name});
             continue;
         }
+        // Shown by a note whose file still holds it; not by one that takes another
+        // version now, which is what the synchroniser set this one aside for.
         bool shown = false;
-        for (const SyncedNote &n : notes)
-            shown = shown || (n.seen && !n.changedHere && SameBytes(*n.seen, file.print));
+        for (qsizetype i = 0; i < notes.size(); ++i) {
+            const SyncedNote &n = notes.at(i);
+            shown = shown || (placed.at(i) && n.seen && !n.changedHere && SameBytes(*n.seen, file.print));
+        }
         for (const SyncAction &a : std::as_const(plan.actions))
             for (const FoundFile &other : files)
                 shown = shown || ((a.step == SyncStep::Update || a.step == SyncStep::Conflict || a.step == SyncStep::New)

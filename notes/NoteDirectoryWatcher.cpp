@@ -18,6 +18,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 
 namespace orvane {
 
@@ -185,6 +186,24 @@ void NoteDirectoryWatcher::remember(int slot)
     m_baseline.insert(s.id, Baseline{TextDigest(text), text, text, s.view ? s.view->textMark() : 0, s.alarm, s.repeat});
 }
 
+qint64 NoteDirectoryWatcher::clockMs() const
+{
+    return m_state.clock.now().msecs();
+}
+
+qint64 NoteDirectoryWatcher::ageOf(qint64 since) const
+{
+    // The clock set back: what waited has waited long enough.
+    const qint64 age = clockMs() - since;
+    return age < 0 ? std::numeric_limits<qint64>::max() / 2 : age;
+}
+
+void NoteDirectoryWatcher::lookAgain()
+{
+    if (m_holding)
+        schedule();
+}
+
 void NoteDirectoryWatcher::rememberPrint(quint64 id, const FileFingerprint &print)
 {
     // Enough for the versions written while another machine's delete travels.
@@ -200,7 +219,7 @@ void NoteDirectoryWatcher::rememberPrint(quint64 id, const FileFingerprint &prin
 void NoteDirectoryWatcher::noteWhatWasLeft(const QMap<int, QString> &owned)
 {
     const NoteBook &t = m_state.notes;
-    const qint64 now = m_sinceStart.elapsed();
+    const qint64 now = clockMs();
     for (auto it = owned.cbegin(); it != owned.cend(); ++it) {
         const NoteId id = t.idAt(it.key());
         const QString name = QFileInfo(it.value()).fileName();
@@ -210,20 +229,19 @@ void NoteDirectoryWatcher::noteWhatWasLeft(const QMap<int, QString> &owned)
     }
     // A number another note lives in now still tells whose edit a file there may be.
     for (auto it = m_left.begin(); it != m_left.end();) {
-        if (!t.slotOf(it->id) || now - it->at >= m_state.syncTimings.renumberHoldMs)
+        if (!t.slotOf(it->id) || ageOf(it->at) >= m_state.syncTimings.renumberHoldMs)
             it = m_left.erase(it);
         else
             ++it;
     }
 }
 
-bool NoteDirectoryWatcher::heldByANote(const QString &text) const
+bool NoteDirectoryWatcher::heldByTheNoteAt(const QMap<int, QString> &owned, int number, const QString &text) const
 {
-    const NoteBook &t = m_state.notes;
-    for (int s = 1; s <= t.count(); ++s)
-        if (HoldsAllOf(t.text(s), text))
-            return true;
-    return false;
+    // Only the note the copy was made from: any other may hold its letters in order
+    // without holding its text.
+    const int s = slotOfFile(owned, number);
+    return s && HoldsAllOf(m_state.notes.text(s), text);
 }
 
 NoteDirectoryWatcher::Kept NoteDirectoryWatcher::keepOtherVersion(NoteId original, NoteRecord record,
@@ -361,12 +379,12 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
     for (SyncAction a : std::as_const(actions)) {
         if (a.step == SyncStep::Gone) {
             goneNow.insert(a.id);
-            const qint64 since = m_goneSince.value(a.id, m_sinceStart.elapsed());
+            const qint64 since = m_goneSince.value(a.id, clockMs());
             m_goneSince.insert(a.id, since);
             for (const SyncedNote &n : std::as_const(notes))
                 if (n.id == a.id && n.seen)
                     m_goneFrom.insert(a.id, {n.number, *n.seen});
-            const qint64 age = m_sinceStart.elapsed() - since;
+            const qint64 age = ageOf(since);
             // Before the shutdown save a note deleted elsewhere goes at once: the save
             // would write it back.
             if (quiet || age >= m_state.syncTimings.goneAfterMs) {
@@ -401,7 +419,7 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
             // once it sees the delete, and takes this file away; a file still here when
             // the time is up is a note of its own. Before the shutdown save it stays as
             // it is, for the next run to read.
-            const qint64 age = m_sinceStart.elapsed() - m_left.value(a.name).at;
+            const qint64 age = ageOf(m_left.value(a.name).at);
             if (quiet)
                 continue;
             if (age < m_state.syncTimings.renumberHoldMs) {
@@ -411,6 +429,11 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
                 continue;
             }
             m_left.remove(a.name);
+            const NoteParse held = ParseNoteFile(bytes.value(a.name), now);
+            if (const int s = t.slotOf(a.id); s && held.ok && held.note.text == t.text(s)) {
+                stale.append({a.name, a.id});   // what the note holds already
+                continue;
+            }
             a = {SyncStep::New, 0, a.name};
         }
         const NoteParse parsed = ParseNoteFile(bytes.value(a.name), now);
@@ -480,7 +503,7 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
             }
             continue;
         }
-        if (copy && heldByANote(record.text)) {
+        if (copy && heldByTheNoteAt(owned, ClassifyDirectoryEntry(a.name).number, record.text)) {
             // Two machines wrote the note at once and the synchroniser kept the older
             // write aside: a note holds all of it already, with what was typed since.
             copiesTakenIn.append(path);
@@ -602,7 +625,7 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
             qCWarning(lcNotes, "cannot remove %s, an older version of a note", qUtf8Printable(path));
     }
     if (lookAgainIn >= 0)
-        QTimer::singleShot(lookAgainIn + 1, this, &NoteDirectoryWatcher::schedule);
+        QTimer::singleShot(lookAgainIn + 1, this, &NoteDirectoryWatcher::lookAgain);
 
     if (added || !gone.isEmpty())
         emit listChanged();

@@ -50,6 +50,10 @@ public:
     // now is what that file holds.
     void noteWritten(int slot);
 
+    // Reads the directory again when a reading left a file or a note for later, and
+    // its time may be up: done by a timer, or by whoever moves the clock.
+    void lookAgain();
+
     // Whether the directory has been read and taken in since start.
     bool hasReadOnce() const { return m_readOnce; }
 
@@ -108,8 +112,8 @@ private:
     QElapsedTimer m_sinceStart;
     // Puts another machine's version of a note that does not merge into the one note
     // kept for it, or a new one beside it; No when the book is full.
-    // Whether a note of the book holds all of this text.
-    bool heldByANote(const QString &text) const;
+    // Whether the note that holds the file of this number holds all of this text.
+    bool heldByTheNoteAt(const QMap<int, QString> &owned, int number, const QString &text) const;
     enum class Kept { No, Updated, Added };
     Kept keepOtherVersion(NoteId original, NoteRecord record, const QString &mark, bool quiet);
     // What each note held when it last matched its file, by journal id.
@@ -126,13 +130,16 @@ private:
     // The file name of each note at the last reading, by note: a note found in another
     // file at the next one was renumbered by a delete here.
     QHash<quint64, QString> m_fileAtReading;
-    // File names a delete here renumbered a note out of, a moment ago.
+    // File names a delete here renumbered a note out of, a moment ago (at: clockMs).
     struct LeftFile { NoteId id = 0; qint64 at = 0; };
     QHash<QString, LeftFile> m_left;
     void noteWhatWasLeft(const QMap<int, QString> &owned);
+    // The program's clock, in ms: how long a file or a note has been left for later.
+    qint64 clockMs() const;
+    qint64 ageOf(qint64 since) const;
     // A file the plan left alone for now: the directory is read again when its time is up.
     bool m_holding = false;
-    // Since when each note has been in no file (monotonic ms), by note.
+    // Since when each note has been in no file (clockMs), by note.
     QHash<quint64, qint64> m_goneSince;
     // And the file each held then, for it to be found again when its move comes in.
     QHash<quint64, std::pair<int, FileFingerprint>> m_goneFrom;

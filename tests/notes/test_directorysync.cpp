@@ -216,10 +216,10 @@ void TestDirectorySync::plan_data()
         << QStringList{"held 2 3.JTN", "1=1.JTN", "2=2.JTN"};
     QTest::newRow("renumbered here, the other machine's version back at the number")
         << QStringList{"1 1 A", "2 2 C2/C <3.JTN"} << QStringList{"1.JTN A", "2.JTN C2", "3.JTN C2"}
-        << QStringList{"stale 2 3.JTN", "1=1.JTN", "2=2.JTN"};
+        << QStringList{"held 2 3.JTN", "1=1.JTN", "2=2.JTN"};
     QTest::newRow("renumbered here, the other machine's edit moved to the new number")
         << QStringList{"1 1 A", "2 2 C <3.JTN"} << QStringList{"1.JTN A", "2.JTN C2", "3.JTN C2"}
-        << QStringList{"update 2 2.JTN", "stale 2 3.JTN", "1=1.JTN", "2=2.JTN"};
+        << QStringList{"update 2 2.JTN", "held 2 3.JTN", "1=1.JTN", "2=2.JTN"};
     // The other machine deleted note 2 while note 3 was typed into here: its move of note
     // 4 onto 3.JTN met the typing, and the synchroniser kept one of the two in 3.JTN.
     const QString copy = "3.sync-conflict-20270101-012050-2NH2G6N.JTN";
@@ -242,9 +242,10 @@ void TestDirectorySync::plan_data()
     QTest::newRow("the only version of a note in a conflict copy, its file gone")
         << abc << QStringList{"1.JTN A", "2.JTN B", copy + " C"}
         << QStringList{"rehome 3 " + copy, "1=1.JTN", "2=2.JTN"};
+    // The synchroniser set this machine's last write aside for the other's: both stay.
     QTest::newRow("a conflict copy of a note whose file was edited elsewhere")
         << abc << QStringList{"1.JTN A", "2.JTN B", "3.JTN C2", copy + " C"}
-        << QStringList{"update 3 3.JTN", "discard 0 " + copy, "1=1.JTN", "2=2.JTN", "3=3.JTN"};
+        << QStringList{"update 3 3.JTN", "new 0 " + copy, "1=1.JTN", "2=2.JTN", "3=3.JTN"};
     QTest::newRow("a note without a file found again by what it held")
         << QStringList{"1 1 A", "2 0 -/O"} << QStringList{"1.JTN A", "7.JTN O"}
         << QStringList{"moved 2 7.JTN", "1=1.JTN", "2=7.JTN"};

@@ -7,6 +7,7 @@
 #include "shared/ProgramState.h"
 #include "tests/support/Files.h"
 #include "tests/support/NoteViews.h"
+#include "tests/support/QuietPrompter.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -20,19 +21,6 @@ using namespace orvane;
 using namespace orvane::testing;
 
 namespace {
-
-// Answers every box with its default and keeps what it said.
-class QuietPrompter final : public Prompter
-{
-public:
-    MessageAnswer message(MessageKind, const QString &text, MessageButtons buttons, const QString &) override
-    {
-        said << text;
-        return DefaultAnswer(buttons);
-    }
-    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList said;
-};
 
 // A session on a notes directory that a synchroniser shares, with no window anywhere:
 // each note the book adds gets a stand-in view.
@@ -111,6 +99,8 @@ private slots:
     void renumberedHereOntoAFileTypedElsewhere();
     void renumberedHereWhileTypedElsewhere_data();
     void renumberedHereWhileTypedElsewhere();
+    void conflictCopyReadWithTheVersionThatWonIsKept();
+    void conflictCopyOfAShortNoteIsKept();
 };
 
 void TestNoteSession::filesFromElsewhereReachTheBook()
@@ -338,14 +328,15 @@ void TestNoteSession::renumberingArrivingOneFileAtATime()
     QVERIFY(WriteFile(s.path() + "3.JTN", four));
     QVERIFY(s.takeIn());
     // Note 2, deleted there, goes in its time; note 4 never went.
+    QCOMPARE(s.book.count(), 4);
+    s.clock.advance(1000);
     QTRY_COMPARE(s.texts(), (QStringList{"one", "three", "four"}));
     QCOMPARE(s.book.idAt(3), id);
-    QTest::qWait(800);
-    QCOMPARE(s.texts(), (QStringList{"one", "three", "four"}));
     // A note deleted elsewhere goes once it has stayed in no file for that long.
     QVERIFY(QFile::remove(s.path() + "3.JTN"));
     QVERIFY(s.takeIn());
     QCOMPARE(s.book.count(), 3);
+    s.clock.advance(1000);
     QTRY_COMPARE(s.texts(), (QStringList{"one", "three"}));
 }
 
@@ -407,8 +398,12 @@ void TestNoteSession::renumberedHereWhileTypedElsewhere()
     QVERIFY(s.takeIn());
     QCOMPARE(s.texts(), (QStringList{"one", "three"}));
     QVERIFY(QFile::exists(s.path() + "3.JTN"));
+    s.clock.advance(100);
+    QVERIFY(s.takeIn());
+    QCOMPARE(s.texts(), (QStringList{"one", "three"}));
     if (!movedThere) {
         // Its time up, the file is a note of its own rather than lost.
+        s.clock.advance(500);
         QTRY_COMPARE(s.texts(), (QStringList{"one", "three", "three, typed there"}));
         return;
     }
@@ -417,9 +412,47 @@ void TestNoteSession::renumberedHereWhileTypedElsewhere()
     QVERIFY(s.takeIn());
     QCOMPARE(s.texts(), (QStringList{"one", "three, typed there"}));
     QCOMPARE(s.book.idAt(2), id);
+    // Its removal is the other machine's to make; when it has not come in its time, the
+    // file, holding what the note holds, goes.
+    QVERIFY(QFile::exists(s.path() + "3.JTN"));
+    s.clock.advance(500);
     QTRY_VERIFY(!QFile::exists(s.path() + "3.JTN"));
-    QTest::qWait(600);
     QCOMPARE(s.book.count(), 2);
+}
+
+void TestNoteSession::conflictCopyReadWithTheVersionThatWonIsKept()
+{
+    // The other machine's version, made from the one both had, is newer by its clock:
+    // Syncthing renames this machine's last write to a conflict copy and puts the other
+    // version in its place, long after that write; one reading finds both.
+    Session s;
+    s.start({"apples\nbread\ncheese"});
+    QVERIFY(s.takeIn());
+    s.state->syncTimings.sameTimeMs = 0;
+    const NoteId id = s.book.idAt(1);
+    s.views[0].m_text = "apples\nbread\ncheese\ndates";
+    s.book.tellChanged(id, NoteAspect::Text, ChangeSource::Typed);
+    QTRY_COMPARE(s.fileText(1), QStringLiteral("apples\nbread\ncheese\ndates"));
+    const QString copy = s.path() + "1.sync-conflict-20261222-100249-WJS6BIW.JTN";
+    QVERIFY(QFile::rename(s.path() + "1.JTN", copy));
+    QVERIFY(WriteFile(s.path() + "1.JTN", NoteBytes("green apples\nbread\ncheese")));
+    QVERIFY(s.takeIn());
+    // Both changes stay: merged into the note, or the copy as a note of its own.
+    const QString all = s.texts().join(u'\n');
+    QVERIFY(all.contains("green apples"));
+    QVERIFY(all.contains("dates"));
+}
+
+void TestNoteSession::conflictCopyOfAShortNoteIsKept()
+{
+    // Another note holds the copy's letters in order, but not its text.
+    Session s;
+    s.start({"tea", "mild kale"});
+    QVERIFY(s.takeIn());
+    const QString copy = s.path() + "1.sync-conflict-20261222-100249-WJS6BIW.JTN";
+    QVERIFY(WriteFile(copy, NoteBytes("milk")));
+    QVERIFY(s.takeIn());
+    QVERIFY(s.texts().join(u'\n').contains("milk"));
 }
 
 QTEST_GUILESS_MAIN(TestNoteSession)
