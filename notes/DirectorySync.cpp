@@ -117,7 +117,9 @@ SyncPlan PlanDirectorySync(const QList<SyncedNote> &notes, const QList<FoundFile
                 plan.files.insert(n.id, file.name);
                 fileOf.insert(n.id, f);
             } else {
-                plan.actions.append({SyncStep::Stale, n.id, file.name});
+                // A version at a higher number may be another machine's note still:
+                // taken away, it would go there too. It comes in as any file does.
+                claimed[f] = false;
             }
             break;
         }

@@ -228,8 +228,9 @@ void NoteDirectoryWatcher::noteWhatWasLeft(const QMap<int, QString> &owned)
             m_left.insert(before, {id, now});
     }
     // A number another note lives in now still tells whose edit a file there may be.
+    // Kept past its time, for a file that comes back late to be told apart.
     for (auto it = m_left.begin(); it != m_left.end();) {
-        if (!t.slotOf(it->id) || ageOf(it->at) >= m_state.syncTimings.renumberHoldMs)
+        if (!t.slotOf(it->id) || ageOf(it->at) >= 2 * qint64(m_state.syncTimings.renumberHoldMs))
             it = m_left.erase(it);
         else
             ++it;
@@ -594,11 +595,17 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
     for (NoteId id : std::as_const(moved)) {
         const int s = t.slotOf(id);
         const NoteStore::LiveWrite w = s ? m_store.writeLive(t, s) : NoteStore::LiveWrite::Skipped;
-        if (w == NoteStore::LiveWrite::Written || w == NoteStore::LiveWrite::Unchanged)
+        if (w == NoteStore::LiveWrite::Written || w == NoteStore::LiveWrite::Unchanged) {
             noteWritten(s);
-        else
+        } else {
+            // Its new file does not hold it: the note has none until the next reading.
             unwritten.insert(id);
+            bound.remove(s);
+            m_fileAtReading.remove(id);
+        }
     }
+    if (!unwritten.isEmpty())
+        m_store.adopt(bound, {});
     for (const auto &[copy, id] : std::as_const(rehomed)) {
         const int s = t.slotOf(id);
         if (!s || moved.contains(id))
