@@ -59,6 +59,11 @@ public:
 
     DateTime lastScanMinute() const { return m_lastScan; }
     bool hasScanned() const { return m_scanned; }
+    // What the record must be brought to as the run ends: the last scan, when an alarm
+    // as it stands now was due after the last remembered scan up to that one (set in
+    // the past during the run, say), which the next run would otherwise tell of. None
+    // when the remembered moment serves the next run as well.
+    std::optional<DateTime> momentToKeepAtEnd() const;
 
 private:
     QList<MissedAlarm> missedSince(DateTime now) const;
@@ -72,6 +77,7 @@ private:
     DateTime m_lastScan;   // the zero date-time, so the first tick works
     bool m_scanned = false;
     std::optional<DateTime> m_before;
+    std::optional<DateTime> m_remembered;   // the last moment told to m_remember
 };
 
 // How long from now until the timer looks at the clock again: just past the start

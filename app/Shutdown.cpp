@@ -46,9 +46,10 @@ void TfrmMain::FormCloseQuery()
     QApplication::processEvents();
     m_session.beginSave();
 
-    // Alarms set in the past during this run are no news at the next start.
-    if (m_scanner->hasScanned())
-        m_scanRecord->write(m_scanner->lastScanMinute());
+    // Alarms set in the past during this run are no news at the next start. Where
+    // there are none the record already says all the next start needs: not rewritten.
+    if (const auto moment = m_scanner->momentToKeepAtEnd())
+        m_scanRecord->write(*moment);
 
     if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
         const QRect b = m_bounds.restored();
