@@ -17,6 +17,7 @@ each round; medians):
 """
 import os
 import re
+import select
 import shutil
 import signal
 import statistics
@@ -76,6 +77,19 @@ def stop(desk, proc):
     _wait(lambda: not windows_of(desk, proc.pid), 30, "the windows to go")
 
 
+def wait_gone(proc, timeout):
+    """Waits until the process has ended, woken by the kernel the moment it does:
+    Popen.wait with a timeout looks in steps that grow to 50 ms, and those steps, not
+    the quit, would be timed."""
+    fd = os.pidfd_open(proc.pid)
+    try:
+        if not select.select([fd], [], [], timeout)[0]:
+            raise subprocess.TimeoutExpired(proc.args, timeout)
+    finally:
+        os.close(fd)
+    proc.wait()
+
+
 def pss_kib(pid):
     with open("/proc/%d/smaps_rollup" % pid) as f:
         for line in f:
@@ -119,7 +133,7 @@ def quit_jotpad(desk, jotpad, notes, trace=None):
             time.sleep(1.0)   # attached to every thread
         t0 = time.monotonic()
         subprocess.run(["wmctrl", "-c", "Orvane Notes Pro"], env=desk.env, check=False)
-        proc.wait(timeout=60)
+        wait_gone(proc, 60)
         elapsed = time.monotonic() - t0
         if tracer:
             tracer.wait(timeout=30)
