@@ -64,6 +64,8 @@ public:
     // the past during the run, say), which the next run would otherwise tell of. None
     // when the remembered moment serves the next run as well.
     std::optional<DateTime> momentToKeepAtEnd() const;
+    // The moment last told to the record could not be kept: the end of the run keeps one.
+    void forgetRemembered() { m_remembered.reset(); }
 
 private:
     QList<MissedAlarm> missedSince(DateTime now) const;

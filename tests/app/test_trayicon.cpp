@@ -348,6 +348,7 @@ private slots:
                                                                  << at(6, 10, 40);
         QTest::newRow("an alarm before the remembered scan") << at(6, 10, 0) << at(6, 10, 40) << at(6, 10, 30);
         QTest::newRow("the clock set back") << DateTime() << at(6, 9, 50) << at(6, 9, 50);
+        QTest::newRow("the remembered scan not kept") << DateTime() << at(6, 10, 40) << at(6, 10, 40);
     }
     void quitKeepsTheScanRecordWhereNeeded()
     {
@@ -356,11 +357,17 @@ private slots:
         QFETCH(DateTime, kept);
         QTemporaryDir state;
         Program p;
-        p.alarmScanFile = state.filePath("alarms.scan");
+        p.alarmScanFile = state.filePath("records/alarms.scan");
+        const bool unkept = QByteArray(QTest::currentDataTag()) == "the remembered scan not kept";
+        if (unkept)   // its directory cannot be made while a file stands in its place
+            QVERIFY(testing::WriteFile(state.filePath("records"), "in the way"));
         p.writeNotes({"quiet", "Dentist at four"});
         QVERIFY(p.start());
         p.main->tmrMainTimer();   // the first scan, 10:30, is remembered
-        QCOMPARE(AlarmScanRecord(p.alarmScanFile, p.path()).read(), std::optional<DateTime>(at(6, 10, 30)));
+        QCOMPARE(AlarmScanRecord(p.alarmScanFile, p.path()).read(),
+                 unkept ? std::optional<DateTime>() : std::optional<DateTime>(at(6, 10, 30)));
+        if (unkept)
+            QVERIFY(QFile::remove(state.filePath("records")));
         p.clock.set(lastScan);
         p.main->tmrMainTimer();
         if (setAlarm != DateTime())
