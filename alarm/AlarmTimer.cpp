@@ -41,9 +41,31 @@ bool AlarmScanner::tick()
     const bool first = !m_scanned;
     m_lastScan = now;
     m_scanned = true;
-    if (m_remember && (first || rang || !missed.isEmpty()))
+    if (m_remember && (first || rang || !missed.isEmpty())) {
+        m_remembered = now;
         m_remember(now);
+    }
     return true;
+}
+
+std::optional<DateTime> AlarmScanner::momentToKeepAtEnd() const
+{
+    if (!m_scanned)
+        return std::nullopt;
+    // A clock set back since: a moment ahead of the clock would hide what falls due
+    // before the next start.
+    if (!m_remembered || m_remembered->msecs() > m_lastScan.msecs())
+        return m_lastScan;
+    if (m_remembered->minuteStamp() == m_lastScan.minuteStamp())
+        return std::nullopt;
+    // The last scan's own minute counts too: an alarm set for it after that scan.
+    const DateTime through = DateTime::fromMSecs(m_lastScan.msecs() + 60 * 1000);
+    for (int i = 1; i <= m_table.count() && i <= MaxNotes; ++i) {
+        const NoteEntry &slot = m_table.slot(i);
+        if (LastMissedMinute(*m_remembered, through, slot.alarm, slot.repeat))
+            return m_lastScan;
+    }
+    return std::nullopt;
 }
 
 QList<MissedAlarm> AlarmScanner::missedSince(DateTime now) const

@@ -59,6 +59,13 @@ public:
 
     DateTime lastScanMinute() const { return m_lastScan; }
     bool hasScanned() const { return m_scanned; }
+    // What the record must be brought to as the run ends: the last scan, when an alarm
+    // as it stands now was due after the last remembered scan up to that one (set in
+    // the past during the run, say), which the next run would otherwise tell of. None
+    // when the remembered moment serves the next run as well.
+    std::optional<DateTime> momentToKeepAtEnd() const;
+    // The moment last told to the record could not be kept: the end of the run keeps one.
+    void forgetRemembered() { m_remembered.reset(); }
 
 private:
     QList<MissedAlarm> missedSince(DateTime now) const;
@@ -72,6 +79,7 @@ private:
     DateTime m_lastScan;   // the zero date-time, so the first tick works
     bool m_scanned = false;
     std::optional<DateTime> m_before;
+    std::optional<DateTime> m_remembered;   // the last moment told to m_remember
 };
 
 // How long from now until the timer looks at the clock again: just past the start

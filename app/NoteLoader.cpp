@@ -40,6 +40,7 @@ int NoteLoader::load()
             break;
         }
         t.add(parsed.note, ChangeSource::Loaded);
+        m_store.noteShown(t, t.count(), s);
     }
     if (failed) {
         // The list holds exactly the notes that were loaded.

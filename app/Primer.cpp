@@ -201,7 +201,11 @@ void TfrmMain::buildControls()
         m_state.notes, m_state.clock, *m_ringer,
         [this](const QString &text) { lblTimer->setText(text); }, refresh);
     m_scanRecord = std::make_unique<AlarmScanRecord>(m_state.alarmScanFile, m_state.notesDir);
-    m_scanner->setRemember([this](DateTime scanned) { m_scanRecord->write(scanned); });
+    m_scanner->setRemember([this](DateTime scanned) {
+        // Not on the disk: the quit tries again.
+        if (!m_scanRecord->write(scanned))
+            m_scanner->forgetRemembered();
+    });
 
     lstOnFile->setFocus();
 }

@@ -14,8 +14,27 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QWindow>
 
 namespace orvane {
+
+namespace {
+
+// Once the shutdown has hidden the notes, the window manager lets go of their windows
+// and moves them back to the root window. Those moves are not the user's: kept from the
+// notes, they cost no round trip to the display each for the frame, and the save writes
+// the places the user left the notes at.
+class HiddenNoteMoves : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::Move || event->type() == QEvent::Resize;
+    }
+};
+
+} // namespace
 
 void TfrmMain::btnExitClick()
 {
@@ -40,15 +59,22 @@ void TfrmMain::FormCloseQuery()
     m_findReplace->closeDialogs();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     lstOnFile->suspendRepaint(true);
-    for (int s = 1; s <= t.count(); ++s)
-        if (t.inUse(s))
-            noteWindow(s)->hide();
+    auto *moves = new HiddenNoteMoves(this);
+    for (int s = 1; s <= t.count(); ++s) {
+        if (!t.inUse(s))
+            continue;
+        TfrmNote *note = noteWindow(s);
+        if (QWindow *window = note->windowHandle())
+            window->installEventFilter(moves);
+        note->hide();
+    }
     QApplication::processEvents();
     m_session.beginSave();
 
-    // Alarms set in the past during this run are no news at the next start.
-    if (m_scanner->hasScanned())
-        m_scanRecord->write(m_scanner->lastScanMinute());
+    // Alarms set in the past during this run are no news at the next start. Where
+    // there are none the record already says all the next start needs: not rewritten.
+    if (const auto moment = m_scanner->momentToKeepAtEnd())
+        m_scanRecord->write(*moment);
 
     if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
         const QRect b = m_bounds.restored();

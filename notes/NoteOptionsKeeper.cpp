@@ -10,7 +10,10 @@ NoteOptionsKeeper::NoteOptionsKeeper(NoteBook &book, QString notesDir, bool read
     m_quiet.setSingleShot(true);
     connect(&m_quiet, &QTimer::timeout, this, &NoteOptionsKeeper::writeNow);
     connect(&m_book, &NoteBook::changed, this, &NoteOptionsKeeper::noteChanged);
-    connect(&m_book, &NoteBook::removed, this, [this](NoteId id) { m_saved.remove(id); });
+    connect(&m_book, &NoteBook::removed, this, [this](NoteId id) {
+        m_saved.remove(id);
+        m_digests.remove(id);
+    });
     m_watch.addPath(notesDir);
     connect(&m_watch, &QFileSystemWatcher::directoryChanged, this, &NoteOptionsKeeper::directoryChanged);
 }
@@ -21,7 +24,7 @@ void NoteOptionsKeeper::takeFromDisk()
     m_file.forgetOnWrite(stored);
     m_saved.clear();
     for (int s = 1; s <= m_book.count(); ++s)
-        m_saved.insert(m_book.idAt(s), NoteTextDigest(m_book.text(s)));
+        m_saved.insert(m_book.idAt(s), digestOf(s));
     takeIn(ChangeSource::Loaded);
 }
 
@@ -32,7 +35,7 @@ void NoteOptionsKeeper::takeIn(ChangeSource source)
     QList<OptionsKey> keys;
     // A note typed in since the side file was last written is still known by its file's text.
     for (int s = 1; s <= m_book.count(); ++s)
-        keys.append({NoteTextDigest(m_book.text(s)), m_saved.value(m_book.idAt(s))});
+        keys.append({digestOf(s), m_saved.value(m_book.idAt(s))});
     const QList<std::optional<NoteOptions>> matched = MatchOptions(stored, keys);
     QList<NoteId> ids;
     for (int s = 1; s <= m_book.count(); ++s)
@@ -46,7 +49,7 @@ void NoteOptionsKeeper::takeIn(ChangeSource source)
 void NoteOptionsKeeper::notesSaved()
 {
     for (int s = 1; s <= m_book.count(); ++s)
-        m_saved.insert(m_book.idAt(s), NoteTextDigest(m_book.text(s)));
+        m_saved.insert(m_book.idAt(s), digestOf(s));
     writeNow();
 }
 
@@ -55,7 +58,7 @@ void NoteOptionsKeeper::noteSaved(NoteId id)
     const int s = m_book.slotOf(id);
     if (!s)
         return;
-    const QString digest = NoteTextDigest(m_book.text(s));
+    const QString digest = digestOf(s);
     if (m_saved.value(id) == digest)
         return;
     m_saved.insert(id, digest);
@@ -71,11 +74,10 @@ bool NoteOptionsKeeper::writeNow()
     QList<StoredOptions> ours;
     for (int s = 1; s <= m_book.count(); ++s) {
         const NoteEntry &e = m_book.slot(s);
-        const QString text = m_book.text(s);
         // An empty note is removed at the save: nothing to keep for it.
-        if (e.options.isDefault() || text.isEmpty())
+        if (e.options.isDefault() || m_book.isEmpty(s))
             continue;
-        const QString digest = NoteTextDigest(text);
+        const QString digest = digestOf(s);
         ours.append({digest, m_saved.value(e.id, digest), s, e.options});
     }
     const bool ok = m_file.write(ours);
@@ -101,9 +103,9 @@ void NoteOptionsKeeper::noteChanged(NoteId id, NoteAspects what, ChangeSource so
         return;
     if (source == ChangeSource::Elsewhere) {
         // Its file holds the other machine's text now, and the side file its options.
-        m_saved.insert(id, NoteTextDigest(m_book.text(s)));
+        m_saved.insert(id, digestOf(s));
         const QList<std::optional<NoteOptions>> matched =
-            MatchOptions(m_file.read(), {{NoteTextDigest(m_book.text(s)), QString()}});
+            MatchOptions(m_file.read(), {{digestOf(s), QString()}});
         m_taking = true;
         m_book.setOptions(id, matched.value(0).value_or(NoteOptions{}), ChangeSource::Elsewhere);
         m_taking = false;
@@ -111,6 +113,20 @@ void NoteOptionsKeeper::noteChanged(NoteId id, NoteAspects what, ChangeSource so
     }
     if (!m_book.slot(s).options.isDefault() && !m_readOnly)
         m_quiet.start(quietMs);
+}
+
+QString NoteOptionsKeeper::digestOf(int s)
+{
+    const NoteEntry &e = m_book.slot(s);
+    if (!e.view)
+        return NoteTextDigest(QString());
+    const quint64 mark = e.view->textMark();
+    const auto known = m_digests.constFind(e.id);
+    if (known != m_digests.constEnd() && known->mark == mark)
+        return known->digest;
+    const QString digest = NoteTextDigest(e.view->noteText());
+    m_digests.insert(e.id, Digest{mark, digest});
+    return digest;
 }
 
 void NoteOptionsKeeper::directoryChanged()

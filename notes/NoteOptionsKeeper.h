@@ -39,12 +39,21 @@ private:
     void noteChanged(NoteId id, NoteAspects what, ChangeSource source);
     void takeIn(ChangeSource source);
     void directoryChanged();
+    // The digest of the text of slot s, taken again only after the text changed.
+    QString digestOf(int s);
 
     NoteBook &m_book;
     NoteOptionsFile m_file;
     const bool m_readOnly;
     // The digest of each note's text as its file holds it.
     QHash<NoteId, QString> m_saved;
+    // Each note's digest with the mark of the text it was made from.
+    struct Digest
+    {
+        quint64 mark = 0;
+        QString digest;
+    };
+    QHash<NoteId, Digest> m_digests;
     QByteArray m_stamp;
     bool m_taking = false;
     QTimer m_quiet;

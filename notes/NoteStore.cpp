@@ -76,6 +76,37 @@ int NoteNumberOf(const QString &path)
     return e.kind == DirectoryEntryKind::NoteFile ? e.number : 0;
 }
 
+// A plain text editor's document gives these back as other characters (a no-break
+// space as a space, the separators as line feeds): a text holding one is not known
+// to come back from its view as read.
+bool EditorKeepsText(const QString &text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0x00A0 || u == 0x2028 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1 || u == u'\r')
+            return false;
+    }
+    return true;
+}
+
+NoteRecord FieldsOf(const NoteBook &table, int slot)
+{
+    const NoteEntry &s = table.slot(slot);
+    NoteRecord fields;
+    fields.bounds = table.bounds(slot);
+    fields.state = table.stateDigit(slot);
+    fields.updated = s.updated;
+    fields.alarm = s.alarm;
+    fields.repeat = s.repeat;
+    return fields;
+}
+
+bool SameFields(const NoteRecord &a, const NoteRecord &b)
+{
+    return a.bounds == b.bounds && a.state == b.state && a.updated == b.updated && a.alarm == b.alarm
+        && a.repeat == b.repeat;
+}
+
 const QRegularExpression &StagingName()
 {
     static const QRegularExpression re(QStringLiteral(R"(^\.jotpad-saving-\d+\.tmp$)"));
@@ -136,8 +167,44 @@ NoteParse NoteStore::load(int n, DateTime now)
         const FileFingerprint print = FingerprintOf(bytes, n);
         m_loadedPrints.insert(n, print);
         see(path, print);
+        // An empty note is not written but removed: it has no file to know.
+        if (!result.note.text.isEmpty() && EditorKeepsText(result.note.text)
+            && FormatNoteFile(result.note) == bytes) {
+            NoteRecord fields = result.note;
+            fields.text.clear();
+            m_loadedFormats.insert(n, Formatted{0, fields, print.size, print.crc});
+        }
     }
     return result;
+}
+
+void NoteStore::noteShown(const NoteBook &table, int slot, int number)
+{
+    const auto loaded = m_loadedFormats.constFind(number);
+    if (loaded == m_loadedFormats.constEnd() || !table.inUse(slot) || !table.slot(slot).view)
+        return;
+    Formatted known = *loaded;
+    m_loadedFormats.erase(loaded);
+    known.mark = table.slot(slot).view->textMark();
+    m_formatted.insert(table.slot(slot).id, known);
+}
+
+bool NoteStore::stageUnchanged(const NoteBook &table, int slot, int number)
+{
+    const NoteEntry &s = table.slot(slot);
+    const auto known = m_formatted.constFind(s.id);
+    if (known == m_formatted.constEnd() || known->mark != s.view->textMark()
+        || !SameFields(known->fields, FieldsOf(table, slot)))
+        return false;
+    const FileFingerprint print{number, known->size, known->crc};
+    if (!linkedTarget(m_owned.value(slot)).isEmpty() || !alreadyHolds(number, print))
+        return false;
+    Staged staged{number, QString(), slot, QString(), QString(), print};
+    staged.access = accessFor(slot);
+    staged.book = &table;
+    staged.note = s.id;
+    m_staged.append(staged);
+    return true;
 }
 
 void NoteStore::removeLeftovers()
@@ -671,14 +738,23 @@ bool NoteStore::writeNote(NoteBook &table, int slot)
         m_failedSlot = slot;
         return false;
     }
+    const int number = m_written + 1;
+    if (!m_readOnly && stageUnchanged(table, slot, number)) {
+        m_written = number;
+        table.nextFileNumber = number + 1;
+        return true;
+    }
+    const quint64 mark = s.view->textMark();
     const NoteRecord note = table.record(slot);
     if (note.text.isEmpty())
         return true;
-    const int number = m_written + 1;
 
     if (!m_readOnly) {
         const QByteArray bytes = FormatNoteFile(note);
         Staged staged{number, stagingPath(number), slot, QString(), QString(), FingerprintOf(bytes, number)};
+        NoteRecord fields = note;
+        fields.text.clear();
+        m_formatted.insert(s.id, Formatted{mark, fields, staged.print.size, staged.print.crc});
         const QString target = linkedTarget(m_owned.value(slot));
         if (!target.isEmpty()) {
             const QFileInfo t(target);
@@ -753,6 +829,8 @@ bool NoteStore::commitSave()
         std::optional<FileFingerprint> print;
         QByteArray bytes = {};
         FileAccess access = {};
+        const NoteBook *book = nullptr;
+        NoteId note = 0;
     };
     QList<Source> plan;
     // By the number of each file: after taking in another machine's renumbering, a
@@ -766,7 +844,7 @@ bool NoteStore::commitSave()
     m_unremoved.clear();
     for (const Staged &s : std::as_const(m_staged)) {
         if (s.target.isEmpty()) {
-            plan.append({s.tempPath, 0, QString(), QString(), s.print, s.bytes, s.access});
+            plan.append({s.tempPath, 0, QString(), QString(), s.print, s.bytes, s.access, s.book, s.note});
         } else {
             plan.append({s.link, ownedNumber(s.fromSlot), s.tempPath, s.target, s.print});
             obsolete.remove(ownedNumber(s.fromSlot));
@@ -825,6 +903,14 @@ bool NoteStore::commitSave()
         if (src.path.isEmpty()) {
             // The file changed or went since the note was staged: written after all.
             beforeChange();
+            if (src.book) {
+                const int slot = src.book->slotOf(src.note);
+                if (!slot) {
+                    ok = false;
+                    break;
+                }
+                src.bytes = FormatNoteFile(src.book->record(slot));
+            }
             const QString temp = stagingPath(j);
             if (!WriteNewFile(temp, src.bytes, src.access, true)) {
                 ok = false;

@@ -40,6 +40,9 @@ public:
     // Number -> size and CRC-32 of the note files as load read them, handed over once
     // (the recovery journal names loaded notes by them, without reading the files again).
     QHash<int, FileFingerprint> takeLoadedPrints() { return std::exchange(m_loadedPrints, {}); }
+    // The note of slot, read from file number, now holds that file's text in its view:
+    // until it changes, the save knows its file without formatting it.
+    void noteShown(const NoteBook &table, int slot, int number);
 
     // Delete command: removes file n and moves files n+1..last one number down.
     void deleteAndRenumber(int n, int lastNumber);
@@ -126,7 +129,24 @@ private:
         FileFingerprint print;
         QByteArray bytes = {};
         FileAccess access = {};
+        // A note staged by its known fingerprint: its bytes are made from the book
+        // only should its file change before the commit.
+        const NoteBook *book = nullptr;
+        NoteId note = 0;
     };
+    // The fingerprint of a note's file as it would be written while its text has the
+    // view's mark and its other fields (the text left empty) are these: the save knows
+    // an untouched note's file by it, without taking, formatting and checksumming its text.
+    struct Formatted
+    {
+        quint64 mark = 0;
+        NoteRecord fields;
+        qint64 size = 0;
+        quint32 crc = 0;
+    };
+    // Stages the note of a slot without its text when it is as last formatted and file
+    // number holds those bytes already; false when it must be formatted.
+    bool stageUnchanged(const NoteBook &table, int slot, int number);
 
     QString canonicalPath(int n) const;
     QString stagingPath(int n) const;
@@ -165,6 +185,10 @@ private:
     // kept in step by the renumbering. Any other file is never deleted or overwritten.
     QMap<int, QString> m_owned;
     QHash<int, FileFingerprint> m_loadedPrints;
+    // By file number: what a file read exactly as the save would write it holds, until
+    // its note is shown; then by note.
+    QHash<int, Formatted> m_loadedFormats;
+    QHash<NoteId, Formatted> m_formatted;
     // Files of deleted notes whose removal failed: removed by the shutdown save.
     QMap<int, QString> m_unremoved;
     QStringList m_movedAside;

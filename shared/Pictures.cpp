@@ -1,9 +1,12 @@
 #include "shared/Pictures.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QVariant>
 
 #include <functional>
 
@@ -214,9 +217,18 @@ void PaintProgramPicture(QPainter &painter)
 
 QIcon ProgramIcon()
 {
+    // Drawn once a run: the windows, the splash, the tray and the notifications show the
+    // same one. The application object holds it, so that its pixmaps go before the toolkit.
+    static QPointer<QObject> holder;
+    if (holder)
+        return holder->property("icon").value<QIcon>();
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         icon.addPixmap(ProgramPicture(size));
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        holder = new QObject(app);
+        holder->setProperty("icon", QVariant::fromValue(icon));
+    }
     return icon;
 }
 

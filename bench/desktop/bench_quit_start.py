@@ -13,10 +13,14 @@ each round; medians):
   the threads then, and the system calls of a start (strace -c -f, until the
   windows are up and settled), recorded beside the floor's.
 
-    python3 bench_quit_start.py JOTPAD BARE_WINDOWS
+    python3 bench_quit_start.py JOTPAD BARE_WINDOWS [--against OTHER_JOTPAD]
+
+--against measures another build of jotpad (an earlier one) in the same rounds, its
+quit and start taking turns with the others, and prints its rows after them.
 """
 import os
 import re
+import select
 import shutil
 import signal
 import statistics
@@ -61,7 +65,13 @@ def start(desk, argv, cwd, notes, with_main, env=None):
             raise AssertionError(argv[0] + " ended at start-up")
         names = windows_of(desk, proc.pid)
         return sum(1 for w in names if IS_NOTE(w)) >= notes and (not with_main or any(IS_MAIN(w) for w in names))
-    _wait(up, 120, os.path.basename(argv[0]) + "'s windows")
+    # Looked at every few milliseconds: a start of a tenth of a second would otherwise
+    # be timed in the steps of the look.
+    deadline = t0 + 120
+    while not up():
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + os.path.basename(argv[0]) + "'s windows")
+        time.sleep(0.005)
     return proc, time.monotonic() - t0
 
 
@@ -74,6 +84,19 @@ def stop(desk, proc):
             proc.kill()
             proc.wait()
     _wait(lambda: not windows_of(desk, proc.pid), 30, "the windows to go")
+
+
+def wait_gone(proc, timeout):
+    """Waits until the process has ended, woken by the kernel the moment it does:
+    Popen.wait with a timeout looks in steps that grow to 50 ms, and those steps, not
+    the quit, would be timed."""
+    fd = os.pidfd_open(proc.pid)
+    try:
+        if not select.select([fd], [], [], timeout)[0]:
+            raise subprocess.TimeoutExpired(proc.args, timeout)
+    finally:
+        os.close(fd)
+    proc.wait()
 
 
 def pss_kib(pid):
@@ -119,7 +142,7 @@ def quit_jotpad(desk, jotpad, notes, trace=None):
             time.sleep(1.0)   # attached to every thread
         t0 = time.monotonic()
         subprocess.run(["wmctrl", "-c", "Orvane Notes Pro"], env=desk.env, check=False)
-        proc.wait(timeout=60)
+        wait_gone(proc, 60)
         elapsed = time.monotonic() - t0
         if tracer:
             tracer.wait(timeout=30)
@@ -197,35 +220,38 @@ def count_row(what, count, target_text, ok):
 
 def main():
     jotpad, bare = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    other = os.path.abspath(sys.argv[sys.argv.index("--against") + 1]) if "--against" in sys.argv else None
     big = texts()
     small = small_notes()
-    res = {k: [] for k in ("quit", "cat", "start", "floor", "pss", "floor-pss", "threads", "floor-threads")}
+    res = {k: [] for k in ("quit", "cat", "start", "floor", "pss", "floor-pss", "threads", "floor-threads",
+                           "other-quit", "other-start", "other-pss", "other-threads")}
     with Desktop() as desk:
         cat_dir = store(tempfile.mkdtemp(prefix="orvane-bench-cat-"), big)
         cat_files = [os.path.join(cat_dir, "%d.JTN" % n) for n in range(1, len(big) + 1)]
         for r in range(ROUNDS):
-            steps = ["quit", "cat", "start", "floor"]
+            steps = ["quit", "cat", "start", "floor"] + (["other-quit", "other-start"] if other else [])
             if r % 2:
                 steps.reverse()
             for step in steps:
-                if step == "quit":
-                    res["quit"].append(quit_jotpad(desk, jotpad, big)[0])
+                if step in ("quit", "other-quit"):
+                    res[step].append(quit_jotpad(desk, jotpad if step == "quit" else other, big)[0])
                 elif step == "cat":
                     res["cat"].append(read_plainly(cat_files))
                 else:
                     root = tempfile.mkdtemp(prefix="orvane-bench-small-")
                     try:
                         d = store(root, small)
-                        if step == "start":
+                        if step in ("start", "other-start"):
                             exe = os.path.join(d, "jotpad")
-                            shutil.copy2(jotpad, exe)
+                            shutil.copy2(jotpad if step == "start" else other, exe)
                             proc, t = start(desk, [exe], d, SMALL, True)
                         else:
                             proc, t = start(desk, [bare, d], d, SMALL, False)
                         pss = settled_pss(proc.pid)
                         res[step].append(t)
-                        res["pss" if step == "start" else "floor-pss"].append(pss)
-                        res["threads" if step == "start" else "floor-threads"].append(threads(proc.pid))
+                        kind = {"start": "", "floor": "floor-", "other-start": "other-"}[step]
+                        res[kind + "pss"].append(pss)
+                        res[kind + "threads"].append(threads(proc.pid))
                         stop(desk, proc)
                     finally:
                         shutil.rmtree(root, ignore_errors=True)
@@ -265,6 +291,18 @@ def main():
               "-", lambda x: True)
     print("ROW|system calls: start with 10 small notes (vs bare editors)|%d|%d|calls|%.2f|-|-"
           % (calls, floor_calls, calls / floor_calls if floor_calls else 0))
+    if other:
+        ratio_row("the other build: quit, nothing changed (vs cat of them)", res["other-quit"], res["cat"], "ms",
+                  "<= 2x", lambda x: x <= 2.0, 1000)
+        ratio_row("the other build: start-up, 10 small notes (vs bare editors)", res["other-start"], res["floor"],
+                  "ms", "<= 1.2x", lambda x: x <= 1.2, 1000)
+        ratio_row("the other build: PSS, 10 small notes (vs bare editors)", res["other-pss"], res["floor-pss"],
+                  "MiB", "<= 1.2x", lambda x: x <= 1.2, 1 / 1024)
+        ratio_row("the other build: threads, 10 small notes (vs bare editors)", res["other-threads"],
+                  res["floor-threads"], "count", "-", lambda x: True)
+        ratio_row("quit: this build vs the other", res["quit"], res["other-quit"], "ms", "-", lambda x: True, 1000)
+        ratio_row("start-up: this build vs the other", res["start"], res["other-start"], "ms", "-",
+                  lambda x: True, 1000)
 
 
 if __name__ == "__main__":

@@ -82,6 +82,8 @@ private slots:
     void helpSpeaksTheProgramsLanguage_data();
     void helpSpeaksTheProgramsLanguage();
     void shutdownWritesNotesAndSettings();
+    void shutdownFilesHoldWhatTheWindowsHold_data();
+    void shutdownFilesHoldWhatTheWindowsHold();
     void ctrlQEndsTheProgram_data();
     void ctrlQEndsTheProgram();
     void unwritableSettingsStillSavesNotes();
@@ -625,6 +627,43 @@ void TestMainWindow::shutdownWritesNotesAndSettings()
     QVERIFY(!QFile::exists(p.path() + "3.JTN"));
     QCOMPARE(p.file("JotPad.INI").count("\r\n"), 16);
     QVERIFY(p.prompter.messages.isEmpty());
+}
+
+// Each file holds its window's note after the quit, however the note came to differ from
+// the file: typed into, moved, or holding characters the editor gives back otherwise.
+void TestMainWindow::shutdownFilesHoldWhatTheWindowsHold_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("change");
+    QTest::newRow("untouched") << "milk and bread" << "";
+    QTest::newRow("typed into") << "milk and bread" << "type";
+    QTest::newRow("moved") << "milk and bread" << "move";
+    QTest::newRow("a no-break space") << QString::fromUtf8("milk\u00a0and bread") << "";
+    QTest::newRow("a line separator") << QString::fromUtf8("milk\u2028and bread") << "";
+}
+
+void TestMainWindow::shutdownFilesHoldWhatTheWindowsHold()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, change);
+    Program p;
+    p.writeNote(1, QStringLiteral("first"));
+    p.writeNote(2, text);
+    QVERIFY(p.start());
+    p.main->show();
+    TfrmNote *n = p.note(2);
+    if (change == "type") {
+        n->txtNote->moveCursor(QTextCursor::End);
+        QTest::keyClicks(n->txtNote, QStringLiteral(" and tea"));
+    } else if (change == "move") {
+        n->move(n->pos() + QPoint(30, 20));
+    }
+    QCoreApplication::processEvents();
+    QStringList held;
+    for (int s = 1; s <= 2; ++s)
+        held << QString::fromLatin1(FormatNoteFile(p.state->notes.record(s)).toHex());
+    p.main->close();
+    QCOMPARE((QStringList{QString::fromLatin1(p.file(1).toHex()), QString::fromLatin1(p.file(2).toHex())}), held);
 }
 
 void TestMainWindow::unwritableSettingsStillSavesNotes()

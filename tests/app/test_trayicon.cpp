@@ -322,7 +322,8 @@ private slots:
         p.main->close();
         const QByteArray saved = p.file(2);
         QVERIFY(saved.contains("202405060900" "00000000*}"));
-        QCOMPARE(AlarmScanRecord(p.alarmScanFile, p.path()).read(), std::optional<DateTime>(at(6, 10, 40)));
+        // The scan that told is what the next run needs; the quiet one after it adds nothing.
+        QCOMPARE(AlarmScanRecord(p.alarmScanFile, p.path()).read(), std::optional<DateTime>(at(6, 10, 30)));
 
         // The next day, from the same directory.
         p.main.reset();
@@ -332,6 +333,55 @@ private slots:
         p.main->tmrMainTimer();
         QVERIFY(!p.tray().isMarked());
         QCOMPARE(p.state->notes.slot(2).alarm.minuteStamp(), QStringLiteral("202405060900"));
+    }
+
+    // The quit brings the record up to the last scan only where the next start would
+    // otherwise tell of an alarm it should not: quiet minutes leave the file alone.
+    void quitKeepsTheScanRecordWhereNeeded_data()
+    {
+        QTest::addColumn<DateTime>("setAlarm");     // during the run, after the last scan
+        QTest::addColumn<DateTime>("lastScan");
+        QTest::addColumn<DateTime>("kept");
+        QTest::newRow("quiet minutes") << DateTime() << at(6, 10, 40) << at(6, 10, 30);
+        QTest::newRow("an alarm set in the past") << at(6, 10, 35) << at(6, 10, 40) << at(6, 10, 40);
+        QTest::newRow("an alarm set for the last scan's minute") << at(6, 10, 40) << at(6, 10, 40)
+                                                                 << at(6, 10, 40);
+        QTest::newRow("an alarm before the remembered scan") << at(6, 10, 0) << at(6, 10, 40) << at(6, 10, 30);
+        QTest::newRow("the clock set back") << DateTime() << at(6, 9, 50) << at(6, 9, 50);
+        QTest::newRow("the remembered scan not kept") << DateTime() << at(6, 10, 40) << at(6, 10, 40);
+    }
+    void quitKeepsTheScanRecordWhereNeeded()
+    {
+        QFETCH(DateTime, setAlarm);
+        QFETCH(DateTime, lastScan);
+        QFETCH(DateTime, kept);
+        QTemporaryDir state;
+        Program p;
+        p.alarmScanFile = state.filePath("records/alarms.scan");
+        const bool unkept = QByteArray(QTest::currentDataTag()) == "the remembered scan not kept";
+        if (unkept)   // its directory cannot be made while a file stands in its place
+            QVERIFY(testing::WriteFile(state.filePath("records"), "in the way"));
+        p.writeNotes({"quiet", "Dentist at four"});
+        QVERIFY(p.start());
+        p.main->tmrMainTimer();   // the first scan, 10:30, is remembered
+        QCOMPARE(AlarmScanRecord(p.alarmScanFile, p.path()).read(),
+                 unkept ? std::optional<DateTime>() : std::optional<DateTime>(at(6, 10, 30)));
+        if (unkept)
+            QVERIFY(QFile::remove(state.filePath("records")));
+        p.clock.set(lastScan);
+        p.main->tmrMainTimer();
+        if (setAlarm != DateTime())
+            p.state->notes.slot(2).alarm = setAlarm;
+        p.main->close();
+        QCOMPARE(AlarmScanRecord(p.alarmScanFile, p.path()).read(), std::optional<DateTime>(kept));
+
+        // Whatever was kept, the next start tells nothing of this run's alarms.
+        p.main.reset();
+        p.state.reset();
+        p.clock.set(at(6, 11, 0));
+        QVERIFY(p.start());
+        p.main->tmrMainTimer();
+        QVERIFY(!p.tray().isMarked());
     }
 
 private:

@@ -72,6 +72,8 @@ private slots:
     void aSideFileChangedElsewhereIsTakenIn();
     void anotherMachinesLinesStayOwnStaleLinesGo();
     void keptNotesFolderHoldsOptionsByText();
+    void savesTakeTheTextsOfChangedNotesOnly_data();
+    void savesTakeTheTextsOfChangedNotesOnly();
 };
 
 void TestNoteOptions::fileKeepsEveryOption()
@@ -309,6 +311,47 @@ void TestNoteOptions::keptNotesFolderHoldsOptionsByText()
     QCOMPARE(OptionsKeptIn(d, "deleted two"), std::optional<NoteOptions>(Coloured(1, 2)));
     QVERIFY(PruneOptionsIn(d, {}));
     QVERIFY(!QFile::exists(d + NoteOptionsFileName));
+}
+
+// After a save the side file names the notes by their texts; a text is taken (and
+// checksummed) again only once it changed.
+void TestNoteOptions::savesTakeTheTextsOfChangedNotesOnly_data()
+{
+    QTest::addColumn<int>("typedIn");   // 0: none
+    QTest::addColumn<QList<int>>("taken");
+    QTest::newRow("nothing changed") << 0 << QList<int>{};
+    QTest::newRow("the note with options typed in") << 2 << QList<int>{2};
+    QTest::newRow("another note typed in") << 3 << QList<int>{3};
+}
+
+void TestNoteOptions::savesTakeTheTextsOfChangedNotesOnly()
+{
+    QFETCH(int, typedIn);
+    QFETCH(QList<int>, taken);
+    QTemporaryDir dir;
+    const QString d = dir.path() + '/';
+    Run run(d, {"one", "two", "three"});
+    run.set(2, OnTop());
+    run.keeper->notesSaved();
+    QStringList texts{"one", "two", "three"};
+    if (typedIn) {
+        texts[typedIn - 1] += " and more";
+        run.views[typedIn - 1].m_text = texts[typedIn - 1];
+        run.book.tellChanged(run.book.idAt(typedIn), NoteAspect::Text, ChangeSource::Typed);
+    }
+    for (FakeView &v : run.views)
+        v.reads = 0;
+    run.keeper->notesSaved();
+    QList<int> took;
+    for (int s = 1; s <= 3; ++s)
+        if (run.views[s - 1].reads > 0)
+            took << s;
+    QCOMPARE(took, taken);
+    // The next run on those texts finds the options where they were.
+    Run next(d, texts);
+    QCOMPARE(next.at(1), NoteOptions{});
+    QCOMPARE(next.at(2), OnTop());
+    QCOMPARE(next.at(3), NoteOptions{});
 }
 
 QTEST_GUILESS_MAIN(TestNoteOptions)

@@ -39,6 +39,7 @@ struct Run
             if (!p.ok)
                 break;
             addNote(p.note.text);
+            store->noteShown(table, table.count(), n);   // as the loader tells it
         }
     }
     void addNote(const QString &text)
@@ -111,6 +112,8 @@ private slots:
     void fileHoldingItsBytesLeftAlone();
     void fileChangedBeforeTheCommitStillSaved_data();
     void fileChangedBeforeTheCommitStillSaved();
+    void saveTakesTheTextsOfChangedNotesOnly_data();
+    void saveTakesTheTextsOfChangedNotesOnly();
 };
 
 void TestNoteStore::counting_data()
@@ -743,6 +746,58 @@ void TestNoteStore::fileChangedBeforeTheCommitStillSaved()
     if (synchronised)
         files.prepend(".stfolder");
     QCOMPARE(run.entries(), files);
+}
+
+// An untouched note's file is known without taking the note's text; a note changed in
+// any way since it was read or last saved is taken, formatted and written.
+void TestNoteStore::saveTakesTheTextsOfChangedNotesOnly_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QList<int>>("taken");   // the slots whose text the save took
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("nothing") << "" << QList<int>{} << QStringList{"A", "B", "C"};
+    QTest::newRow("a text edited") << "edit" << QList<int>{2} << QStringList{"A", "B edited", "C"};
+    QTest::newRow("an alarm set") << "alarm" << QList<int>{2} << QStringList{"A", "B", "C"};
+    QTest::newRow("the update time") << "updated" << QList<int>{2} << QStringList{"A", "B", "C"};
+    QTest::newRow("the first deleted") << "delete" << QList<int>{} << QStringList{"B", "C"};
+    QTest::newRow("edited after a save") << "edit after save" << QList<int>{2} << QStringList{"A", "B edited", "C"};
+    QTest::newRow("the file changed since") << "file" << QList<int>{2} << QStringList{"A", "B", "C", "B elsewhere"};
+}
+
+void TestNoteStore::saveTakesTheTextsOfChangedNotesOnly()
+{
+    QFETCH(QString, change);
+    QFETCH(QList<int>, taken);
+    QFETCH(QStringList, after);
+    Run run;
+    StartOn(run, {"A", "B", "C"});
+    const DateTime alarm = *DateTime::encode(2027, 1, 5, 8, 30);
+    if (change == "edit after save")
+        QVERIFY(run.save());
+    if (change.startsWith("edit"))
+        run.setText(2, "B edited");
+    else if (change == "alarm")
+        run.table.slot(2).alarm = alarm;
+    else if (change == "updated")
+        run.table.slot(2).updated = Now;
+    else if (change == "delete")
+        run.removeNote(1);
+    else if (change == "file")
+        QVERIFY(WriteFile(run.dir + NoteFileName(2), SavedBytes("B elsewhere")));
+    for (const auto &view : run.views)
+        view->reads = 0;
+    QVERIFY(run.save());
+    QList<int> took;
+    for (int s = 1; s <= run.table.count(); ++s)
+        if (static_cast<FakeView *>(run.table.slot(s).view)->reads > 0)
+            took << s;
+    QCOMPARE(took, taken);
+    QCOMPARE(run.loadAll(), after);
+    NoteStore fresh(run.dir, false);
+    const NoteParse second = fresh.load(change == "delete" ? 1 : 2, Now);
+    QVERIFY(second.ok);
+    QCOMPARE(second.note.alarm.minuteStamp(), (change == "alarm" ? alarm : DateTime::noAlarm()).minuteStamp());
+    QCOMPARE(second.note.updated, change == "updated" ? Now : LongAgo);
 }
 
 QTEST_GUILESS_MAIN(TestNoteStore)

@@ -376,6 +376,14 @@ private slots:
         QTest::newRow("icon 48") << ProgramIcon().pixmap(48, 48) << QSize(48, 48);
     }
 
+    // One icon a run, whoever asks for it.
+    void programIconDrawnOnce()
+    {
+        const QIcon first = ProgramIcon();
+        QCOMPARE(ProgramIcon().cacheKey(), first.cacheKey());
+        QCOMPARE(first.availableSizes().size(), 7);
+    }
+
     void picturesAreDrawn()
     {
         QFETCH(QPixmap, picture);

@@ -18,7 +18,11 @@ class FakeView : public NoteView
 {
 public:
     explicit FakeView(QString text) : m_text(std::move(text)) {}
-    QString noteText() const override { return m_text; }
+    QString noteText() const override
+    {
+        ++reads;
+        return m_text;
+    }
     bool isTextEmpty() const override { return m_text.isEmpty(); }
     QRect restoredBounds() const override { return {10, 20, 300, 200}; }
     int windowStateDigit() const override { return 0; }
@@ -31,6 +35,7 @@ public:
             m_text.replace(e.position, e.length, e.with);
     }
     QString m_text;
+    mutable int reads = 0;   // how often the text was taken
 };
 
 // A note held by view, after the book's last one.
