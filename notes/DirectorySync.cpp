@@ -116,6 +116,8 @@ SyncPlan PlanDirectorySync(const QList<SyncedNote> &notes, const QList<FoundFile
                 plan.actions.append({SyncStep::Stale, n.id, files.at(at).name});
                 plan.files.insert(n.id, file.name);
                 fileOf.insert(n.id, f);
+            } else if (n.seen && SameBytes(file.print, *n.seen) && n.movedFrom.contains(file.name)) {
+                plan.actions.append({SyncStep::Stale, n.id, file.name});
             } else {
                 // A version at a higher number may be another machine's note still:
                 // taken away, it would go there too. It comes in as any file does.

@@ -44,6 +44,9 @@ struct SyncedNote
     // Files this note left a moment ago when a delete here renumbered it; another
     // machine's edit made before it saw that may put one back.
     QStringList left;
+    // Files this note moved out of a moment ago when another machine's delete renumbered
+    // it: one still holding what the note's file holds is the note's old place.
+    QStringList movedFrom;
 };
 
 // A note file or conflict copy as it is on the disk now.

@@ -227,6 +227,8 @@ void NoteDirectoryWatcher::noteWhatWasLeft(const QMap<int, QString> &owned)
         if (!before.isEmpty() && before != name)
             m_left.insert(before, {id, now});
     }
+    for (auto it = m_movedFrom.begin(); it != m_movedFrom.end();)
+        it = !t.slotOf(it->id) || ageOf(it->at) >= m_state.syncTimings.renumberHoldMs ? m_movedFrom.erase(it) : std::next(it);
     // A number another note lives in now still tells whose edit a file there may be.
     // Kept past its time, for a file that comes back late to be told apart.
     for (auto it = m_left.begin(); it != m_left.end();) {
@@ -341,6 +343,9 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
         for (auto it = m_left.cbegin(); it != m_left.cend(); ++it)
             if (it->id == n.id)
                 n.left.append(it.key());
+        for (auto it = m_movedFrom.cbegin(); it != m_movedFrom.cend(); ++it)
+            if (it->id == n.id)
+                n.movedFrom.append(it.key());
         notes.append(n);
     }
     SyncPlan plan = PlanDirectorySync(notes, files);
@@ -405,6 +410,8 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
         }
         if (a.step == SyncStep::Moved) {
             moved.append(a.id);
+            if (const QString from = m_fileAtReading.value(a.id); !from.isEmpty() && from != a.name)
+                m_movedFrom.insert(from, {a.id, clockMs()});
             continue;
         }
         if (a.step == SyncStep::Stale) {

@@ -133,6 +133,8 @@ private:
     // File names a delete here renumbered a note out of, a moment ago (at: clockMs).
     struct LeftFile { NoteId id = 0; qint64 at = 0; };
     QHash<QString, LeftFile> m_left;
+    // File names notes moved out of here when another machine's delete renumbered them.
+    QHash<QString, LeftFile> m_movedFrom;
     void noteWhatWasLeft(const QMap<int, QString> &owned);
     // The program's clock, in ms: how long a file or a note has been left for later.
     qint64 clockMs() const;
