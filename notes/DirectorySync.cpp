@@ -96,11 +96,15 @@ SyncPlan PlanDirectorySync(const QList<SyncedNote> &notes, const QList<FoundFile
                 fileOf.insert(it.key(), f);
     for (qsizetype f = 0; f < files.size(); ++f) {
         const FoundFile &file = files.at(f);
-        // A number a delete here left is the other machine's to put right.
-        if (claimed.at(f) || file.entry.kind != DirectoryEntryKind::NoteFile || LeftBy(notes, file.entry.number))
+        if (claimed.at(f) || file.entry.kind != DirectoryEntryKind::NoteFile)
             continue;
+        // A number a delete here left is the other machine's to put right; only a note
+        // with no file takes it, by its own bytes.
+        const bool leftHere = LeftBy(notes, file.entry.number);
         for (qsizetype i = 0; i < notes.size(); ++i) {
             const SyncedNote &n = notes.at(i);
+            if (leftHere && placed.at(i))
+                continue;
             // A note without a file (its move set aside, say) is known by what it held.
             if (file.entry.number == n.number || !IsVersionOf(file.print, n))
                 continue;
