@@ -337,6 +337,11 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
         } else if (const auto from = m_goneFrom.constFind(n.id); from != m_goneFrom.constEnd()) {
             n.number = from->first;
             n.seen = from->second;
+        } else if (const auto earlier = m_earlierPrints.constFind(n.id); earlier != m_earlierPrints.constEnd()
+                   && !earlier->isEmpty()) {
+            // A note whose file was taken from it (its move set aside, its new file not
+            // written) is known by what it last held, and goes when that is nowhere.
+            n.seen = earlier->first();
         }
         n.changedHere = changedHere(s);
         n.earlier = m_earlierPrints.value(n.id);
