@@ -600,8 +600,9 @@ NoteStore::LiveWrite NoteStore::writeLive(const NoteBook &table, int slot)
 
     const QByteArray bytes = FormatNoteFile(note);
     const FileFingerprint print = FingerprintOf(bytes, number);
-    if (const auto seen = m_seen.constFind(path);
-        seen != m_seen.constEnd() && seen->print.size == print.size && seen->print.crc == print.crc)
+    // What a new number's file once held is no file now.
+    if (const auto seen = m_seen.constFind(path); m_owned.contains(slot) && seen != m_seen.constEnd()
+        && seen->print.size == print.size && seen->print.crc == print.crc)
         return LiveWrite::Unchanged;
 
     beforeChange();

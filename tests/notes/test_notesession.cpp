@@ -95,6 +95,7 @@ private slots:
     void renumberedElsewhereWhileTypedHere_data();
     void renumberedElsewhereWhileTypedHere();
     void renumberingSetAsideAsAConflictCopy();
+    void noteOnlyInAConflictCopyGetsAFileAgain();
     void renumberingArrivingOneFileAtATime();
     void renumberedHereOntoAFileTypedElsewhere();
     void renumberedHereWhileTypedElsewhere_data();
@@ -309,6 +310,23 @@ void TestNoteSession::renumberingSetAsideAsAConflictCopy()
     QCOMPARE(s.fileText(3), QStringLiteral("four"));
     QVERIFY(!QFile::exists(s.path() + "4.JTN"));
     QVERIFY(s.prompter.said.isEmpty());
+}
+
+void TestNoteSession::noteOnlyInAConflictCopyGetsAFileAgain()
+{
+    Session s;
+    s.start({"one", "two", "three"});
+    QVERIFY(s.takeIn());
+    // The synchroniser set note 3's file aside as a conflict copy and took 3.JTN away.
+    const QString copy = s.path() + "3.sync-conflict-20270101-023449-GD7JKVM.JTN";
+    QVERIFY(QFile::rename(s.path() + "3.JTN", copy));
+    QVERIFY(s.takeIn());
+    // The note is written to a file of its own again, under the number its old file had,
+    // before the copy goes.
+    QTRY_VERIFY(!QFile::exists(copy));
+    QCOMPARE(s.fileText(3), QStringLiteral("three"));
+    QVERIFY(s.takeIn());
+    QCOMPARE(s.texts(), (QStringList{"one", "two", "three"}));
 }
 
 void TestNoteSession::renumberingArrivingOneFileAtATime()
