@@ -596,9 +596,11 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
     m_fileAtReading.clear();
     for (auto it = bound.cbegin(); it != bound.cend(); ++it)
         m_fileAtReading.insert(t.idAt(it.key()), QFileInfo(it.value()).fileName());
+    // A note moved to another file holds an older version of it, or another note's: what
+    // it holds is known once the note is written there.
     for (auto it = seen.cbegin(); it != seen.cend(); ++it)
         for (auto b = bound.cbegin(); b != bound.cend(); ++b)
-            if (b.value() == it.key())
+            if (b.value() == it.key() && !moved.contains(t.idAt(b.key())))
                 rememberPrint(t.idAt(b.key()), it.value());
 
     // A note whose file another machine renumbered goes to its new file at once, before
