@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -592,8 +593,14 @@ NoteStore::LiveWrite NoteStore::writeLive(const NoteBook &table, int slot)
     // Syncthing is bringing in another machine's version: that comes in first.
     const QString name = QFileInfo(path).fileName();
     const auto incoming = [&] {
-        return EntryExists(m_dir + QStringLiteral(".syncthing.") + name + QStringLiteral(".tmp"))
-            || EntryExists(m_dir + QStringLiteral("~syncthing~") + name + QStringLiteral(".tmp"));
+        // Syncthing keeps the temporary file of a pull it gave up for a day: only one
+        // written to a moment ago is a version on its way.
+        const auto arriving = [](const QString &temp) {
+            const QFileInfo info(temp);
+            return info.exists() && info.lastModified().secsTo(QDateTime::currentDateTime()) < 10;
+        };
+        return arriving(m_dir + QStringLiteral(".syncthing.") + name + QStringLiteral(".tmp"))
+            || arriving(m_dir + QStringLiteral("~syncthing~") + name + QStringLiteral(".tmp"));
     };
     if (incoming())
         return LiveWrite::ChangedElsewhere;

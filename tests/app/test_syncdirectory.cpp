@@ -126,6 +126,7 @@ private slots:
     void typedNoteReachesItsFile();
     void liveWriteLeavesAChangeElsewhere_data();
     void liveWriteLeavesAChangeElsewhere();
+    void liveWritePassesATemporaryFileGivenUp();
     void liveWriteRacesSyncthingsRename();
     void otherVersionRightAfterALiveWrite();
     void mergeKeepsTheCaret();
@@ -377,6 +378,20 @@ void TestSyncDirectory::liveWriteLeavesAChangeElsewhere_data()
     QTest::newRow("removed") << "remove" << QStringList{"one", "two here"};
     // Syncthing has begun to bring in another version, and then gives up.
     QTest::newRow("arriving") << "arrive" << QStringList{"one", "two here"};
+}
+
+void TestSyncDirectory::liveWritePassesATemporaryFileGivenUp()
+{
+    SyncRun run;
+    QVERIFY(StartShared(run));
+    run.note(2)->txtNote->setPlainText("two here");
+    // Left by a pull Syncthing gave up a minute ago: no version is on its way.
+    QFile temp(run.path() + ".syncthing.2.JTN.tmp");
+    QVERIFY(temp.open(QIODevice::WriteOnly));
+    QVERIFY(temp.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    temp.close();
+    QCOMPARE(run.main->store().writeLive(run.state->notes, 2), NoteStore::LiveWrite::Written);
+    QCOMPARE(ParseNoteFile(run.file(2), DateTime()).note.text, QString("two here"));
 }
 
 void TestSyncDirectory::liveWriteLeavesAChangeElsewhere()
