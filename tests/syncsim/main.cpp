@@ -15,12 +15,12 @@ using namespace orvane::syncsim;
 
 namespace {
 
-QList<quint32> ParseSeeds(const QString &spec, bool *ok)
+QList<quint32> ParseSeeds(const QString &list, bool *ok)
 {
     QList<quint32> out;
     *ok = true;
-    for (const QString &part : spec.split(u',', Qt::SkipEmptyParts)) {
-        const QStringList range = part.split(u'-');
+    for (const QString &item : list.split(u',', Qt::SkipEmptyParts)) {
+        const QStringList range = item.split(u'-');
         bool a = false, b = true;
         const quint32 from = range.value(0).toUInt(&a);
         const quint32 to = range.size() > 1 ? range.value(1).toUInt(&b) : from;
