@@ -200,6 +200,16 @@ SyncPlan PlanDirectorySync(const QList<SyncedNote> &notes, const QList<FoundFile
             plan.actions.append({SyncStep::Held, leftBy, file.name});
             continue;
         }
+        // A version of a note at another number: another machine's renumbering of it, set
+        // aside, may be that machine's only version, though this machine's own file has not
+        // been renumbered yet. Left until it has; the note then takes the copy in.
+        bool renumbering = false;
+        for (qsizetype i = 0; i < notes.size(); ++i)
+            renumbering = renumbering
+                          || (placed.at(i) && notes.at(i).number != file.entry.number
+                              && IsVersionOf(file.print, notes.at(i)));
+        if (renumbering)
+            continue;
         // Shown by a note whose file still holds it; not by one that takes another
         // version now, which is what the synchroniser set this one aside for.
         bool shown = false;

@@ -231,6 +231,12 @@ void TestDirectorySync::plan_data()
         << QStringList{"1 1 A", "2 2 B", "3 3 G2/G", "4 4 O"}
         << QStringList{"1.JTN A", "2.JTN G", "3.JTN O", copy + " G2"}
         << QStringList{"moved 3 2.JTN", "gone 2", "discard 0 " + copy, "1=1.JTN", "3=2.JTN", "4=3.JTN"};
+    // The same, the set-aside move in before the rest of the renumbering: the copy is the
+    // other machine's only version of note 4, whose file here is still to be renumbered.
+    QTest::newRow("typed here, the move set aside, the old file still here")
+        << QStringList{"1 1 A", "2 2 B", "3 3 G2/G", "4 4 O"}
+        << QStringList{"1.JTN A", "2.JTN B", "3.JTN G2", "4.JTN O", copy + " O"}
+        << QStringList{"1=1.JTN", "2=2.JTN", "3=3.JTN", "4=4.JTN"};
     QTest::newRow("deleted here, the typing kept, the move set aside")
         << QStringList{"1 1 A", "2 2 G <3.JTN", "3 3 O <4.JTN"}
         << QStringList{"1.JTN A", "2.JTN G", "3.JTN G2", copy + " O"}
