@@ -94,8 +94,8 @@ private slots:
     void conflictCopyOfAWriteAtOnceMerges();
     void renumberedElsewhereWhileTypedHere_data();
     void renumberedElsewhereWhileTypedHere();
+    void renumberingSetAsideAsAConflictCopy_data();
     void renumberingSetAsideAsAConflictCopy();
-    void renumberingSetAsideBeforeTheRestArrives();
     void noteOnlyInAConflictCopyGetsAFileAgain();
     void renumberingArrivingOneFileAtATime();
     void renumberedHereOntoAFileTypedElsewhere();
@@ -286,8 +286,18 @@ void TestNoteSession::renumberedElsewhereWhileTypedHere()
     QVERIFY(!QFile::exists(s.path() + "3.JTN"));
 }
 
+void TestNoteSession::renumberingSetAsideAsAConflictCopy_data()
+{
+    QTest::addColumn<bool>("copyFirst");
+    QTest::newRow("with the rest of the renumbering") << false;
+    // The copy is then the other machine's only version of note 4, though 4.JTN here still
+    // holds it.
+    QTest::newRow("before the rest of the renumbering") << true;
+}
+
 void TestNoteSession::renumberingSetAsideAsAConflictCopy()
 {
+    QFETCH(bool, copyFirst);
     Session s;
     s.start({"one", "two", "three", "four"});
     QVERIFY(s.takeIn());
@@ -300,8 +310,13 @@ void TestNoteSession::renumberingSetAsideAsAConflictCopy()
     // Another machine deleted note 2 and moved 4.JTN onto 3.JTN; the synchroniser kept the
     // typing in 3.JTN and set the move aside.
     const QString copy = s.path() + "3.sync-conflict-20270101-012050-2NH2G6N.JTN";
-    QVERIFY(WriteFile(s.path() + "2.JTN", three));
     QVERIFY(WriteFile(copy, four));
+    if (copyFirst) {
+        QVERIFY(s.takeIn());
+        QVERIFY(QFile::exists(copy));
+        QCOMPARE(s.texts(), (QStringList{"one", "two", "three, typed here", "four"}));
+    }
+    QVERIFY(WriteFile(s.path() + "2.JTN", three));
     QVERIFY(QFile::remove(s.path() + "4.JTN"));
     QVERIFY(s.takeIn());
     QCOMPARE(s.texts(), (QStringList{"one", "three, typed here", "four"}));
@@ -311,36 +326,6 @@ void TestNoteSession::renumberingSetAsideAsAConflictCopy()
     QCOMPARE(s.fileText(3), QStringLiteral("four"));
     QVERIFY(!QFile::exists(s.path() + "4.JTN"));
     QVERIFY(s.prompter.said.isEmpty());
-}
-
-void TestNoteSession::renumberingSetAsideBeforeTheRestArrives()
-{
-    Session s;
-    s.start({"one", "two", "three", "four"});
-    QVERIFY(s.takeIn());
-    const QByteArray three = ReadFile(s.path() + "3.JTN");
-    const QByteArray four = ReadFile(s.path() + "4.JTN");
-    const NoteId id = s.book.idAt(4);
-    s.views[2].m_text = "three, typed here";
-    s.book.tellChanged(s.book.idAt(3), NoteAspect::Text, ChangeSource::Typed);
-    QTRY_COMPARE(s.fileText(3), QStringLiteral("three, typed here"));
-    // Another machine deleted note 2; its move of 4.JTN onto 3.JTN met the typing and was
-    // set aside, and comes in before the rest of the renumbering: the copy is that
-    // machine's only version of note 4, though 4.JTN here still holds it.
-    const QString copy = s.path() + "3.sync-conflict-20270101-043839-SG52VX7.JTN";
-    QVERIFY(WriteFile(copy, four));
-    QVERIFY(s.takeIn());
-    QVERIFY(QFile::exists(copy));
-    QCOMPARE(s.texts(), (QStringList{"one", "two", "three, typed here", "four"}));
-    QVERIFY(WriteFile(s.path() + "2.JTN", three));
-    QVERIFY(QFile::remove(s.path() + "4.JTN"));
-    QVERIFY(s.takeIn());
-    QCOMPARE(s.texts(), (QStringList{"one", "three, typed here", "four"}));
-    QCOMPARE(s.book.idAt(3), id);
-    QTRY_VERIFY(!QFile::exists(copy));
-    QCOMPARE(s.fileText(2), QStringLiteral("three, typed here"));
-    QCOMPARE(s.fileText(3), QStringLiteral("four"));
-    QVERIFY(!QFile::exists(s.path() + "4.JTN"));
 }
 
 void TestNoteSession::noteOnlyInAConflictCopyGetsAFileAgain()
