@@ -63,6 +63,8 @@ public:
     const QStringList &trace() const { return m_trace; }
     // At the end: the words some machine lacks, and every machine's notes.
     QStringList outcome() const;
+    // A line the programs logged (QT_LOGGING_RULES), into the trace.
+    void programLog(QString message);
 
 private:
     Machine &machine(int i) { return *m_machines.at(std::size_t(i)); }
