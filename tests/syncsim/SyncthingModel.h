@@ -87,6 +87,9 @@ private:
     QList<QRegularExpression> m_ignores;
 };
 
+// Which of two versions made without knowing of each other the folder keeps.
+bool Wins(const FileVersion &one, const FileVersion &other);
+
 // The seven-character id the model gives a device, in the order of the devices.
 QString ShortDeviceId(QChar device);
 

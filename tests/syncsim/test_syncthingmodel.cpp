@@ -128,13 +128,20 @@ void TestSyncthingModel::conflictKeepsOneNameAndACopy()
     p.clockB = timeB;
     p.a.scan();
     p.b.scan();
+    // As Syncthing: the device holding the winning version needs nothing; the other
+    // takes it and sets its own aside.
     SyncFolder &finder = pullIntoA ? p.a : p.b;
-    const SyncFolder &other = pullIntoA ? p.b : p.a;
-    QCOMPARE(finder.neededFrom(other), QStringList{"1.JTN"});
-    QVERIFY(finder.pull(other, "1.JTN").startsWith("conflict"));
-    QCOMPARE(finder.conflicts.copies, 1);
+    SyncFolder &other = pullIntoA ? p.b : p.a;
+    const bool finderWins = (kept == "a") == pullIntoA;
+    QCOMPARE(finder.neededFrom(other), finderWins ? QStringList{} : QStringList{"1.JTN"});
+    if (finderWins)
+        QCOMPARE(finder.pull(other, "1.JTN"), QString());
+    SyncFolder &loser = finderWins ? other : finder;
+    QVERIFY(loser.pull(finderWins ? finder : other, "1.JTN").startsWith("conflict, theirs kept"));
+    QCOMPARE(loser.conflicts.copies, 1);
 
     p.inStep();
+    QCOMPARE(p.a.conflicts.copies + p.b.conflicts.copies, 1);
     QVERIFY(p.a.inStepWith(p.b));
     const auto files = p.filesA();
     QCOMPARE(files, p.filesB());
