@@ -335,7 +335,9 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
             n.number = ClassifyDirectoryEntry(QFileInfo(path).fileName()).number;
             n.seen = m_store.seenFile(path);
         } else if (const auto from = m_goneFrom.constFind(n.id); from != m_goneFrom.constEnd()) {
-            n.number = from->first;
+            // A number another note has taken since is that note's: a change of its file
+            // is not this note's.
+            n.number = slotOfFile(owned, from->first) ? 0 : from->first;
             n.seen = from->second;
         } else if (const auto earlier = m_earlierPrints.constFind(n.id); earlier != m_earlierPrints.constEnd()
                    && !earlier->isEmpty()) {
@@ -366,7 +368,8 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
         QStringList steps;
         for (const SyncAction &a : std::as_const(plan.actions))
             steps << QStringLiteral("%1 %2 %3").arg(int(a.step)).arg(a.id).arg(a.name);
-        qCDebug(lcNotes, "directory read: %s | notes: %s | plan: %s", qUtf8Printable(read.join(u' ')),
+        qCDebug(lcNotes, "directory read %s: %s | notes: %s | plan: %s", qUtf8Printable(m_state.notesDir),
+                qUtf8Printable(read.join(u' ')),
                 qUtf8Printable(known.join(u' ')), qUtf8Printable(steps.join(u", ")));
     }
 

@@ -97,6 +97,7 @@ private slots:
     void renumberingSetAsideAsAConflictCopy();
     void noteOnlyInAConflictCopyGetsAFileAgain();
     void renumberingArrivingOneFileAtATime();
+    void noteMovedByADeleteElsewhereKeepsItsNewNumber();
     void renumberedHereOntoAFileTypedElsewhere();
     void renumberedHereWhileTypedElsewhere_data();
     void renumberedHereWhileTypedElsewhere();
@@ -356,6 +357,42 @@ void TestNoteSession::renumberingArrivingOneFileAtATime()
     QCOMPARE(s.book.count(), 3);
     s.clock.advance(1000);
     QTRY_COMPARE(s.texts(), (QStringList{"one", "three"}));
+}
+
+void TestNoteSession::noteMovedByADeleteElsewhereKeepsItsNewNumber()
+{
+    Session s;
+    s.start({"one", "two", "three", "four", "five"});
+    QVERIFY(s.takeIn());
+    s.state->syncTimings.goneAfterMs = 60000;
+    const QByteArray five = ReadFile(s.path() + "5.JTN");
+    const NoteId id = s.book.idAt(5);
+    s.views[4].m_text = "five, typed here";
+    s.book.tellChanged(id, NoteAspect::Text, ChangeSource::Typed);
+    QTRY_COMPARE(s.fileText(5), QStringLiteral("five, typed here"));
+    // Another machine deleted note 4 and moved 5.JTN down: the note takes 4.JTN, and
+    // note 4, in no file now, waits out its time.
+    QVERIFY(WriteFile(s.path() + "4.JTN", five));
+    QVERIFY(s.takeIn());
+    QTRY_COMPARE(s.fileText(4), QStringLiteral("five, typed here"));
+    QCOMPARE(s.book.count(), 5);
+    // A third machine wrote its own version of the moved note to 4.JTN, and the
+    // synchroniser set the one written here aside for it. The number is the moved
+    // note's now, not that of note 4, which had it before.
+    NoteRecord there;
+    there.text = "five";
+    there.updated = *DateTime::encode(2021, 5, 6, 7, 8);
+    const QString copy = s.path() + "4.sync-conflict-20270104-085900-BX3KLMN.JTN";
+    QVERIFY(QFile::rename(s.path() + "4.JTN", copy));
+    QVERIFY(WriteFile(s.path() + "4.JTN", FormatNoteFile(there)));
+    QVERIFY(s.takeIn());
+    QCOMPARE(s.book.idAt(5), id);
+    QCOMPARE(s.texts().value(4), QStringLiteral("five, typed here"));
+    s.clock.advance(61000);
+    s.session->directory()->lookAgain();
+    QTRY_COMPARE(s.texts(), (QStringList{"one", "two", "three", "five, typed here"}));
+    QTRY_COMPARE(s.fileText(4), QStringLiteral("five, typed here"));
+    QVERIFY(!QFile::exists(copy));
 }
 
 void TestNoteSession::renumberedHereOntoAFileTypedElsewhere()
