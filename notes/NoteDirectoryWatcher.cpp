@@ -465,6 +465,11 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
             step = SyncStep::Conflict;
         if (step == SyncStep::Update) {
             const int s = m_state.notes.slotOf(a.id);
+            // A text that is not this one carried on is another note's, put at this number
+            // by a renumbering elsewhere: a file holding what this note held before is
+            // not an older version of it now, to be written over.
+            if (!HoldsAllOf(parsed.note.text, t.text(s)))
+                m_earlierPrints.remove(a.id);
             t.apply(a.id, parsed.note, ChangeSource::Elsewhere);
             remember(s);
             continue;

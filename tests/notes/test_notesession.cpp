@@ -98,6 +98,7 @@ private slots:
     void noteOnlyInAConflictCopyGetsAFileAgain();
     void renumberingArrivingOneFileAtATime();
     void noteMovedByADeleteElsewhereKeepsItsNewNumber();
+    void noteGivenAnotherTextElsewhereIsNotKnownByItsOldOne();
     void renumberedHereOntoAFileTypedElsewhere();
     void renumberedHereWhileTypedElsewhere_data();
     void renumberedHereWhileTypedElsewhere();
@@ -393,6 +394,28 @@ void TestNoteSession::noteMovedByADeleteElsewhereKeepsItsNewNumber()
     QTRY_COMPARE(s.texts(), (QStringList{"one", "two", "three", "five, typed here"}));
     QTRY_COMPARE(s.fileText(4), QStringLiteral("five, typed here"));
     QVERIFY(!QFile::exists(copy));
+}
+
+void TestNoteSession::noteGivenAnotherTextElsewhereIsNotKnownByItsOldOne()
+{
+    Session s;
+    s.start({"one", "two", "three", "four", "five", "six", "seven", "eight"});
+    QVERIFY(s.takeIn());
+    s.state->syncTimings.goneAfterMs = 60000;
+    const QByteArray six = ReadFile(s.path() + "6.JTN");
+    // Another machine deleted notes 4 and 5, and its renumbering comes one file at a
+    // time: first 6.JTN, now holding a note changed there, then "six" moved to 4.JTN.
+    QVERIFY(WriteFile(s.path() + "6.JTN", NoteBytes("eight, edited there")));
+    QVERIFY(s.takeIn());
+    QCOMPARE(s.texts().value(5), QStringLiteral("eight, edited there"));
+    QVERIFY(WriteFile(s.path() + "4.JTN", six));
+    QVERIFY(s.takeIn());
+    // The note at 6 shows another note's text now: "six" is the note of 4.JTN, not an
+    // older version of it to be written over.
+    QTRY_COMPARE(s.fileText(4), QStringLiteral("six"));
+    QVERIFY(s.texts().contains(QStringLiteral("six")));
+    QCOMPARE(s.fileText(6), QStringLiteral("eight, edited there"));
+    QVERIFY(s.texts().contains(QStringLiteral("eight, edited there")));
 }
 
 void TestNoteSession::renumberedHereOntoAFileTypedElsewhere()
