@@ -103,6 +103,7 @@ private slots:
     void renumberedHereWhileTypedElsewhere_data();
     void renumberedHereWhileTypedElsewhere();
     void conflictCopyReadWithTheVersionThatWonIsKept();
+    void conflictCopyOfAShortNoteIsKept_data();
     void conflictCopyOfAShortNoteIsKept();
 };
 
@@ -521,11 +522,19 @@ void TestNoteSession::conflictCopyReadWithTheVersionThatWonIsKept()
     QVERIFY(all.contains("dates"));
 }
 
+void TestNoteSession::conflictCopyOfAShortNoteIsKept_data()
+{
+    QTest::addColumn<QStringList>("notes");
+    // A note holds the copy's letters in order, but not its text.
+    QTest::newRow("another note has its letters") << QStringList{"tea", "mild kale"};
+    QTest::newRow("the note it was made from has its letters") << QStringList{"make it look kind"};
+}
+
 void TestNoteSession::conflictCopyOfAShortNoteIsKept()
 {
-    // Another note holds the copy's letters in order, but not its text.
+    QFETCH(QStringList, notes);
     Session s;
-    s.start({"tea", "mild kale"});
+    s.start(notes);
     QVERIFY(s.takeIn());
     const QString copy = s.path() + "1.sync-conflict-20261222-100249-WJS6BIW.JTN";
     QVERIFY(WriteFile(copy, NoteBytes("milk")));
