@@ -649,9 +649,16 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
         const QString path = m_state.notesDir + name;
         FileFingerprint now;
         const FileFingerprint read = prints.value(name);
-        if (FingerprintFile(path, ClassifyDirectoryEntry(name).number, &now) && now.size == read.size
-            && now.crc == read.crc && !QFile::remove(path))
+        if (!FingerprintFile(path, ClassifyDirectoryEntry(name).number, &now) || now.size != read.size
+            || now.crc != read.crc)
+            continue;
+        if (!QFile::remove(path)) {
             qCWarning(lcNotes, "cannot remove %s, an older version of a note", qUtf8Printable(path));
+            continue;
+        }
+        // Left and taken away: a file of that name that comes later is another machine's
+        // new one, perhaps the one that keeps the note while its other file goes there.
+        m_movedFrom.remove(name);
     }
     if (lookAgainIn >= 0)
         QTimer::singleShot(lookAgainIn + 1, this, &NoteDirectoryWatcher::lookAgain);

@@ -99,6 +99,7 @@ private slots:
     void renumberingArrivingOneFileAtATime();
     void noteMovedByADeleteElsewhereKeepsItsNewNumber();
     void noteGivenAnotherTextElsewhereIsNotKnownByItsOldOne();
+    void oldFileRemovedOnceComesBackAsAFileOfItsOwn();
     void renumberedHereOntoAFileTypedElsewhere();
     void renumberedHereWhileTypedElsewhere_data();
     void renumberedHereWhileTypedElsewhere();
@@ -417,6 +418,28 @@ void TestNoteSession::noteGivenAnotherTextElsewhereIsNotKnownByItsOldOne()
     QVERIFY(s.texts().contains(QStringLiteral("six")));
     QCOMPARE(s.fileText(6), QStringLiteral("eight, edited there"));
     QVERIFY(s.texts().contains(QStringLiteral("eight, edited there")));
+}
+
+void TestNoteSession::oldFileRemovedOnceComesBackAsAFileOfItsOwn()
+{
+    Session s;
+    s.start({"one", "two", "three", "four", "five"});
+    QVERIFY(s.takeIn());
+    const QByteArray five = ReadFile(s.path() + "5.JTN");
+    // Another machine deleted note 4 and moved 5.JTN down: the note takes 4.JTN and
+    // its old file goes.
+    QVERIFY(WriteFile(s.path() + "4.JTN", five));
+    QVERIFY(s.takeIn());
+    QTRY_VERIFY(!QFile::exists(s.path() + "5.JTN"));
+    const QByteArray written = ReadFile(s.path() + "4.JTN");
+    // A third machine, which took 4.JTN for a leftover of its own, writes the note to
+    // 5.JTN again and removes 4.JTN.
+    QVERIFY(WriteFile(s.path() + "5.JTN", written));
+    QVERIFY(s.takeIn());
+    QVERIFY(QFile::remove(s.path() + "4.JTN"));
+    QVERIFY(s.takeIn());
+    QVERIFY(s.texts().contains(QStringLiteral("five")));
+    QTRY_COMPARE(s.fileText(5), QStringLiteral("five"));
 }
 
 void TestNoteSession::renumberedHereOntoAFileTypedElsewhere()
