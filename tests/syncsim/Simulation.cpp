@@ -177,6 +177,24 @@ void Simulation::logBookChanges()
             log(QStringLiteral("  %1's notes gain: %2").arg(m_machines[i]->letter()).arg(QString(t).replace(u'\n', u'|')));
         m_seenTexts[qsizetype(i)] = now;
     }
+    // A word typed and kept that is now in no note and no file anywhere: the step just
+    // logged lost its last copy.
+    QSet<QString> held;
+    for (const auto &m : m_machines) {
+        for (const QString &t : m->texts())
+            for (const QString &w : Tokens(t))
+                held.insert(w);
+        const QDir dir(m->folder().dir());
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+            if (name.endsWith(QStringLiteral(".JTN"), Qt::CaseInsensitive) || name.endsWith(QStringLiteral(".tmp")))
+                for (const QString &w : Tokens(ParseNoteFile(testing::ReadFile(dir.filePath(name)), DateTime()).note.text))
+                    held.insert(w);
+    }
+    for (const QString &w : std::as_const(m_typed))
+        if (!held.contains(w) && !m_deletedWords.contains(w) && !m_goneEverywhere.contains(w)) {
+            m_goneEverywhere.insert(w);
+            log(QStringLiteral("  LAST COPY GONE: %1").arg(w));
+        }
     // Conflict copies come and go between two looks; those still there are named.
     while (m_seenCopies.size() < qsizetype(m_machines.size()))
         m_seenCopies.append(QStringList());

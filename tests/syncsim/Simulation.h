@@ -98,6 +98,8 @@ private:
     QSet<QString> m_typed;
     QSet<QString> m_deletedWords;
     QSet<QString> m_deletedTags;
+    // Kept words that some step left in no note and no file on any machine.
+    QSet<QString> m_goneEverywhere;
     int m_words = 0;
     int m_notes = 0;
     QStringList m_trace;
