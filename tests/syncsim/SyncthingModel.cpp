@@ -119,7 +119,7 @@ bool SyncFolder::scanFile(const QString &name)
         v.bytes.clear();
         v.deleted = true;
     }
-    v.version.bump(m_device);
+    v.version.bump(m_device, quint64(qMax<qint64>(0, m_clockMs() / 1000)));
     v.modifiedMs = m_clockMs();
     v.madeAtMs = m_trueMs();
     v.modifiedBy = m_device;
