@@ -335,7 +335,9 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
             n.number = ClassifyDirectoryEntry(QFileInfo(path).fileName()).number;
             n.seen = m_store.seenFile(path);
         } else if (const auto from = m_goneFrom.constFind(n.id); from != m_goneFrom.constEnd()) {
-            n.number = from->first;
+            // A number another note has taken since is that note's: a change of its file
+            // is not this note's.
+            n.number = slotOfFile(owned, from->first) ? 0 : from->first;
             n.seen = from->second;
         } else if (const auto earlier = m_earlierPrints.constFind(n.id); earlier != m_earlierPrints.constEnd()
                    && !earlier->isEmpty()) {
@@ -366,7 +368,8 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
         QStringList steps;
         for (const SyncAction &a : std::as_const(plan.actions))
             steps << QStringLiteral("%1 %2 %3").arg(int(a.step)).arg(a.id).arg(a.name);
-        qCDebug(lcNotes, "directory read: %s | notes: %s | plan: %s", qUtf8Printable(read.join(u' ')),
+        qCDebug(lcNotes, "directory read %s: %s | notes: %s | plan: %s", qUtf8Printable(m_state.notesDir),
+                qUtf8Printable(read.join(u' ')),
                 qUtf8Printable(known.join(u' ')), qUtf8Printable(steps.join(u", ")));
     }
 
@@ -462,6 +465,11 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
             step = SyncStep::Conflict;
         if (step == SyncStep::Update) {
             const int s = m_state.notes.slotOf(a.id);
+            // A text that is not this one carried on is another note's, put at this number
+            // by a renumbering elsewhere: a file holding what this note held before is
+            // not an older version of it now, to be written over.
+            if (!HoldsAllOf(parsed.note.text, t.text(s)))
+                m_earlierPrints.remove(a.id);
             t.apply(a.id, parsed.note, ChangeSource::Elsewhere);
             remember(s);
             continue;
@@ -641,9 +649,16 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
         const QString path = m_state.notesDir + name;
         FileFingerprint now;
         const FileFingerprint read = prints.value(name);
-        if (FingerprintFile(path, ClassifyDirectoryEntry(name).number, &now) && now.size == read.size
-            && now.crc == read.crc && !QFile::remove(path))
+        if (!FingerprintFile(path, ClassifyDirectoryEntry(name).number, &now) || now.size != read.size
+            || now.crc != read.crc)
+            continue;
+        if (!QFile::remove(path)) {
             qCWarning(lcNotes, "cannot remove %s, an older version of a note", qUtf8Printable(path));
+            continue;
+        }
+        // Left and taken away: a file of that name that comes later is another machine's
+        // new one, perhaps the one that keeps the note while its other file goes there.
+        m_movedFrom.remove(name);
     }
     if (lookAgainIn >= 0)
         QTimer::singleShot(lookAgainIn + 1, this, &NoteDirectoryWatcher::lookAgain);

@@ -75,18 +75,38 @@ TextMerge MergeTexts(const QString &base, const QString &ours, const QString &th
     return merge;
 }
 
+namespace {
+
+// Whether the line is the older one with one run of characters typed into it somewhere.
+bool LineHolds(QStringView line, QStringView older)
+{
+    if (older.size() > line.size())
+        return false;
+    qsizetype head = 0;
+    while (head < older.size() && line.at(head) == older.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < older.size() - head && line.at(line.size() - 1 - tail) == older.at(older.size() - 1 - tail))
+        ++tail;
+    return head + tail == older.size();
+}
+
+} // namespace
+
 bool HoldsAllOf(const QString &text, const QString &older)
 {
-    const QString in = TextForNote(text);
-    const QString part = TextForNote(older);
+    // Line by line: letters of another text met in order by chance are not this one.
+    const QStringList lines = TextForNote(text).split(u'\n');
+    const QStringList part = TextForNote(older).split(u'\n');
     qsizetype at = 0;
-    for (const QChar c : in) {
-        if (at == part.size())
-            break;
-        if (c == part.at(at))
+    for (const QString &old : part) {
+        while (at < lines.size() && !LineHolds(lines.at(at), old))
             ++at;
+        if (at == lines.size())
+            return false;
+        ++at;
     }
-    return at == part.size();
+    return true;
 }
 
 namespace {

@@ -20,8 +20,9 @@ struct TextMerge
 // characters is no clean merge: both texts are kept then.
 TextMerge MergeTexts(const QString &base, const QString &ours, const QString &theirs, qsizetype limit);
 
-// Whether every character of `older` is in `text`, in their order: an older version of
-// it, say, that lacks only what was typed since. Lines may end with CR LF or LF.
+// Whether `text` holds all of `older`, as a later version of it that lacks nothing of it:
+// each line of `older`, in order, is a line of `text` or one with characters typed into
+// it at one place; lines typed since may come between. Lines may end with CR LF or LF.
 bool HoldsAllOf(const QString &text, const QString &older);
 
 // One replacement in a text: `length` characters from `position` become `with`.

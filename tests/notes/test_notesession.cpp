@@ -98,10 +98,14 @@ private slots:
     void renumberingSetAsideAsAConflictCopy();
     void noteOnlyInAConflictCopyGetsAFileAgain();
     void renumberingArrivingOneFileAtATime();
+    void noteMovedByADeleteElsewhereKeepsItsNewNumber();
+    void noteGivenAnotherTextElsewhereIsNotKnownByItsOldOne();
+    void oldFileRemovedOnceComesBackAsAFileOfItsOwn();
     void renumberedHereOntoAFileTypedElsewhere();
     void renumberedHereWhileTypedElsewhere_data();
     void renumberedHereWhileTypedElsewhere();
     void conflictCopyReadWithTheVersionThatWonIsKept();
+    void conflictCopyOfAShortNoteIsKept_data();
     void conflictCopyOfAShortNoteIsKept();
 };
 
@@ -374,6 +378,86 @@ void TestNoteSession::renumberingArrivingOneFileAtATime()
     QTRY_COMPARE(s.texts(), (QStringList{"one", "three"}));
 }
 
+void TestNoteSession::noteMovedByADeleteElsewhereKeepsItsNewNumber()
+{
+    Session s;
+    s.start({"one", "two", "three", "four", "five"});
+    QVERIFY(s.takeIn());
+    s.state->syncTimings.goneAfterMs = 60000;
+    const QByteArray five = ReadFile(s.path() + "5.JTN");
+    const NoteId id = s.book.idAt(5);
+    s.views[4].m_text = "five, typed here";
+    s.book.tellChanged(id, NoteAspect::Text, ChangeSource::Typed);
+    QTRY_COMPARE(s.fileText(5), QStringLiteral("five, typed here"));
+    // Another machine deleted note 4 and moved 5.JTN down: the note takes 4.JTN, and
+    // note 4, in no file now, waits out its time.
+    QVERIFY(WriteFile(s.path() + "4.JTN", five));
+    QVERIFY(s.takeIn());
+    QTRY_COMPARE(s.fileText(4), QStringLiteral("five, typed here"));
+    QCOMPARE(s.book.count(), 5);
+    // A third machine wrote its own version of the moved note to 4.JTN, and the
+    // synchroniser set the one written here aside for it. The number is the moved
+    // note's now, not that of note 4, which had it before.
+    NoteRecord there;
+    there.text = "five";
+    there.updated = *DateTime::encode(2021, 5, 6, 7, 8);
+    const QString copy = s.path() + "4.sync-conflict-20270104-085900-BX3KLMN.JTN";
+    QVERIFY(QFile::rename(s.path() + "4.JTN", copy));
+    QVERIFY(WriteFile(s.path() + "4.JTN", FormatNoteFile(there)));
+    QVERIFY(s.takeIn());
+    QCOMPARE(s.book.idAt(5), id);
+    QCOMPARE(s.texts().value(4), QStringLiteral("five, typed here"));
+    s.clock.advance(61000);
+    s.session->directory()->lookAgain();
+    QTRY_COMPARE(s.texts(), (QStringList{"one", "two", "three", "five, typed here"}));
+    QTRY_COMPARE(s.fileText(4), QStringLiteral("five, typed here"));
+    QVERIFY(!QFile::exists(copy));
+}
+
+void TestNoteSession::noteGivenAnotherTextElsewhereIsNotKnownByItsOldOne()
+{
+    Session s;
+    s.start({"one", "two", "three", "four", "five", "six", "seven", "eight"});
+    QVERIFY(s.takeIn());
+    s.state->syncTimings.goneAfterMs = 60000;
+    const QByteArray six = ReadFile(s.path() + "6.JTN");
+    // Another machine deleted notes 4 and 5, and its renumbering comes one file at a
+    // time: first 6.JTN, now holding a note changed there, then "six" moved to 4.JTN.
+    QVERIFY(WriteFile(s.path() + "6.JTN", NoteBytes("eight, edited there")));
+    QVERIFY(s.takeIn());
+    QCOMPARE(s.texts().value(5), QStringLiteral("eight, edited there"));
+    QVERIFY(WriteFile(s.path() + "4.JTN", six));
+    QVERIFY(s.takeIn());
+    // The note at 6 shows another note's text now: "six" is the note of 4.JTN, not an
+    // older version of it to be written over.
+    QTRY_COMPARE(s.fileText(4), QStringLiteral("six"));
+    QVERIFY(s.texts().contains(QStringLiteral("six")));
+    QCOMPARE(s.fileText(6), QStringLiteral("eight, edited there"));
+    QVERIFY(s.texts().contains(QStringLiteral("eight, edited there")));
+}
+
+void TestNoteSession::oldFileRemovedOnceComesBackAsAFileOfItsOwn()
+{
+    Session s;
+    s.start({"one", "two", "three", "four", "five"});
+    QVERIFY(s.takeIn());
+    const QByteArray five = ReadFile(s.path() + "5.JTN");
+    // Another machine deleted note 4 and moved 5.JTN down: the note takes 4.JTN and
+    // its old file goes.
+    QVERIFY(WriteFile(s.path() + "4.JTN", five));
+    QVERIFY(s.takeIn());
+    QTRY_VERIFY(!QFile::exists(s.path() + "5.JTN"));
+    const QByteArray written = ReadFile(s.path() + "4.JTN");
+    // A third machine, which took 4.JTN for a leftover of its own, writes the note to
+    // 5.JTN again and removes 4.JTN.
+    QVERIFY(WriteFile(s.path() + "5.JTN", written));
+    QVERIFY(s.takeIn());
+    QVERIFY(QFile::remove(s.path() + "4.JTN"));
+    QVERIFY(s.takeIn());
+    QVERIFY(s.texts().contains(QStringLiteral("five")));
+    QTRY_COMPARE(s.fileText(5), QStringLiteral("five"));
+}
+
 void TestNoteSession::renumberedHereOntoAFileTypedElsewhere()
 {
     Session s;
@@ -477,11 +561,19 @@ void TestNoteSession::conflictCopyReadWithTheVersionThatWonIsKept()
     QVERIFY(all.contains("dates"));
 }
 
+void TestNoteSession::conflictCopyOfAShortNoteIsKept_data()
+{
+    QTest::addColumn<QStringList>("notes");
+    // A note holds the copy's letters in order, but not its text.
+    QTest::newRow("another note has its letters") << QStringList{"tea", "mild kale"};
+    QTest::newRow("the note it was made from has its letters") << QStringList{"make it look kind"};
+}
+
 void TestNoteSession::conflictCopyOfAShortNoteIsKept()
 {
-    // Another note holds the copy's letters in order, but not its text.
+    QFETCH(QStringList, notes);
     Session s;
-    s.start({"tea", "mild kale"});
+    s.start(notes);
     QVERIFY(s.takeIn());
     const QString copy = s.path() + "1.sync-conflict-20261222-100249-WJS6BIW.JTN";
     QVERIFY(WriteFile(copy, NoteBytes("milk")));

@@ -121,6 +121,13 @@ void TestTextMerge::holdsAllOf_data()
     QTest::newRow("order differs") << "bread\nmilk" << "milk\nbread" << false;
     QTest::newRow("CR LF") << "milk\nand bread" << "milk\r\nbread" << true;
     QTest::newRow("longer") << "milk" << "milk and bread" << false;
+    QTest::newRow("typed into the middle of a line") << "Shopping and more a1" << "Shopping a1" << true;
+    // Another text whose letters happen to come in the same order.
+    QTest::newRow("letters of another text in order") << "make it look kind" << "milk" << false;
+    QTest::newRow("another note's lines")
+        << "(conflict copy) nI5\nwB65\nwA43\nwI25 wI26 wA35\nwB66\nwI27 wI28 wA31 wA46\nwI29 wI30"
+        << "(conflict copy) nA3\nwA51" << false;
+    QTest::newRow("typed at two places of one line") << "a1 x a2 y a3" << "a1 a2 a3" << false;
 }
 
 void TestTextMerge::holdsAllOf()

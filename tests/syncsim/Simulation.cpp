@@ -47,6 +47,22 @@ bool StartsWithMark(const QString &text, const QString &mark)
 
 } // namespace
 
+namespace {
+
+// The run whose trace the programs' own log lines go to.
+Simulation *g_tracing = nullptr;
+QtMessageHandler g_previousHandler = nullptr;
+
+void ToTrace(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (g_tracing && type != QtFatalMsg)
+        g_tracing->programLog(message);
+    if ((!g_tracing || type != QtDebugMsg) && g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+} // namespace
+
 QList<Scenario> Scenarios()
 {
     using K = Scenario::Kind;
@@ -92,13 +108,29 @@ Simulation::Simulation(const Scenario &scenario, quint32 seed, int steps)
     : m_scenario(scenario), m_seed(seed), m_steps(qMax(steps, 5)), m_rng(seed)
 {
     m_now = DateTime::encode(2027, 1, 4, 9, 0)->msecs();
+    g_tracing = this;
+    g_previousHandler = qInstallMessageHandler(ToTrace);
 }
 
-Simulation::~Simulation() = default;
+Simulation::~Simulation()
+{
+    if (g_tracing == this) {
+        g_tracing = nullptr;
+        qInstallMessageHandler(g_previousHandler);
+    }
+}
 
 int Simulation::pick(int below)
 {
     return below <= 1 ? 0 : int(std::uniform_int_distribution<int>(0, below - 1)(m_rng));
+}
+
+void Simulation::programLog(QString message)
+{
+    // Each machine's folder by its letter.
+    for (const auto &m : m_machines)
+        message.replace(m->folder().dir(), QString(m->letter()) + u' ');
+    log(QStringLiteral("  [") + message + u']');
 }
 
 void Simulation::log(const QString &line)
@@ -145,6 +177,24 @@ void Simulation::logBookChanges()
             log(QStringLiteral("  %1's notes gain: %2").arg(m_machines[i]->letter()).arg(QString(t).replace(u'\n', u'|')));
         m_seenTexts[qsizetype(i)] = now;
     }
+    // A word typed and kept that is now in no note and no file anywhere: the step just
+    // logged lost its last copy.
+    QSet<QString> held;
+    for (const auto &m : m_machines) {
+        for (const QString &t : m->texts())
+            for (const QString &w : Tokens(t))
+                held.insert(w);
+        const QDir dir(m->folder().dir());
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
+            if (name.endsWith(QStringLiteral(".JTN"), Qt::CaseInsensitive) || name.endsWith(QStringLiteral(".tmp")))
+                for (const QString &w : Tokens(ParseNoteFile(testing::ReadFile(dir.filePath(name)), DateTime()).note.text))
+                    held.insert(w);
+    }
+    for (const QString &w : std::as_const(m_typed))
+        if (!held.contains(w) && !m_deletedWords.contains(w) && !m_goneEverywhere.contains(w)) {
+            m_goneEverywhere.insert(w);
+            log(QStringLiteral("  LAST COPY GONE: %1").arg(w));
+        }
     // Conflict copies come and go between two looks; those still there are named.
     while (m_seenCopies.size() < qsizetype(m_machines.size()))
         m_seenCopies.append(QStringList());

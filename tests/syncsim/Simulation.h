@@ -63,6 +63,8 @@ public:
     const QStringList &trace() const { return m_trace; }
     // At the end: the words some machine lacks, and every machine's notes.
     QStringList outcome() const;
+    // A line the programs logged (QT_LOGGING_RULES), into the trace.
+    void programLog(QString message);
 
 private:
     Machine &machine(int i) { return *m_machines.at(std::size_t(i)); }
@@ -96,6 +98,8 @@ private:
     QSet<QString> m_typed;
     QSet<QString> m_deletedWords;
     QSet<QString> m_deletedTags;
+    // Kept words that some step left in no note and no file on any machine.
+    QSet<QString> m_goneEverywhere;
     int m_words = 0;
     int m_notes = 0;
     QStringList m_trace;

@@ -38,6 +38,17 @@ VersionVector VersionVector::merged(const VersionVector &other) const
     return out;
 }
 
+bool Wins(const FileVersion &one, const FileVersion &other)
+{
+    // A modification beats a delete; else the newer modification time, and at the same
+    // time the device with the smaller id.
+    if (one.deleted != other.deleted)
+        return !one.deleted;
+    if (one.modifiedMs != other.modifiedMs)
+        return one.modifiedMs > other.modifiedMs;
+    return ShortDeviceId(one.modifiedBy) < ShortDeviceId(other.modifiedBy);
+}
+
 QString ShortDeviceId(QChar device)
 {
     // Syncthing orders devices by their ids: these keep the letters' order.
@@ -108,7 +119,7 @@ bool SyncFolder::scanFile(const QString &name)
         v.bytes.clear();
         v.deleted = true;
     }
-    v.version.bump(m_device);
+    v.version.bump(m_device, quint64(qMax<qint64>(0, m_clockMs() / 1000)));
     v.modifiedMs = m_clockMs();
     v.madeAtMs = m_trueMs();
     v.modifiedBy = m_device;
@@ -142,7 +153,9 @@ QStringList SyncFolder::neededFrom(const SyncFolder &peer) const
             continue;
         }
         const VersionVector::Order o = it->version.compare(mine->version);
-        if (o == VersionVector::Order::Greater || o == VersionVector::Order::Concurrent)
+        // Of two versions made without knowing of each other, only the one that wins is
+        // the folder's: the device holding it needs nothing.
+        if (o == VersionVector::Order::Greater || (o == VersionVector::Order::Concurrent && Wins(*it, *mine)))
             out << it.key();
     }
     return out;
@@ -220,56 +233,30 @@ QString SyncFolder::pull(const SyncFolder &peer, const QString &name)
         return theirs.deleted ? QStringLiteral("deleted") : QStringLiteral("updated");
     }
 
-    // Made without knowing of each other.
-    const VersionVector both = theirs.version.merged(mine->version);
+    // Made without knowing of each other. Only the losing device takes the winning
+    // version (the winner needs nothing); what it had goes aside as a conflict copy, a
+    // new file here that the next scan finds, and it holds the winner's version as is.
+    if (!Wins(theirs, *mine))
+        return QString();
     if (theirs.deleted && mine->deleted) {
-        mine->version = both;
+        *mine = theirs;
         return QString();
     }
-    if (theirs.deleted) {
-        // The modification here stays, and goes back to the device that deleted it.
-        mine->version = both;
-        mine->version.bump(m_device);
-        ++conflicts.modifiedOverDelete;
-        return QStringLiteral("kept here over a delete there");
-    }
     if (mine->deleted) {
-        FileVersion v = theirs;
-        v.version = both;
-        *mine = v;
-        put(name, v);
+        *mine = theirs;
+        put(name, theirs);
         ++conflicts.modifiedOverDelete;
         return QStringLiteral("brought back over a delete here");
     }
-    // At the same time, the version made on the device with the larger id is the copy.
-    const bool theirsWins = theirs.modifiedMs != mine->modifiedMs
-                                ? theirs.modifiedMs > mine->modifiedMs
-                                : ShortDeviceId(theirs.modifiedBy) < ShortDeviceId(mine->modifiedBy);
     ++conflicts.copies;
-    const qint64 winnerMade = theirsWins ? theirs.madeAtMs : mine->madeAtMs;
-    const qint64 loserMade = theirsWins ? mine->madeAtMs : theirs.madeAtMs;
-    if (winnerMade < loserMade)
+    if (theirs.madeAtMs < mine->madeAtMs)
         ++conflicts.olderKept;
-    if (theirsWins) {
-        // Ours goes aside under the conflict name, theirs takes the name; the copy is a
-        // new file here that the next scan finds.
-        const QString aside = conflictName(name, mine->modifiedBy);
-        if (!QFile::rename(m_dir + name, m_dir + aside))
-            qFatal("cannot keep %s aside", qUtf8Printable(name));
-        FileVersion v = theirs;
-        v.version = both;
-        *mine = v;
-        put(name, v);
-        return QStringLiteral("conflict, theirs kept, ours to ") + aside;
-    } else {
-        const QString aside = conflictName(name, theirs.modifiedBy);
-        FileVersion copy = theirs;
-        copy.deleted = false;
-        put(aside, copy);
-        mine->version = both;
-        mine->version.bump(m_device);
-        return QStringLiteral("conflict, ours kept, theirs to ") + aside;
-    }
+    const QString aside = conflictName(name, mine->modifiedBy);
+    if (!QFile::rename(m_dir + name, m_dir + aside))
+        qFatal("cannot keep %s aside", qUtf8Printable(name));
+    *mine = theirs;
+    put(name, theirs);
+    return QStringLiteral("conflict, theirs kept, ours to ") + aside;
 }
 
 } // namespace orvane::syncsim

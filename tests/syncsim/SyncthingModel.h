@@ -25,7 +25,14 @@ public:
     // How this version stands to the other.
     Order compare(const VersionVector &other) const;
     VersionVector merged(const VersionVector &other) const;
-    void bump(QChar device) { ++m_counters[device]; }
+    // A change on the device: as Syncthing, its counter becomes the device's clock in
+    // seconds, or one more than it was when that is larger, so that a device that took
+    // another's vector in a conflict never uses a value of its own twice.
+    void bump(QChar device, quint64 nowSeconds = 0)
+    {
+        quint64 &c = m_counters[device];
+        c = qMax(c + 1, nowSeconds);
+    }
     bool operator==(const VersionVector &) const = default;
 
 private:
@@ -86,6 +93,9 @@ private:
     QMap<QString, FileVersion> m_index;
     QList<QRegularExpression> m_ignores;
 };
+
+// Which of two versions made without knowing of each other the folder keeps.
+bool Wins(const FileVersion &one, const FileVersion &other);
 
 // The seven-character id the model gives a device, in the order of the devices.
 QString ShortDeviceId(QChar device);

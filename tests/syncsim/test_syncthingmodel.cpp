@@ -56,6 +56,7 @@ private slots:
     void conflictKeepsOneNameAndACopy_data();
     void conflictKeepsOneNameAndACopy();
     void tieGoesByTheDeviceThatMadeIt();
+    void changeAfterALostConflictIsNotTakenForSeen();
     void modificationBeatsDelete_data();
     void modificationBeatsDelete();
     void ignoredNamesStayHome();
@@ -128,13 +129,20 @@ void TestSyncthingModel::conflictKeepsOneNameAndACopy()
     p.clockB = timeB;
     p.a.scan();
     p.b.scan();
+    // As Syncthing: the device holding the winning version needs nothing; the other
+    // takes it and sets its own aside.
     SyncFolder &finder = pullIntoA ? p.a : p.b;
-    const SyncFolder &other = pullIntoA ? p.b : p.a;
-    QCOMPARE(finder.neededFrom(other), QStringList{"1.JTN"});
-    QVERIFY(finder.pull(other, "1.JTN").startsWith("conflict"));
-    QCOMPARE(finder.conflicts.copies, 1);
+    SyncFolder &other = pullIntoA ? p.b : p.a;
+    const bool finderWins = (kept == "a") == pullIntoA;
+    QCOMPARE(finder.neededFrom(other), finderWins ? QStringList{} : QStringList{"1.JTN"});
+    if (finderWins)
+        QCOMPARE(finder.pull(other, "1.JTN"), QString());
+    SyncFolder &loser = finderWins ? other : finder;
+    QVERIFY(loser.pull(finderWins ? finder : other, "1.JTN").startsWith("conflict, theirs kept"));
+    QCOMPARE(loser.conflicts.copies, 1);
 
     p.inStep();
+    QCOMPARE(p.a.conflicts.copies + p.b.conflicts.copies, 1);
     QVERIFY(p.a.inStepWith(p.b));
     const auto files = p.filesA();
     QCOMPARE(files, p.filesB());
@@ -171,6 +179,49 @@ void TestSyncthingModel::tieGoesByTheDeviceThatMadeIt()
     const QStringList copies = QDir(b.dir()).entryList({"1.sync-conflict-*-BX3KLMN.JTN"}, QDir::Files);
     QCOMPARE(copies.size(), 1);
     QCOMPARE(ReadFile(b.dir() + copies[0]), QByteArray("b"));
+}
+
+void TestSyncthingModel::changeAfterALostConflictIsNotTakenForSeen()
+{
+    // C's version loses a conflict and C takes the winner's version vector, whose counter
+    // for C is an older one; C's next change must not reuse the counter C gave a version
+    // that A saw, or B's later change, made from A's, would seem to have seen it too.
+    QTemporaryDir dir;
+    qint64 now = 10 * 1000;
+    const auto clock = [&now] { return now; };
+    SyncFolder a(u'A', dir.path() + "/A", clock, clock);
+    SyncFolder b(u'B', dir.path() + "/B", clock, clock);
+    SyncFolder c(u'C', dir.path() + "/C", clock, clock);
+    for (const SyncFolder *f : {&a, &b, &c})
+        QVERIFY(QDir().mkpath(f->dir()));
+    QVERIFY(WriteFile(c.dir() + "1.JTN", "first"));
+    c.scan();
+    QCOMPARE(a.pull(c, "1.JTN"), QStringLiteral("new"));
+    QCOMPARE(b.pull(c, "1.JTN"), QStringLiteral("new"));
+    now += 60 * 1000;
+    QVERIFY(WriteFile(c.dir() + "1.JTN", "c, seen by A"));
+    c.scan();
+    QCOMPARE(a.pull(c, "1.JTN"), QStringLiteral("updated"));
+    now += 60 * 1000;
+    QVERIFY(WriteFile(b.dir() + "1.JTN", "b, newer"));
+    b.scan();
+    QVERIFY(c.pull(b, "1.JTN").startsWith("conflict, theirs kept"));
+    now += 60 * 1000;
+    QVERIFY(WriteFile(a.dir() + "1.JTN", "a, after c"));
+    a.scan();
+    QVERIFY(b.pull(a, "1.JTN").startsWith("conflict, theirs kept"));
+    now += 60 * 1000;
+    QVERIFY(WriteFile(b.dir() + "1.JTN", "b again"));
+    b.scan();
+    QVERIFY(WriteFile(c.dir() + "1.JTN", "c, typed since"));
+    c.scan();
+    // Made without knowing of each other: a conflict, and C's text stays in a copy.
+    c.pull(b, "1.JTN");
+    b.pull(c, "1.JTN");
+    QStringList texts;
+    for (const QString &name : QDir(c.dir()).entryList(QDir::Files))
+        texts << QString::fromUtf8(ReadFile(c.dir() + name));
+    QVERIFY2(texts.contains("c, typed since"), qPrintable(texts.join(" / ")));
 }
 
 void TestSyncthingModel::modificationBeatsDelete_data()
