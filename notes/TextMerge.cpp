@@ -1,27 +1,16 @@
 #include "notes/TextMerge.h"
 
+#include "notes/GitLibrary.h"
 #include "shared/NoteText.h"
-
-#include <git2.h>
-
-#include <mutex>
 
 namespace orvane {
 
 namespace {
 
-void InitLibrary()
-{
-    // The library's allocator is set up once; it is never shut down, since the merge
-    // can be asked for until the program ends.
-    static std::once_flag once;
-    std::call_once(once, [] { git_libgit2_init(); });
-}
-
-git_merge_file_input InputOf(const QByteArray &bytes)
+git_merge_file_input InputOf(const GitFunctions &git, const QByteArray &bytes)
 {
     git_merge_file_input in;
-    git_merge_file_input_init(&in, GIT_MERGE_FILE_INPUT_VERSION);
+    git.merge_file_input_init(&in, GIT_MERGE_FILE_INPUT_VERSION);
     in.ptr = bytes.constData();
     in.size = size_t(bytes.size());
     in.path = "note";
@@ -47,7 +36,6 @@ QList<qsizetype> LineStarts(const QString &text)
 
 TextMerge MergeTexts(const QString &base, const QString &ours, const QString &theirs, qsizetype limit)
 {
-    InitLibrary();
     const QString here = TextForNote(ours);
     const QString there = TextForNote(theirs);
     const QString before = TextForNote(base);
@@ -57,20 +45,24 @@ TextMerge MergeTexts(const QString &base, const QString &ours, const QString &th
     if (here == before)
         return {there.size() <= limit, there.size() <= limit ? there : here};
 
+    // Without the library both changed; both texts are kept, as when they clash.
+    TextMerge merge{false, here};
+    const GitFunctions *git = Git();
+    if (!git)
+        return merge;
     const QByteArray b = before.toUtf8(), o = here.toUtf8(), t = there.toUtf8();
-    const git_merge_file_input ancestor = InputOf(b), oursIn = InputOf(o), theirsIn = InputOf(t);
+    const git_merge_file_input ancestor = InputOf(*git, b), oursIn = InputOf(*git, o), theirsIn = InputOf(*git, t);
     git_merge_file_options options;
-    git_merge_file_options_init(&options, GIT_MERGE_FILE_OPTIONS_VERSION);
+    git->merge_file_options_init(&options, GIT_MERGE_FILE_OPTIONS_VERSION);
     options.favor = GIT_MERGE_FILE_FAVOR_NORMAL;
     git_merge_file_result result{};
-    TextMerge merge{false, here};
-    if (git_merge_file(&result, &ancestor, &oursIn, &theirsIn, &options) == 0) {
+    if (git->merge_file(&result, &ancestor, &oursIn, &theirsIn, &options) == 0) {
         if (result.automergeable) {
             const QString merged = QString::fromUtf8(result.ptr, qsizetype(result.len));
             if (merged.size() <= limit)
                 merge = {true, merged};
         }
-        git_merge_file_result_free(&result);
+        git->merge_file_result_free(&result);
     }
     return merge;
 }
@@ -122,6 +114,32 @@ int TakeHunk(const git_diff_delta *, const git_diff_hunk *hunk, void *payload)
     return 0;
 }
 
+// One replacement of the lines between those the two texts begin and end with alike.
+TextSpanEdit BetweenCommonLines(const QString &from, const QString &to, const QList<qsizetype> &fromLines)
+{
+    const qsizetype shorter = qMin(from.size(), to.size());
+    qsizetype head = 0;
+    while (head < shorter && from.at(head) == to.at(head))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && from.at(from.size() - 1 - tail) == to.at(to.size() - 1 - tail))
+        ++tail;
+    // Back to whole lines: the start of the line the first difference is on, the end of
+    // the line the last one is on.
+    qsizetype begin = 0;
+    for (const qsizetype s : fromLines)
+        if (s <= head && s < from.size())
+            begin = s;
+    qsizetype end = from.size();
+    for (const qsizetype s : fromLines)
+        if (s >= from.size() - tail && s > begin) {
+            end = s;
+            break;
+        }
+    const qsizetype toEnd = to.size() - (from.size() - end);
+    return {begin, end - begin, to.mid(begin, toEnd - begin)};
+}
+
 } // namespace
 
 QList<TextSpanEdit> LineEditsBetween(const QString &from, const QString &to)
@@ -129,18 +147,20 @@ QList<TextSpanEdit> LineEditsBetween(const QString &from, const QString &to)
     QList<TextSpanEdit> edits;
     if (from == to)
         return edits;
-    InitLibrary();
+    const QList<qsizetype> fromLines = LineStarts(from);
+    const GitFunctions *git = Git();
+    if (!git)
+        return {BetweenCommonLines(from, to, fromLines)};
     const QByteArray a = from.toUtf8(), b = to.toUtf8();
     git_diff_options options;
-    git_diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
+    git->diff_options_init(&options, GIT_DIFF_OPTIONS_VERSION);
     options.context_lines = 0;
     options.flags |= GIT_DIFF_FORCE_TEXT;
     HunkList found;
-    if (git_diff_buffers(a.constData(), size_t(a.size()), "note", b.constData(), size_t(b.size()), "note",
-                         &options, nullptr, nullptr, &TakeHunk, nullptr, &found) != 0) {
-        return {{0, from.size(), to}};
+    if (git->diff_buffers(a.constData(), size_t(a.size()), "note", b.constData(), size_t(b.size()), "note",
+                          &options, nullptr, nullptr, &TakeHunk, nullptr, &found) != 0) {
+        return {BetweenCommonLines(from, to, fromLines)};
     }
-    const QList<qsizetype> fromLines = LineStarts(from);
     const QList<qsizetype> toLines = LineStarts(to);
     const auto startOf = [](const QList<qsizetype> &starts, int line) {
         return starts.at(qBound(0, line, int(starts.size()) - 1));

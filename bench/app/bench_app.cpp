@@ -4,7 +4,7 @@
 #include "bench/BenchCommon.h"
 #include "tests/support/ProgramRun.h"
 
-#include "notes/JournalRecorder.h"
+#include "notes/NoteJournal.h"
 #include "notes/Note.h"
 #include "notes/NoteFile.h"
 #include "notes/NoteHighlighter.h"
@@ -56,8 +56,9 @@ struct Program : orvane::testing::ProgramRun
     // so that the next start finds the same directory.
     void stop()
     {
-        const QString journal = state->journal ? state->journal->journalPath() : QString();
+        const QString journal = session && session->journal() ? session->journal()->path() : QString();
         main.reset();
+        session.reset();
         state.reset();
         QApplication::processEvents();
         if (!journal.isEmpty())
@@ -204,18 +205,25 @@ void typing(const QStringList &texts, int rounds)
         qFatal("typing left the texts changed");
     row("typing: one key in a note of 32000 chars", r, "us", 1.5);
 
-    // The same window with the recovery journal told of every change, and not.
-    JournalRecorder *journal = p.state->journal;
-    if (!journal)
+    // The same window with the recovery journal told of every change, and in a run
+    // that keeps none.
+    if (!p.session->journalRecorder())
         qFatal("the program started without its recovery journal");
-    const Rounds j = alternate(
-        rounds, [&] { return run(note->txtNote); },
-        [&] {
-            p.state->journal = nullptr;
-            const double us = run(note->txtNote);
-            p.state->journal = journal;
-            return us;
-        });
+    Program unjournalled;
+    unjournalled.writeNotes({text});
+    qputenv("ORVANE_JOURNAL", "off");
+    unjournalled.start();
+    qunsetenv("ORVANE_JOURNAL");
+    if (unjournalled.session->journalRecorder())
+        qFatal("the run that keeps no journal keeps one");
+    TfrmNote *plain = unjournalled.main->noteWindow(1);
+    plain->activateWindow();
+    plain->txtNote->setFocus();
+    QTextCursor c = plain->txtNote->textCursor();
+    c.setPosition(16000);
+    plain->txtNote->setTextCursor(c);
+    QApplication::processEvents();
+    const Rounds j = alternate(rounds, [&] { return run(note->txtNote); }, [&] { return run(plain->txtNote); });
     row("typing: journal on vs off", j, "us", 1.1);
 }
 

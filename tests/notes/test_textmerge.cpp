@@ -1,5 +1,7 @@
 #include "notes/TextMerge.h"
 
+#include "notes/GitLibrary.h"
+
 #include <QtTest>
 
 using namespace orvane;
@@ -8,6 +10,8 @@ class TestTextMerge : public QObject
 {
     Q_OBJECT
 private slots:
+    // First: no merge has been asked for yet.
+    void libraryOpenedForTheFirstMergeOnly();
     void merges_data();
     void merges();
     void resultAtTheLimit();
@@ -16,6 +20,8 @@ private slots:
     void lineEditsRebuildTheText_data();
     void lineEditsRebuildTheText();
     void lineEditsLeaveOtherLinesAlone();
+    void withoutTheLibraryBothTextsStay_data();
+    void withoutTheLibraryBothTextsStay();
 };
 
 namespace {
@@ -30,7 +36,33 @@ QString Lines(std::initializer_list<const char *> lines)
     return s;
 }
 
+bool GitMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libgit2");
+}
+
+const QByteArray Missing = QByteArrayLiteral("libgit2-not-installed.so.0");
+
+// The merge library as if it were not installed, for one test.
+struct WithoutTheLibrary
+{
+    WithoutTheLibrary() { UseGitLibraryNamed(Missing); }
+    ~WithoutTheLibrary() { UseGitLibraryNamed({}); }
+};
+
 } // namespace
+
+void TestTextMerge::libraryOpenedForTheFirstMergeOnly()
+{
+    QVERIFY(!GitMapped());
+    const QString abc = Lines({"apples", "bread", "cheese"});
+    // A side that did not change needs no library.
+    QVERIFY(MergeTexts(abc, abc + "eggs\n", abc, Limit).clean);
+    QVERIFY(!GitMapped());
+    QVERIFY(MergeTexts(abc, abc + "eggs\n", "list\n" + abc, Limit).clean);
+    QVERIFY(GitMapped());
+}
 
 void TestTextMerge::merges_data()
 {
@@ -178,6 +210,60 @@ void TestTextMerge::lineEditsLeaveOtherLinesAlone()
     for (const TextSpanEdit &e : edits)
         QVERIFY(e.position + e.length <= line3 || e.position >= line3 + 15);
     QCOMPARE(edits.first().position, from.indexOf(u"five"));   // the last first
+}
+
+void TestTextMerge::withoutTheLibraryBothTextsStay_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("ours");
+    QTest::addColumn<QString>("theirs");
+    const QString abc = Lines({"apples", "bread", "cheese"});
+    QTest::newRow("different lines") << abc << Lines({"green apples", "bread", "cheese"})
+        << Lines({"apples", "bread", "blue cheese"});
+    QTest::newRow("start and end") << abc << "list\n" + abc << abc + "milk\n";
+    QTest::newRow("CR LF from the other machine") << abc << Lines({"green apples", "bread", "cheese"})
+        << QStringLiteral("apples\r\nbread\r\nblue cheese\r\n");
+    QTest::newRow("empty base") << QString() << QStringLiteral("here") << QStringLiteral("there");
+}
+
+void TestTextMerge::withoutTheLibraryBothTextsStay()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, ours);
+    QFETCH(QString, theirs);
+    const WithoutTheLibrary missing;
+    const QRegularExpression said(QStringLiteral("cannot load ") + QString::fromLatin1(Missing));
+    // Said once, not for every note.
+    QTest::ignoreMessage(QtWarningMsg, said);
+    QTest::failOnWarning(said);
+
+    // Both changed: this machine's text stays, the other's is kept apart by the caller.
+    for (int time = 0; time < 2; ++time) {
+        const TextMerge m = MergeTexts(base, ours, theirs, Limit);
+        QVERIFY(!m.clean);
+        QCOMPARE(m.text, QString(ours).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+    // One side changed needs no library.
+    const TextMerge one = MergeTexts(base, base, theirs, Limit);
+    QVERIFY(one.clean);
+    QCOMPARE(one.text, QString(theirs).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+
+    // A text shown from elsewhere still comes in whole, as one replacement of the lines
+    // between those both begin and end with.
+    for (const auto &[from, to] : {std::pair{ours, theirs}, std::pair{theirs, ours}, std::pair{base, ours},
+                                   std::pair{ours, base}}) {
+        const QList<TextSpanEdit> edits = LineEditsBetween(from, to);
+        QCOMPARE(edits.size(), from == to ? 0 : 1);
+        QString text = from;
+        for (const TextSpanEdit &e : edits) {
+            QVERIFY(e.position == 0 || from.at(e.position - 1) == u'\n');
+            text.replace(e.position, e.length, e.with);
+        }
+        QCOMPARE(text, to);
+    }
+    const QString from = Lines({"one", "two", "three", "four"});
+    const QList<TextSpanEdit> edits = LineEditsBetween(from, Lines({"one", "TWO", "three", "four"}));
+    QCOMPARE(edits, (QList<TextSpanEdit>{{4, 4, QStringLiteral("TWO\n")}}));
 }
 
 QTEST_GUILESS_MAIN(TestTextMerge)

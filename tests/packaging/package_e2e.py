@@ -126,6 +126,8 @@ try:
     depends = subprocess.run(["dpkg-deb", "-f", deb, "Depends"], capture_output=True, text=True).stdout
     check("dependencies come from the libraries", "libqt6widgets6" in depends and "libc6" in depends, depends)
     check("the spelling layer is a dependency", "libenchant-2-2" in depends, depends)
+    # Opened only when a merge is needed, so no scan of the program's libraries finds it.
+    check("the merge library is a dependency", "libgit2-" in depends, depends)
     recommends = subprocess.run(["dpkg-deb", "-f", deb, "Recommends"], capture_output=True, text=True).stdout
     check("the dictionaries are recommended", "hunspell-en-us" in recommends and "hunspell-de-de" in recommends,
           recommends)
