@@ -45,6 +45,22 @@ struct Pair
     QMap<QString, QByteArray> filesB() const { return FilesIn(b.dir()); }
 };
 
+// Three devices' folders on one clock that the test sets.
+struct Trio
+{
+    QTemporaryDir dir;
+    qint64 now = 0;
+    SyncFolder a{u'A', dir.path() + "/A", [this] { return now; }, [this] { return now; }};
+    SyncFolder b{u'B', dir.path() + "/B", [this] { return now; }, [this] { return now; }};
+    SyncFolder c{u'C', dir.path() + "/C", [this] { return now; }, [this] { return now; }};
+
+    explicit Trio(qint64 start) : now(start)
+    {
+        for (const SyncFolder *f : {&a, &b, &c})
+            QDir().mkpath(f->dir());
+    }
+};
+
 } // namespace
 
 class TestSyncthingModel : public QObject
@@ -161,14 +177,8 @@ void TestSyncthingModel::tieGoesByTheDeviceThatMadeIt()
 {
     // A's version reaches B through C, whose id is the largest: at the same time, B's
     // own version is still the copy, as B's id is larger than A's.
-    QTemporaryDir dir;
-    const qint64 now = 5000;
-    const auto clock = [&now] { return now; };
-    SyncFolder a(u'A', dir.path() + "/A", clock, clock);
-    SyncFolder b(u'B', dir.path() + "/B", clock, clock);
-    SyncFolder c(u'C', dir.path() + "/C", clock, clock);
-    for (const SyncFolder *f : {&a, &b, &c})
-        QVERIFY(QDir().mkpath(f->dir()));
+    Trio t(5000);
+    SyncFolder &a = t.a, &b = t.b, &c = t.c;
     QVERIFY(WriteFile(a.dir() + "1.JTN", "a"));
     QVERIFY(WriteFile(b.dir() + "1.JTN", "b"));
     a.scan();
@@ -186,14 +196,9 @@ void TestSyncthingModel::changeAfterALostConflictIsNotTakenForSeen()
     // C's version loses a conflict and C takes the winner's version vector, whose counter
     // for C is an older one; C's next change must not reuse the counter C gave a version
     // that A saw, or B's later change, made from A's, would seem to have seen it too.
-    QTemporaryDir dir;
-    qint64 now = 10 * 1000;
-    const auto clock = [&now] { return now; };
-    SyncFolder a(u'A', dir.path() + "/A", clock, clock);
-    SyncFolder b(u'B', dir.path() + "/B", clock, clock);
-    SyncFolder c(u'C', dir.path() + "/C", clock, clock);
-    for (const SyncFolder *f : {&a, &b, &c})
-        QVERIFY(QDir().mkpath(f->dir()));
+    Trio t(10 * 1000);
+    SyncFolder &a = t.a, &b = t.b, &c = t.c;
+    qint64 &now = t.now;
     QVERIFY(WriteFile(c.dir() + "1.JTN", "first"));
     c.scan();
     QCOMPARE(a.pull(c, "1.JTN"), QStringLiteral("new"));
