@@ -169,6 +169,17 @@ bool NoteDirectoryWatcher::writtenJustNow(quint64 id) const
            && m_sinceStart.elapsed() + 1 - it->writtenAt < m_state.syncTimings.sameTimeMs;
 }
 
+QRect NoteDirectoryWatcher::besideNote(const QRect &copy, int slot) const
+{
+    const NoteBook &t = m_state.notes;
+    QList<QRect> others;
+    for (int s = 1; s <= t.count(); ++s)
+        if (s != slot && t.inUse(s))
+            others.append(t.bounds(s));
+    return PlaceBeside(copy, t.bounds(slot), screenAreas ? screenAreas() : QList<QRect>{}, BesideGap,
+                       qMax(24, int(m_state.cascadeStep)), others);
+}
+
 int NoteDirectoryWatcher::slotOfFile(const QMap<int, QString> &owned, int number) const
 {
     for (auto it = owned.cbegin(); it != owned.cend(); ++it)
@@ -260,8 +271,7 @@ NoteDirectoryWatcher::Kept NoteDirectoryWatcher::keepOtherVersion(NoteId origina
     }
     // The other version has its place: it would come up over the note.
     if (const int s = t.slotOf(original))
-        record.bounds = PlaceBeside(record.bounds, t.bounds(s), screenAreas ? screenAreas() : QList<QRect>{},
-                                    BesideGap, qMax(24, int(m_state.cascadeStep)));
+        record.bounds = besideNote(record.bounds, s);
     const NoteId id = addNote(record, !quiet);
     if (!id)
         return Kept::No;
@@ -559,8 +569,7 @@ void NoteDirectoryWatcher::takeIn(bool quiet)
             record.text = WithOriginMark(record.text, copyMark());
             // The other version of a note has its place: it would come up over the note.
             if (const int of = slotOfFile(owned, ClassifyDirectoryEntry(a.name).number))
-                record.bounds = PlaceBeside(record.bounds, t.bounds(of), screenAreas ? screenAreas() : QList<QRect>{},
-                                            BesideGap, qMax(24, int(m_state.cascadeStep)));
+                record.bounds = besideNote(record.bounds, of);
         }
         const NoteId id = addNote(record, !quiet);
         if (!id) {

@@ -100,6 +100,8 @@ private:
     void rewatch();
     // The slot of the note that holds the file of this number, or 0.
     int slotOfFile(const QMap<int, QString> &owned, int number) const;
+    // Bounds for another version of the note in slot, beside it and clear of the others.
+    QRect besideNote(const QRect &copy, int slot) const;
     bool changedHere(int slot) const;
     bool writtenJustNow(quint64 id) const;
     void remember(int slot);

@@ -96,7 +96,7 @@ std::optional<QRect> RescuedBounds(const QRect &bounds, const QList<QRect> &area
 }
 
 QRect PlaceBeside(const QRect &copy, const QRect &original, const QList<QRect> &areas, int gap,
-                  int step)
+                  int step, const QList<QRect> &others)
 {
     const int i = AreaHolding(original, areas);
     if (i < 0)
@@ -109,16 +109,21 @@ QRect PlaceBeside(const QRect &copy, const QRect &original, const QList<QRect> &
         {original.left(), original.top() - gap - size.height()},
         {original.left(), original.bottom() + 1 + gap},
     };
-    for (int side = 0; side < 4; ++side) {
-        QRect at(sides[side], size);
-        // Along the side it may slide to stay on the area; across it, it may not.
-        const QRect fitted = FitInto(at, area);
-        if (side < 2)
-            at.moveTop(fitted.top());
-        else
-            at.moveLeft(fitted.left());
-        if (area.contains(at) && !at.intersects(original))
-            return at;
+    // A side where it covers no other note first, then any side.
+    for (const bool clear : {true, false}) {
+        for (int side = 0; side < 4; ++side) {
+            QRect at(sides[side], size);
+            // Along the side it may slide to stay on the area; across it, it may not.
+            const QRect fitted = FitInto(at, area);
+            if (side < 2)
+                at.moveTop(fitted.top());
+            else
+                at.moveLeft(fitted.left());
+            const bool covers = clear && std::any_of(others.cbegin(), others.cend(),
+                                                     [&at](const QRect &o) { return at.intersects(o); });
+            if (area.contains(at) && !at.intersects(original) && !covers)
+                return at;
+        }
     }
     QRect at = FitInto(QRect(original.topLeft() + QPoint(step, step), size), area);
     if (at.top() - original.top() < step)

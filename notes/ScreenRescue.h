@@ -38,9 +38,10 @@ QList<QRect> CascadeBounds(const QList<QSize> &sizes, const QRect &area, int ste
 // Bounds for a copy of a note (its other version, a synchroniser's conflict copy), so that
 // it never hides the note: copy's size on the area that shows original, right of it, else
 // left, above or below, gap apart; where no side has room, one step down and right of it
-// (up and left at the area's far corner), so the original's caption stays in view. Bounds
-// unchanged where there is no area.
+// (up and left at the area's far corner), so the original's caption stays in view; a side
+// where it covers none of the others (the other notes) comes before one where it does.
+// Bounds unchanged where there is no area.
 QRect PlaceBeside(const QRect &copy, const QRect &original, const QList<QRect> &areas, int gap,
-                  int step);
+                  int step, const QList<QRect> &others = {});
 
 } // namespace orvane

@@ -146,30 +146,39 @@ void TestScreenRescue::beside_data()
     QTest::addColumn<QRect>("original");
     QTest::addColumn<QRect>("copy");
     QTest::addColumn<QRect>("expected");
+    QTest::addColumn<Areas>("others");
 
     QTest::newRow("room on the right") << Areas{One} << QRect(100, 100, 300, 200)
-                                       << QRect(100, 100, 300, 200) << QRect(408, 100, 300, 200);
+                                       << QRect(100, 100, 300, 200) << QRect(408, 100, 300, 200) << Areas{};
     QTest::newRow("copy placed elsewhere, own size") << Areas{One} << QRect(100, 100, 300, 200)
-                                                     << QRect(900, 700, 250, 150) << QRect(408, 100, 250, 150);
+                                                     << QRect(900, 700, 250, 150) << QRect(408, 100, 250, 150) << Areas{};
     QTest::newRow("at the right edge: on the left") << Areas{One} << QRect(1000, 100, 280, 200)
-                                                    << QRect(1000, 100, 280, 200) << QRect(712, 100, 280, 200);
+                                                    << QRect(1000, 100, 280, 200) << QRect(712, 100, 280, 200) << Areas{};
     QTest::newRow("as wide as the screen: above") << Areas{One} << QRect(0, 400, 1280, 300)
-                                                  << QRect(0, 400, 1280, 300) << QRect(0, 92, 1280, 300);
+                                                  << QRect(0, 400, 1280, 300) << QRect(0, 92, 1280, 300) << Areas{};
     QTest::newRow("wide, at the top: below") << Areas{One} << QRect(0, 0, 1280, 300)
-                                             << QRect(0, 0, 1280, 300) << QRect(0, 308, 1280, 300);
+                                             << QRect(0, 0, 1280, 300) << QRect(0, 308, 1280, 300) << Areas{};
     QTest::newRow("slides up along the side to stay on the screen")
-        << Areas{One} << QRect(100, 900, 300, 124) << QRect(100, 900, 300, 200) << QRect(408, 824, 300, 200);
+        << Areas{One} << QRect(100, 900, 300, 124) << QRect(100, 900, 300, 200) << QRect(408, 824, 300, 200) << Areas{};
     QTest::newRow("no side has room: a step down and right")
-        << Areas{One} << QRect(0, 0, 1280, 1024) << QRect(0, 0, 400, 300) << QRect(24, 24, 400, 300);
+        << Areas{One} << QRect(0, 0, 1280, 1024) << QRect(0, 0, 400, 300) << QRect(24, 24, 400, 300) << Areas{};
     QTest::newRow("no room, far corner: a step up and left")
-        << Areas{One} << QRect(200, 200, 1080, 824) << QRect(200, 200, 1080, 824) << QRect(176, 176, 1080, 824);
+        << Areas{One} << QRect(200, 200, 1080, 824) << QRect(200, 200, 1080, 824) << QRect(176, 176, 1080, 824) << Areas{};
     QTest::newRow("larger than the screen: fitted to it")
-        << Areas{One} << QRect(0, 0, 1280, 1024) << QRect(0, 0, 1600, 1200) << QRect(0, 0, 1280, 1024);
+        << Areas{One} << QRect(0, 0, 1280, 1024) << QRect(0, 0, 1600, 1200) << QRect(0, 0, 1280, 1024) << Areas{};
     QTest::newRow("on the second monitor, at its right edge")
         << Areas{Left, Right} << QRect(2500, 100, 380, 200) << QRect(2500, 100, 380, 200)
-        << QRect(2112, 100, 380, 200);
+        << QRect(2112, 100, 380, 200) << Areas{};
     QTest::newRow("no screen: left as it is") << Areas{} << QRect(100, 100, 300, 200)
-                                              << QRect(100, 100, 300, 200) << QRect(100, 100, 300, 200);
+                                              << QRect(100, 100, 300, 200) << QRect(100, 100, 300, 200) << Areas{};
+    // Beside it, but not over another note where a side has room for that.
+    QTest::newRow("another note on the right: on the left")
+        << Areas{One} << QRect(400, 100, 300, 200) << QRect(400, 100, 300, 200) << QRect(92, 100, 300, 200)
+        << Areas{QRect(760, 100, 300, 200)};
+    QTest::newRow("other notes on every side: on the right all the same")
+        << Areas{One} << QRect(400, 300, 300, 200) << QRect(400, 300, 300, 200) << QRect(708, 300, 300, 200)
+        << Areas{QRect(760, 300, 300, 200), QRect(50, 300, 300, 200), QRect(400, 0, 300, 200),
+                 QRect(400, 560, 300, 200)};
 }
 
 void TestScreenRescue::beside()
@@ -178,7 +187,8 @@ void TestScreenRescue::beside()
     QFETCH(QRect, original);
     QFETCH(QRect, copy);
     QFETCH(QRect, expected);
-    QCOMPARE(PlaceBeside(copy, original, areas, 8, 24), expected);
+    QFETCH(Areas, others);
+    QCOMPARE(PlaceBeside(copy, original, areas, 8, 24, others), expected);
 }
 
 QTEST_APPLESS_MAIN(TestScreenRescue)
