@@ -1,7 +1,9 @@
 #include "notes/SpellChecker.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLocale>
+#include <QStandardPaths>
 
 #include <enchant.h>
 
@@ -19,6 +21,16 @@ QString Spelled(const QString &word)
     QString w = word;
     w.replace(QChar(0x2019), u'\'');
     return w;
+}
+
+// Enchant's folder of the user's own settings: its personal word lists and the order of
+// its spelling engines.
+QString EnchantConfigDir()
+{
+    const QString set = qEnvironmentVariable("ENCHANT_CONFIG_DIR");
+    if (!set.isEmpty())
+        return set;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/enchant");
 }
 
 } // namespace
@@ -109,6 +121,10 @@ void SpellChecker::load()
     m_broker = enchant_broker_init();
     if (!m_broker)
         return;
+    // Aspell maps its word lists from disk; Hunspell builds them on the heap, 8 to 9 MiB a
+    // language for as long as the program runs. A user who set an order keeps it.
+    if (!QFileInfo::exists(EnchantConfigDir() + QStringLiteral("/enchant.ordering")))
+        enchant_broker_set_ordering(m_broker, "*", "aspell,hunspell,nuspell");
     QStringList tags;
     enchant_broker_list_dicts(
         m_broker,
@@ -119,8 +135,16 @@ void SpellChecker::load()
     m_language = ChooseDictionary(m_uiLanguages, tags);
     if (!m_language.isEmpty())
         m_dict = enchant_broker_request_dict(m_broker, m_language.toUtf8().constData());
-    if (!m_dict)
+    if (!m_dict) {
         m_language.clear();
+        return;
+    }
+    enchant_dict_describe(
+        m_dict,
+        [](const char *const, const char *const name, const char *const, const char *const, void *data) {
+            *static_cast<QString *>(data) = QString::fromUtf8(name);
+        },
+        &m_engine);
 }
 
 bool SpellChecker::available()
@@ -133,6 +157,12 @@ QString SpellChecker::language()
 {
     load();
     return m_language;
+}
+
+QString SpellChecker::engine()
+{
+    load();
+    return m_engine;
 }
 
 void SpellChecker::setWanted(bool wanted)

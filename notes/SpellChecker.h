@@ -43,6 +43,8 @@ public:
     bool available();
     bool loaded() const { return m_loaded; }
     QString language();
+    // The spelling engine behind the dictionary ("aspell", "hunspell").
+    QString engine();
 
     // The user's choice; spelling is on where it is wanted and a dictionary is there.
     bool wanted() const { return m_wanted; }
@@ -71,6 +73,7 @@ private:
     EnchantBroker *m_broker = nullptr;
     EnchantDict *m_dict = nullptr;
     QString m_language;
+    QString m_engine;
     bool m_loaded = false;
     bool m_wanted = true;
     quint64 m_generation = 1;

@@ -10,7 +10,7 @@ PACKAGES="cmake g++ ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl
   fonts-dejavu-core fonts-liberation locales
   qt6-l10n-tools qt6-translations-l10n
   qt6-svg-dev libxi-dev dpkg-dev lintian appstream libglib2.0-bin
-  libenchant-2-dev hunspell-en-us hunspell-de-de
+  libenchant-2-dev aspell-en aspell-de hunspell-en-us hunspell-de-de
   libgit2-dev"
 missing=""
 for p in $PACKAGES; do

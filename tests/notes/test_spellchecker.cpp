@@ -34,6 +34,8 @@ private slots:
     void checksAndSuggests();
     void addedWordsGoToThePersonalList();
     void ignoredWordsLastTheRun();
+    void engineWithMappedWordLists_data();
+    void engineWithMappedWordLists();
 
 private:
     QTemporaryDir m_config;
@@ -41,10 +43,12 @@ private:
 
 void TestSpellChecker::initTestCase()
 {
-    // enchant keeps the personal word lists here; a test never touches the user's.
+    // enchant keeps the personal word lists here, aspell its own in the home folder; a
+    // test never touches the user's.
     qputenv("ENCHANT_CONFIG_DIR", QFile::encodeName(m_config.path()));
+    qputenv("HOME", QFile::encodeName(m_config.path()));
     SpellChecker probe({QStringLiteral("en-US")});
-    QVERIFY2(probe.language() == u"en_US", "hunspell-en-us is missing: run scripts/install-deps.sh");
+    QVERIFY2(probe.language() == u"en_US", "no English dictionary: run scripts/install-deps.sh");
 }
 
 void TestSpellChecker::wordsLookedAt_data()
@@ -146,6 +150,36 @@ void TestSpellChecker::ignoredWordsLastTheRun()
     QFile list(m_config.filePath(QStringLiteral("en_US.dic")));
     if (list.open(QIODevice::ReadOnly))
         QVERIFY(!list.readAll().contains(word.toUtf8()));
+}
+
+void TestSpellChecker::engineWithMappedWordLists_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QByteArray>("usersOrder");
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("correct");
+    QTest::newRow("English") << "en-US" << QByteArray() << "aspell" << "receive";
+    QTest::newRow("German") << "de-DE" << QByteArray() << "aspell" << "Straße";
+    QTest::newRow("the user's order") << "de-DE" << QByteArray("*:hunspell\nde_DE:hunspell\n") << "hunspell"
+                                      << "Straße";
+}
+
+void TestSpellChecker::engineWithMappedWordLists()
+{
+    QFETCH(QString, language);
+    QFETCH(QByteArray, usersOrder);
+    QFETCH(QString, engine);
+    QFETCH(QString, correct);
+    QFile order(m_config.filePath(QStringLiteral("enchant.ordering")));
+    if (!usersOrder.isEmpty()) {
+        QVERIFY(order.open(QIODevice::WriteOnly));
+        order.write(usersOrder);
+        order.close();
+    }
+    SpellChecker checker({language});
+    QCOMPARE(checker.engine(), engine);
+    QVERIFY(checker.isCorrect(correct));
+    order.remove();
 }
 
 QTEST_GUILESS_MAIN(TestSpellChecker)

@@ -459,12 +459,14 @@ void TestNoteText::marksAreNoChangeOfTheNote()
 
 int main(int argc, char **argv)
 {
-    // English spelling whatever the desktop running the tests speaks, and a private
-    // personal word list: the real user's is never touched.
+    // English spelling whatever the desktop running the tests speaks, and private
+    // personal word lists (enchant's, and aspell's in the home folder): the real user's
+    // are never touched.
     qputenv("LANGUAGE", "en_US");
     qputenv("LC_ALL", "en_US.UTF-8");
     QTemporaryDir config;
     qputenv("ENCHANT_CONFIG_DIR", QFile::encodeName(config.path()));
+    qputenv("HOME", QFile::encodeName(config.path()));
     QApplication app(argc, argv);
     TestNoteText test;
     test.setConfigDir(config.path());

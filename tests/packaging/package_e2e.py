@@ -129,8 +129,9 @@ try:
     # Opened only when a merge is needed, so no scan of the program's libraries finds it.
     check("the merge library is a dependency", "libgit2-" in depends, depends)
     recommends = subprocess.run(["dpkg-deb", "-f", deb, "Recommends"], capture_output=True, text=True).stdout
-    check("the dictionaries are recommended", "hunspell-en-us" in recommends and "hunspell-de-de" in recommends,
-          recommends)
+    # Aspell's word lists first (mapped from disk, not built on the heap), Hunspell's in their place.
+    check("the dictionaries are recommended",
+          "aspell-en | hunspell-en-us" in recommends and "aspell-de | hunspell-de-de" in recommends, recommends)
     if shutil.which("lintian"):
         r = subprocess.run(["lintian", "--fail-on", "error", deb], capture_output=True, text=True, timeout=300)
         check("lintian finds no error", r.returncode == 0, r.stdout + r.stderr)
