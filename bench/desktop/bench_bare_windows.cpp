@@ -1,7 +1,8 @@
 // The floor for the desktop benchmark: one bare top-level window with a plain text
 // editor per note file of the given directory, shown until the process is ended.
 // With --main a main window comes too, where Ctrl+N makes a new editor window and
-// Ctrl+D closes the newest one (the floor of making and deleting a note).
+// Ctrl+D closes the newest one (the floor of making and deleting a note); closing it
+// ends the program at once, the floor of a quit with nothing to save.
 #include "notes/NoteFile.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -39,7 +41,10 @@ int main(int argc, char **argv)
         w->show();
         windows.push_back(std::move(w));
     }
-    QWidget main;
+    struct MainWindow : QWidget
+    {
+        void closeEvent(QCloseEvent *) override { std::_Exit(0); }
+    } main;
     if (argc > 2 && QByteArrayView(argv[2]) == "--main") {
         main.setWindowTitle(QStringLiteral("Bare notes"));
         main.resize(300, 200);

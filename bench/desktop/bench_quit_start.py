@@ -5,7 +5,9 @@ each round; medians):
 - quit with nothing changed, 100 stored notes of 32000 characters (the second run
   on them, the first of the day to quit): from the close of the main window
   (wmctrl -c, whose own start is included) until the process is gone, against `cat` reading
-  the same 100 files (from its start until it is gone); and, in a round of its own
+  the same 100 files (from its start until it is gone), and against the toolkit's floor
+  (bench_bare_windows --main on the same notes, closed by its main window, which ends
+  it at once) timed the same way; and, in a round of its own
   under strace, the note files the quit writes, its renames and its fsync/fdatasync;
 - start with 10 small notes: from the start of the process until the main window
   and the 10 note windows are listed, and the proportional set size (PSS) once it
@@ -153,6 +155,25 @@ def quit_jotpad(desk, jotpad, notes, trace=None):
             shutil.rmtree(root, ignore_errors=True)
 
 
+def quit_floor(desk, bare, notes):
+    """The same for bare editor windows: seconds from the close of their main window
+    until the process is gone."""
+    root = tempfile.mkdtemp(prefix="orvane-bench-quit-floor-")
+    try:
+        d = store(root, notes)
+        proc, _ = start(desk, [bare, d, "--main"], d, len(notes), False)
+        _wait(lambda: "Bare notes" in windows_of(desk, proc.pid), 30, "the floor's main window")
+        time.sleep(1.5)
+        t0 = time.monotonic()
+        subprocess.run(["wmctrl", "-c", "Bare notes"], env=desk.env, check=False)
+        wait_gone(proc, 60)
+        elapsed = time.monotonic() - t0
+        _wait(lambda: not windows_of(desk, proc.pid), 30, "the floor's windows to go")
+        return elapsed
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
 def read_plainly(files):
     t0 = time.monotonic()
     subprocess.run(["cat"] + files, stdout=subprocess.DEVNULL, check=True)
@@ -223,13 +244,13 @@ def main():
     other = os.path.abspath(sys.argv[sys.argv.index("--against") + 1]) if "--against" in sys.argv else None
     big = texts()
     small = small_notes()
-    res = {k: [] for k in ("quit", "cat", "start", "floor", "pss", "floor-pss", "threads", "floor-threads",
+    res = {k: [] for k in ("quit", "cat", "floor-quit", "start", "floor", "pss", "floor-pss", "threads", "floor-threads",
                            "other-quit", "other-start", "other-pss", "other-threads")}
     with Desktop() as desk:
         cat_dir = store(tempfile.mkdtemp(prefix="orvane-bench-cat-"), big)
         cat_files = [os.path.join(cat_dir, "%d.JTN" % n) for n in range(1, len(big) + 1)]
         for r in range(ROUNDS):
-            steps = ["quit", "cat", "start", "floor"] + (["other-quit", "other-start"] if other else [])
+            steps = ["quit", "cat", "floor-quit", "start", "floor"] + (["other-quit", "other-start"] if other else [])
             if r % 2:
                 steps.reverse()
             for step in steps:
@@ -237,6 +258,8 @@ def main():
                     res[step].append(quit_jotpad(desk, jotpad if step == "quit" else other, big)[0])
                 elif step == "cat":
                     res["cat"].append(read_plainly(cat_files))
+                elif step == "floor-quit":
+                    res["floor-quit"].append(quit_floor(desk, bare, big))
                 else:
                     root = tempfile.mkdtemp(prefix="orvane-bench-small-")
                     try:
@@ -280,6 +303,10 @@ def main():
 
     ratio_row("quit, nothing changed, 100 x 32000 (vs cat of them)", res["quit"], res["cat"], "ms",
               "<= 2x", lambda x: x <= 2.0, 1000)
+    ratio_row("quit: bare editors, 100 x 32000 (vs cat of them)", res["floor-quit"], res["cat"], "ms",
+              "-", lambda x: True, 1000)
+    ratio_row("quit, nothing changed (vs the bare editors' quit)", res["quit"], res["floor-quit"], "ms",
+              "-", lambda x: True, 1000)
     count_row("quit, nothing changed: note files written", written, "0", lambda c: c == 0)
     count_row("quit, nothing changed: renames", renames, "0", lambda c: c == 0)
     count_row("quit, nothing changed: fsync and fdatasync", syncs, "0", lambda c: c == 0)
