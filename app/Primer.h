@@ -2,6 +2,7 @@
 
 #include "notes/NoteBook.h"
 #include "platform/FrameBounds.h"
+#include "platform/FrameMemory.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -252,6 +253,7 @@ private:
     DeletedNotesCommands *m_deletedNotes = nullptr;
     TrayIcon *m_tray = nullptr;
     FrameBounds m_bounds{this, QSize(250, 200)};
+    FrameMemory m_frameMemory;
     bool m_shutDown = false;
     bool m_started = false;
 };

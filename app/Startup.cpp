@@ -90,8 +90,10 @@ bool TfrmMain::FormCreate(const QStringList &arguments)
     // The main window comes up first, so it is never waiting behind the notes.
     show();
     // The notes' frame is the main window's: with it they get their final size before
-    // their texts. Waiting for it is bounded, a window manager may be slow or missing.
-    FrameBounds::learnFrom(this, 500);
+    // their texts. Waiting for it is bounded, a window manager may be slow or missing;
+    // the frame of the last run spares the wait.
+    m_bounds.rememberFrameIn(&m_frameMemory);
+    FrameBounds::learnFrom(this, 500, &m_frameMemory);
     loadNotes();
     m_session.keepJournal([this](const QList<NoteId> &notes) {
         for (NoteId id : notes)

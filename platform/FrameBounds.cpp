@@ -1,5 +1,7 @@
 #include "platform/FrameBounds.h"
 
+#include "platform/FrameMemory.h"
+
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QWindow>
@@ -61,11 +63,18 @@ QMargins FrameBounds::learned()
     return g_learned;
 }
 
-void FrameBounds::learnFrom(QWidget *shown, int maxWaitMs)
+void FrameBounds::learnFrom(QWidget *shown, int maxWaitMs, FrameMemory *memory)
 {
     if (!g_learned.isNull() || !shown->isVisible())
         return;
     if (framesLate()) {
+        if (memory) {
+            const QMargins recalled = memory->recalled();
+            if (!recalled.isNull()) {
+                g_learned = recalled;
+                return;
+            }
+        }
         // Framed before it is exposed; its frame arrives with the events before that.
         QElapsedTimer waited;
         waited.start();
@@ -77,6 +86,8 @@ void FrameBounds::learnFrom(QWidget *shown, int maxWaitMs)
         QCoreApplication::processEvents();
     }
     g_learned = frameOf(shown);
+    if (memory)
+        memory->remember(g_learned);
 }
 
 bool FrameBounds::inNormalState() const
@@ -135,8 +146,11 @@ void FrameBounds::settle(const QMargins &m)
     m_phase = Phase::Settled;
     m_frame = m;
     m_client = m_window->geometry();
-    if (!m.isNull())
+    if (!m.isNull()) {
         g_learned = m;
+        if (m_memory)
+            m_memory->remember(m);
+    }
 }
 
 bool FrameBounds::eventFilter(QObject *watched, QEvent *event)

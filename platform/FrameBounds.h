@@ -11,6 +11,8 @@ class QWidget;
 
 namespace orvane {
 
+class FrameMemory;
+
 // Window bounds are kept as the outer frame (title bar and border included), as
 // the note files and the settings file store them. The bounds given last stay
 // the truth until the user moves or resizes the window: the window manager
@@ -33,7 +35,10 @@ public:
     // Waits, at most the time given, until the window manager has framed a window just
     // shown, and takes its frame as the guess for windows not framed yet: a window given
     // its final size before it is shown does not have to lay out its contents again.
-    static void learnFrom(QWidget *shown, int maxWaitMs);
+    // Where the memory holds the frame of an earlier run, that is the guess, at once.
+    static void learnFrom(QWidget *shown, int maxWaitMs, FrameMemory *memory = nullptr);
+    // The frame this window settles with is kept there for the next run.
+    void rememberFrameIn(FrameMemory *memory) { m_memory = memory; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -49,6 +54,7 @@ private:
     bool inNormalState() const;
 
     QWidget *m_window;
+    FrameMemory *m_memory = nullptr;
     QSize m_minimumOuter;
     QRect m_bounds;
     Phase m_phase = Phase::Placing;

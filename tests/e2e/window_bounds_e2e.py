@@ -107,14 +107,40 @@ def untouched_notes(d, count):
     return normal
 
 
-def run_untouched(name, count, main_bounds, wm):
+def frame_memory(desk):
+    return os.path.join(desk.home, ".cache", "com.orvane.Notes", "window-frame")
+
+
+def remembered(desk):
+    """left, top, right, bottom of the frame kept for the next run, or None."""
+    try:
+        with open(frame_memory(desk)) as f:
+            return tuple(int(v) for v in f.read().split())
+    except OSError:
+        return None
+
+
+def run_untouched(name, count, main_bounds, wm, memory=None):
     """wm: "ready" (openbox up before the program), "late" (openbox starts after
     the windows are mapped), "later" (and after the program has given up waiting
-    for a frame), "paused" (openbox stopped while the windows map)."""
+    for a frame), "paused" (openbox stopped while the windows map). memory: the
+    frame of a last run, "wrong" (another window manager's) or "right" (a run
+    before this one kept it)."""
     with Desktop(*SCREEN, window_manager=wm not in ("late", "later")) as desk:
         d = program_dir(name)
         shown = untouched_notes(d, count)
         write_settings(d, main_bounds)
+        if memory == "wrong":
+            os.makedirs(os.path.dirname(frame_memory(desk)))
+            with open(frame_memory(desk), "w") as f:
+                f.write("7 40 7 7\n")
+        elif memory == "right":
+            first = desk.start_program(JOTPAD, d)
+            wait_framed(desk, wait_windows(desk, "^Orvane Notes Pro$", 1))
+            _wait(lambda: remembered(desk), 30, "the frame kept")
+            first.send_signal(signal.SIGTERM)
+            wait_exit(first, 60)
+            _wait(lambda: not desk.windows("^Orvane Notes Pro$"), 30, "the first run's windows to go")
         before = files(d)
         box = None
         if wm == "paused":
@@ -142,6 +168,9 @@ def run_untouched(name, count, main_bounds, wm):
               placed and not off, sorted(off.items())[:6])
         check("%s: the main window on screen at its stored bounds" % name,
               outer(desk, main[0]) == main_bounds, outer(desk, main[0]))
+        l, r, t, b = frame_extents(desk, main[0])
+        check("%s: the main window's frame kept for the next run" % name,
+              remembered(desk) == (l, t, r, b), (remembered(desk), (l, t, r, b)))
         p.send_signal(signal.SIGTERM)
         check("%s: SIGTERM ends the program" % name, wait_exit(p, 60) == 0)
         after = files(d)
@@ -161,6 +190,9 @@ UNTOUCHED = [
     ("later-100", 100, (600, 40, 250, 200), "later"),
     ("paused-100", 100, (0, 0, 300, 500), "paused"),
     ("ready-3", 3, (820, 300, 251, 201), "ready"),
+    ("remembered-100", 100, (0, 0, 300, 500), "ready", "right"),
+    ("remembered-wrong-100", 100, (600, 40, 300, 500), "ready", "wrong"),
+    ("remembered-wrong-late-100", 100, (600, 40, 250, 200), "late", "wrong"),
 ]
 
 
