@@ -2,6 +2,7 @@
 // not one of ours taken for none, and a start with the same frame writing nothing.
 #include "platform/FrameMemory.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@ private slots:
     void notOneOfOurs_data();
     void notOneOfOurs();
     void theSameFrameIsNotWrittenAgain();
+    void aCacheThatCannotBeWrittenCostsOnlyTheMemory();
 };
 
 void TestFrameMemory::keptForTheNextRun()
@@ -77,6 +79,20 @@ void TestFrameMemory::theSameFrameIsNotWrittenAgain()
     FrameMemory again(path);
     again.remember(QMargins(1, 20, 1, 5));
     QCOMPARE(QFileInfo(path).lastModified().toSecsSinceEpoch(), old.toSecsSinceEpoch());
+}
+
+void TestFrameMemory::aCacheThatCannotBeWrittenCostsOnlyTheMemory()
+{
+    // A file where the folder should be: no permission stops root, this does.
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("cache")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString path = dir.filePath(QStringLiteral("cache/app/window-frame"));
+    FrameMemory memory(path);
+    memory.remember(QMargins(1, 20, 1, 5));
+    QVERIFY(FrameMemory(path).recalled().isNull());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"cache"});
 }
 
 QTEST_GUILESS_MAIN(TestFrameMemory)
