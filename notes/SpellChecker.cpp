@@ -6,6 +6,9 @@
 #include <QStandardPaths>
 
 #include <enchant.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace orvane {
 
@@ -97,14 +100,38 @@ QString ChooseDictionary(const QStringList &uiLanguages, const QStringList &dict
 SpellChecker::SpellChecker(QStringList uiLanguages, QObject *parent)
     : QObject(parent), m_uiLanguages(std::move(uiLanguages))
 {
+    m_release.setSingleShot(true);
+    connect(&m_release, &QTimer::timeout, this, &SpellChecker::releaseWhenUnused);
 }
 
 SpellChecker::~SpellChecker()
 {
+    release();
+}
+
+void SpellChecker::release()
+{
+    m_release.stop();
     if (m_dict)
         enchant_broker_free_dict(m_broker, m_dict);
     if (m_broker)
         enchant_broker_free(m_broker);
+    m_dict = nullptr;
+    m_broker = nullptr;
+}
+
+void SpellChecker::releaseWhenUnused()
+{
+    const qint64 left = m_releaseAfterMs - m_sinceUse.elapsed();
+    if (left > 0) {
+        m_release.start(int(left));
+        return;
+    }
+    release();
+#ifdef __GLIBC__
+    // The dictionary's heap (Hunspell's is 8 to 9 MiB) goes back to the system.
+    malloc_trim(0);
+#endif
 }
 
 SpellChecker &SpellChecker::forUser()
@@ -118,26 +145,42 @@ void SpellChecker::load()
     if (m_loaded)
         return;
     m_loaded = true;
+    if (open())
+        m_release.start(m_releaseAfterMs);
+    m_sinceUse.start();
+}
+
+// Opened again after a release, the dictionary chosen first is asked for by its name.
+bool SpellChecker::open()
+{
     m_broker = enchant_broker_init();
     if (!m_broker)
-        return;
+        return false;
     // Aspell maps its word lists from disk; Hunspell builds them on the heap, 8 to 9 MiB a
     // language for as long as the program runs. A user who set an order keeps it.
     if (!QFileInfo::exists(EnchantConfigDir() + QStringLiteral("/enchant.ordering")))
         enchant_broker_set_ordering(m_broker, "*", "aspell,hunspell,nuspell");
-    QStringList tags;
-    enchant_broker_list_dicts(
-        m_broker,
-        [](const char *const tag, const char *const, const char *const, const char *const, void *data) {
-            static_cast<QStringList *>(data)->append(QString::fromUtf8(tag));
-        },
-        &tags);
-    m_language = ChooseDictionary(m_uiLanguages, tags);
+    if (m_language.isEmpty()) {
+        QStringList tags;
+        enchant_broker_list_dicts(
+            m_broker,
+            [](const char *const tag, const char *const, const char *const, const char *const, void *data) {
+                static_cast<QStringList *>(data)->append(QString::fromUtf8(tag));
+            },
+            &tags);
+        m_language = ChooseDictionary(m_uiLanguages, tags);
+    }
     if (!m_language.isEmpty())
         m_dict = enchant_broker_request_dict(m_broker, m_language.toUtf8().constData());
     if (!m_dict) {
         m_language.clear();
-        return;
+        enchant_broker_free(m_broker);
+        m_broker = nullptr;
+        return false;
+    }
+    for (const QString &word : std::as_const(m_ignored)) {
+        const QByteArray utf8 = Spelled(word).toUtf8();
+        enchant_dict_add_to_session(m_dict, utf8.constData(), utf8.size());
     }
     enchant_dict_describe(
         m_dict,
@@ -145,12 +188,24 @@ void SpellChecker::load()
             *static_cast<QString *>(data) = QString::fromUtf8(name);
         },
         &m_engine);
+    return true;
+}
+
+EnchantDict *SpellChecker::dict()
+{
+    load();
+    if (!m_dict && !m_language.isEmpty())
+        open();
+    m_sinceUse.restart();
+    if (m_dict && !m_release.isActive())
+        m_release.start(m_releaseAfterMs);
+    return m_dict;
 }
 
 bool SpellChecker::available()
 {
     load();
-    return m_dict != nullptr;
+    return !m_language.isEmpty();
 }
 
 QString SpellChecker::language()
@@ -186,8 +241,11 @@ bool SpellChecker::isCorrect(const QString &word)
     const auto known = m_verdicts.constFind(word);
     if (known != m_verdicts.cend())
         return *known;
+    EnchantDict *d = dict();
+    if (!d)
+        return true;
     const QByteArray utf8 = Spelled(word).toUtf8();
-    const bool correct = enchant_dict_check(m_dict, utf8.constData(), utf8.size()) == 0;
+    const bool correct = enchant_dict_check(d, utf8.constData(), utf8.size()) == 0;
     // A long note repeats its words; the dictionary is asked once for each.
     if (m_verdicts.size() > 200000)
         m_verdicts.clear();
@@ -200,16 +258,19 @@ QStringList SpellChecker::suggestions(const QString &word, int most)
     QStringList out;
     if (!available())
         return out;
+    EnchantDict *d = dict();
+    if (!d)
+        return out;
     const QByteArray utf8 = Spelled(word).toUtf8();
     size_t count = 0;
-    char **list = enchant_dict_suggest(m_dict, utf8.constData(), utf8.size(), &count);
+    char **list = enchant_dict_suggest(d, utf8.constData(), utf8.size(), &count);
     for (size_t i = 0; i < count && out.size() < most; ++i) {
         const QString s = QString::fromUtf8(list[i]);
         if (!out.contains(s))
             out.append(s);
     }
     if (list)
-        enchant_dict_free_string_list(m_dict, list);
+        enchant_dict_free_string_list(d, list);
     return out;
 }
 
@@ -217,8 +278,11 @@ void SpellChecker::addToDictionary(const QString &word)
 {
     if (!available())
         return;
+    EnchantDict *d = dict();
+    if (!d)
+        return;
     const QByteArray utf8 = Spelled(word).toUtf8();
-    enchant_dict_add(m_dict, utf8.constData(), utf8.size());
+    enchant_dict_add(d, utf8.constData(), utf8.size());
     m_verdicts.insert(word, true);
     bump();
 }
@@ -227,8 +291,12 @@ void SpellChecker::ignore(const QString &word)
 {
     if (!available())
         return;
+    EnchantDict *d = dict();
+    if (!d)
+        return;
     const QByteArray utf8 = Spelled(word).toUtf8();
-    enchant_dict_add_to_session(m_dict, utf8.constData(), utf8.size());
+    enchant_dict_add_to_session(d, utf8.constData(), utf8.size());
+    m_ignored.insert(word);
     m_verdicts.insert(word, true);
     bump();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QTimer>
 
 typedef struct str_enchant_broker EnchantBroker;
 typedef struct str_enchant_dict EnchantDict;
@@ -28,7 +31,9 @@ QList<SpellingWord> WordsToCheck(QStringView line);
 QString ChooseDictionary(const QStringList &uiLanguages, const QStringList &dictionaries);
 
 // The desktop's spelling layer (enchant, with the user's personal word list that other
-// programs share). The dictionary is loaded the first time it is needed, not at start.
+// programs share). The dictionary is loaded the first time it is needed, not at start,
+// and let go after a minute unused (the verdicts given stay): a program left running all
+// day does not hold it while nobody types.
 class SpellChecker : public QObject
 {
     Q_OBJECT
@@ -41,7 +46,11 @@ public:
 
     // Whether a dictionary for the user's languages is there; loads it.
     bool available();
+    // Whether the dictionaries have been looked for.
     bool loaded() const { return m_loaded; }
+    // Whether the dictionary is open now.
+    bool holdsDictionary() const { return m_dict != nullptr; }
+    void setReleaseAfter(int ms) { m_releaseAfterMs = ms; }
     QString language();
     // The spelling engine behind the dictionary ("aspell", "hunspell").
     QString engine();
@@ -67,6 +76,11 @@ signals:
 
 private:
     void load();
+    bool open();
+    void release();
+    void releaseWhenUnused();
+    // The dictionary, opened again where it was let go; null where there is none.
+    EnchantDict *dict();
     void bump();
 
     QStringList m_uiLanguages;
@@ -78,6 +92,11 @@ private:
     bool m_wanted = true;
     quint64 m_generation = 1;
     QHash<QString, bool> m_verdicts;
+    // Told to each dictionary opened in this run.
+    QSet<QString> m_ignored;
+    int m_releaseAfterMs = 60000;
+    QTimer m_release;
+    QElapsedTimer m_sinceUse;
 };
 
 } // namespace orvane

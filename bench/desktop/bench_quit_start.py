@@ -13,7 +13,9 @@ each round; medians):
   and the 10 note windows are listed, and the proportional set size (PSS) once it
   has settled, against the toolkit's floor (bench_bare_windows on the same files);
   the threads then, and the system calls of a start (strace -c -f, until the
-  windows are up and settled), recorded beside the floor's.
+  windows are up and settled), recorded beside the floor's; in one more round, the
+  PSS of both after BENCH_ALONE_SECONDS (default 90) alone, started side by side
+  (what a program left running holds, once its spelling dictionary is let go).
 
     python3 bench_quit_start.py JOTPAD BARE_WINDOWS [--against OTHER_JOTPAD]
 
@@ -37,6 +39,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from desktop import Desktop, wait_exit, _wait  # noqa: E402
 
 ROUNDS = int(os.environ.get("BENCH_DESKTOP_ROUNDS", "5"))
+ALONE = float(os.environ.get("BENCH_ALONE_SECONDS", "90"))
 SMALL = 10
 IS_MAIN = re.compile(r"^Orvane Notes Pro$").match
 IS_NOTE = re.compile(r"^Note \d{3}").match
@@ -301,6 +304,22 @@ def main():
         finally:
             shutil.rmtree(root, ignore_errors=True)
 
+        # What each holds once left alone.
+        root = tempfile.mkdtemp(prefix="orvane-bench-alone-")
+        try:
+            d = store(os.path.join(root, "a"), small)
+            fd = store(os.path.join(root, "b"), small)
+            exe = os.path.join(d, "jotpad")
+            shutil.copy2(jotpad, exe)
+            proc, _ = start(desk, [exe], d, SMALL, True)
+            floor_proc, _ = start(desk, [bare, fd], fd, SMALL, False)
+            time.sleep(ALONE)
+            alone_pss, floor_alone_pss = settled_pss(proc.pid), settled_pss(floor_proc.pid)
+            stop(desk, proc)
+            stop(desk, floor_proc)
+        finally:
+            shutil.rmtree(root, ignore_errors=True)
+
     ratio_row("quit, nothing changed, 100 x 32000 (vs cat of them)", res["quit"], res["cat"], "ms",
               "<= 2x", lambda x: x <= 2.0, 1000)
     ratio_row("quit: bare editors, 100 x 32000 (vs cat of them)", res["floor-quit"], res["cat"], "ms",
@@ -314,6 +333,8 @@ def main():
               "<= 1.2x", lambda x: x <= 1.2, 1000)
     ratio_row("PSS: 10 small notes (vs bare editors)", res["pss"], res["floor-pss"], "MiB",
               "<= 1.2x", lambda x: x <= 1.2, 1 / 1024)
+    ratio_row("PSS: 10 small notes, after %d s alone (vs bare editors)" % ALONE, [alone_pss], [floor_alone_pss],
+              "MiB", "-", lambda x: True, 1 / 1024)
     ratio_row("threads: 10 small notes (vs bare editors)", res["threads"], res["floor-threads"], "count",
               "-", lambda x: True)
     print("ROW|system calls: start with 10 small notes (vs bare editors)|%d|%d|calls|%.2f|-|-"

@@ -36,6 +36,8 @@ private slots:
     void ignoredWordsLastTheRun();
     void engineWithMappedWordLists_data();
     void engineWithMappedWordLists();
+    void dictionaryLetGoWhenUnused_data();
+    void dictionaryLetGoWhenUnused();
 
 private:
     QTemporaryDir m_config;
@@ -179,6 +181,59 @@ void TestSpellChecker::engineWithMappedWordLists()
     SpellChecker checker({language});
     QCOMPARE(checker.engine(), engine);
     QVERIFY(checker.isCorrect(correct));
+    order.remove();
+}
+
+namespace {
+// Whether this process maps a file whose name holds the given text.
+bool Mapped(const QString &name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && QString::fromUtf8(maps.readAll()).contains(name);
+}
+} // namespace
+
+void TestSpellChecker::dictionaryLetGoWhenUnused_data()
+{
+    QTest::addColumn<QByteArray>("usersOrder");
+    QTest::addColumn<QString>("engineFile");
+    QTest::newRow("aspell") << QByteArray() << "enchant_aspell.so";
+    QTest::newRow("hunspell") << QByteArray("*:hunspell\nen_US:hunspell\n") << "enchant_hunspell.so";
+}
+
+void TestSpellChecker::dictionaryLetGoWhenUnused()
+{
+    QFETCH(QByteArray, usersOrder);
+    QFETCH(QString, engineFile);
+    QFile order(m_config.filePath(QStringLiteral("enchant.ordering")));
+    if (!usersOrder.isEmpty()) {
+        QVERIFY(order.open(QIODevice::WriteOnly));
+        order.write(usersOrder);
+        order.close();
+    }
+    {
+        SpellChecker en({QStringLiteral("en-US")});
+        en.setReleaseAfter(100);
+        QVERIFY(!en.isCorrect(QStringLiteral("recieve")));
+        en.ignore(QStringLiteral("Qwzxyt"));
+        QVERIFY(en.holdsDictionary());
+        QVERIFY(Mapped(engineFile));
+
+        // Unused: let go, its engine unmapped; the verdicts given stay.
+        QTRY_VERIFY(!en.holdsDictionary());
+        QVERIFY(!Mapped(engineFile));
+        QVERIFY(en.available());
+        QVERIFY(!en.isCorrect(QStringLiteral("recieve")));
+        QVERIFY(en.isCorrect(QStringLiteral("Qwzxyt")));
+        QVERIFY(!en.holdsDictionary());
+
+        // A word not judged yet opens it again; suggestions come from it as before.
+        QVERIFY(en.isCorrect(QStringLiteral("garden")));
+        QVERIFY(en.holdsDictionary());
+        QVERIFY(Mapped(engineFile));
+        QVERIFY(en.suggestions(QStringLiteral("recieve")).contains(QStringLiteral("receive")));
+        QTRY_VERIFY(!en.holdsDictionary());
+    }
     order.remove();
 }
 
