@@ -14,8 +14,9 @@ each round; medians):
   has settled, against the toolkit's floor (bench_bare_windows on the same files);
   the threads then, and the system calls of a start (strace -c -f, until the
   windows are up and settled), recorded beside the floor's; in one more round, the
-  PSS of both after BENCH_ALONE_SECONDS (default 90) alone, started side by side
-  (what a program left running holds, once its spelling dictionary is let go).
+  PSS of both after BENCH_ALONE_SECONDS (default 90) alone against their PSS once
+  started, the two side by side (what a program left running holds once its
+  spelling dictionary is let go).
 
     python3 bench_quit_start.py JOTPAD BARE_WINDOWS [--against OTHER_JOTPAD]
 
@@ -304,7 +305,8 @@ def main():
         finally:
             shutil.rmtree(root, ignore_errors=True)
 
-        # What each holds once left alone.
+        # What each holds once left alone, against what it held once started: side by
+        # side, so the shared pages are divided between them and only the change counts.
         root = tempfile.mkdtemp(prefix="orvane-bench-alone-")
         try:
             d = store(os.path.join(root, "a"), small)
@@ -313,6 +315,7 @@ def main():
             shutil.copy2(jotpad, exe)
             proc, _ = start(desk, [exe], d, SMALL, True)
             floor_proc, _ = start(desk, [bare, fd], fd, SMALL, False)
+            started_pss, floor_started_pss = settled_pss(proc.pid), settled_pss(floor_proc.pid)
             time.sleep(ALONE)
             alone_pss, floor_alone_pss = settled_pss(proc.pid), settled_pss(floor_proc.pid)
             stop(desk, proc)
@@ -333,8 +336,10 @@ def main():
               "<= 1.2x", lambda x: x <= 1.2, 1000)
     ratio_row("PSS: 10 small notes (vs bare editors)", res["pss"], res["floor-pss"], "MiB",
               "<= 1.2x", lambda x: x <= 1.2, 1 / 1024)
-    ratio_row("PSS: 10 small notes, after %d s alone (vs bare editors)" % ALONE, [alone_pss], [floor_alone_pss],
+    ratio_row("PSS: 10 small notes, after %d s alone (vs once started)" % ALONE, [alone_pss], [started_pss],
               "MiB", "-", lambda x: True, 1 / 1024)
+    ratio_row("PSS: bare editors, after %d s alone (vs once started)" % ALONE, [floor_alone_pss],
+              [floor_started_pss], "MiB", "-", lambda x: True, 1 / 1024)
     ratio_row("threads: 10 small notes (vs bare editors)", res["threads"], res["floor-threads"], "count",
               "-", lambda x: True)
     print("ROW|system calls: start with 10 small notes (vs bare editors)|%d|%d|calls|%.2f|-|-"
