@@ -7,7 +7,7 @@ PACKAGES="cmake g++ ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl
   cups cups-client cups-bsd poppler-utils dunst libnotify-bin desktop-file-utils trayer
   syncthing
   mtools dosfstools fusefat fuseiso fuse3 genisoimage file binutils
-  fonts-dejavu-core fonts-liberation locales tzdata
+  fonts-dejavu-core fonts-liberation locales
   qt6-l10n-tools qt6-translations-l10n
   qt6-svg-dev libxi-dev dpkg-dev lintian appstream libglib2.0-bin
   libenchant-2-dev aspell-en aspell-de hunspell-en-us hunspell-de-de

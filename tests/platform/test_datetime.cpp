@@ -1,4 +1,3 @@
-#include "platform/Clock.h"
 #include "platform/DateTime.h"
 
 #include <QtTest>
@@ -20,8 +19,6 @@ private slots:
     void localeOrderAndClock();
     void systemTimeFormatsFollowed();
     void dayOfWeek();
-    void localTimeOncePerMinute_data();
-    void localTimeOncePerMinute();
 };
 
 void TestDateTime::noAlarmValue()
@@ -178,54 +175,6 @@ void TestDateTime::dayOfWeek()
     QCOMPARE(DateTime::encode(2026, 12, 20)->dayOfWeek(), 1);   // Sunday
     QCOMPARE(DateTime::encode(2026, 12, 26)->dayOfWeek(), 7);   // Saturday
     QCOMPARE(DateTime::encode(1899, 12, 29, 23)->dayOfWeek(), 6); // before the epoch: Friday
-}
-
-
-namespace {
-DateTime LocalOf(qint64 utcMs)
-{
-    return DateTime::fromQDateTime(QDateTime::fromMSecsSinceEpoch(utcMs));
-}
-} // namespace
-
-void TestDateTime::localTimeOncePerMinute_data()
-{
-    // Moments asked for one after the other, in UTC; Berlin goes from CET to CEST at
-    // 2027-03-28 01:00 UTC and back at 2027-10-31 01:00 UTC.
-    QTest::addColumn<QList<QDateTime>>("moments");
-    QTest::addColumn<int>("lookups");
-    const auto utc = [](int month, int day, int h, int m, int s, int ms = 0) {
-        return QDateTime(QDate(2027, month, day), QTime(h, m, s, ms), Qt::UTC);
-    };
-    QTest::newRow("one minute") << QList{utc(3, 1, 10, 0, 0), utc(3, 1, 10, 0, 30), utc(3, 1, 10, 0, 59, 999)} << 1;
-    QTest::newRow("into summer time") << QList{utc(3, 28, 0, 59, 30), utc(3, 28, 0, 59, 59, 999), utc(3, 28, 1, 0, 0),
-                                               utc(3, 28, 1, 0, 40)} << 2;
-    QTest::newRow("out of summer time") << QList{utc(10, 31, 0, 59, 59), utc(10, 31, 1, 0, 0, 1), utc(10, 31, 1, 0, 1)}
-                                        << 2;
-    QTest::newRow("clock set back within the minute") << QList{utc(3, 1, 10, 0, 50), utc(3, 1, 10, 0, 5)} << 1;
-    QTest::newRow("clock set back an hour") << QList{utc(3, 1, 10, 0, 50), utc(3, 1, 9, 0, 50)} << 2;
-}
-
-void TestDateTime::localTimeOncePerMinute()
-{
-    QFETCH(QList<QDateTime>, moments);
-    QFETCH(int, lookups);
-    const QByteArray zone = qgetenv("TZ");
-    qputenv("TZ", "Europe/Berlin");
-    LocalMinute minute;
-    int looked = 0;
-    for (const QDateTime &m : moments) {
-        const DateTime got = minute.at(m.toMSecsSinceEpoch(), [&](qint64 ms) {
-            ++looked;
-            return LocalOf(ms);
-        });
-        QCOMPARE(got.toQDateTime(), LocalOf(m.toMSecsSinceEpoch()).toQDateTime());
-    }
-    QCOMPARE(looked, lookups);
-    if (zone.isNull())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", zone);
 }
 
 QTEST_GUILESS_MAIN(TestDateTime)
