@@ -256,8 +256,6 @@ bool SpellChecker::isCorrect(const QString &word)
 QStringList SpellChecker::suggestions(const QString &word, int most)
 {
     QStringList out;
-    if (!available())
-        return out;
     EnchantDict *d = dict();
     if (!d)
         return out;
@@ -276,8 +274,6 @@ QStringList SpellChecker::suggestions(const QString &word, int most)
 
 void SpellChecker::addToDictionary(const QString &word)
 {
-    if (!available())
-        return;
     EnchantDict *d = dict();
     if (!d)
         return;
@@ -289,8 +285,6 @@ void SpellChecker::addToDictionary(const QString &word)
 
 void SpellChecker::ignore(const QString &word)
 {
-    if (!available())
-        return;
     EnchantDict *d = dict();
     if (!d)
         return;

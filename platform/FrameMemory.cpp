@@ -1,11 +1,12 @@
 #include "platform/FrameMemory.h"
 
+#include "platform/SafeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <cstdio>
 
 namespace orvane {
 
@@ -53,15 +54,10 @@ void FrameMemory::remember(const QMargins &frame)
     // not synced; a file lost with the power is a start that waits once more.
     QDir().mkpath(QFileInfo(m_path).path());
     const QString part = m_path + QStringLiteral(".new");
-    QFile f(part);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
     const QByteArray line = QByteArray::number(frame.left()) + ' ' + QByteArray::number(frame.top()) + ' '
                             + QByteArray::number(frame.right()) + ' ' + QByteArray::number(frame.bottom()) + '\n';
-    const bool written = f.write(line) == line.size() && f.flush();
-    f.close();
-    if (!written || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(m_path).constData()) != 0)
-        QFile::remove(part);
+    if (WriteNewFile(part, line, DefaultAccess(), false) && !RenameReplacing(part, m_path))
+        RemoveEntry(part);
 }
 
 } // namespace orvane

@@ -166,6 +166,16 @@ void keystroke(const QStringList &texts, int rounds)
     row("keystroke: change handler, 32767 vs 10 chars", r, "us", 2.0);
 }
 
+// Activates the note and puts the caret at position, for keys sent to it.
+void TypeInto(TfrmNote *note, int position)
+{
+    note->activateWindow();
+    note->txtNote->setFocus();
+    QTextCursor c = note->txtNote->textCursor();
+    c.setPosition(position);
+    note->txtNote->setTextCursor(c);
+}
+
 // One typed character and one backspace, event to handlers done, per key, in
 // microseconds. The text leaves room for the typed characters under the limit.
 void typing(const QStringList &texts, int rounds)
@@ -217,11 +227,7 @@ void typing(const QStringList &texts, int rounds)
     if (unjournalled.session->journalRecorder())
         qFatal("the run that keeps no journal keeps one");
     TfrmNote *plain = unjournalled.main->noteWindow(1);
-    plain->activateWindow();
-    plain->txtNote->setFocus();
-    QTextCursor c = plain->txtNote->textCursor();
-    c.setPosition(16000);
-    plain->txtNote->setTextCursor(c);
+    TypeInto(plain, 16000);
     QApplication::processEvents();
     const Rounds j = alternate(rounds, [&] { return run(note->txtNote); }, [&] { return run(plain->txtNote); });
     row("typing: journal on vs off", j, "us", 1.1);
@@ -333,11 +339,7 @@ void spelling(const QStringList &all, int rounds)
     one.writeNotes({texts[0]});
     one.start();
     TfrmNote *note = one.main->noteWindow(1);
-    note->activateWindow();
-    note->txtNote->setFocus();
-    QTextCursor c = note->txtNote->textCursor();
-    c.setPosition(16000);
-    note->txtNote->setTextCursor(c);
+    TypeInto(note, 16000);
     NoteHighlighter *h = note->popText->highlighter();
     constexpr int Keys = 200;
     auto run = [&](bool on) {

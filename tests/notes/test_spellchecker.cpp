@@ -20,6 +20,26 @@ QStringList Words(const QString &line)
     return out;
 }
 
+// The user's own order of enchant's engines in the test's config folder, for as long as
+// it lives; none where the order is empty.
+class UsersOrder
+{
+public:
+    UsersOrder(const QString &configDir, const QByteArray &order)
+        : m_file(configDir + QStringLiteral("/enchant.ordering"))
+    {
+        m_written = order.isEmpty()
+                    || (m_file.open(QIODevice::WriteOnly) && m_file.write(order) == order.size() && m_file.flush());
+        m_file.close();
+    }
+    ~UsersOrder() { m_file.remove(); }
+    bool written() const { return m_written; }
+
+private:
+    QFile m_file;
+    bool m_written = false;
+};
+
 } // namespace
 
 class TestSpellChecker : public QObject
@@ -172,16 +192,11 @@ void TestSpellChecker::engineWithMappedWordLists()
     QFETCH(QByteArray, usersOrder);
     QFETCH(QString, engine);
     QFETCH(QString, correct);
-    QFile order(m_config.filePath(QStringLiteral("enchant.ordering")));
-    if (!usersOrder.isEmpty()) {
-        QVERIFY(order.open(QIODevice::WriteOnly));
-        order.write(usersOrder);
-        order.close();
-    }
+    const UsersOrder order(m_config.path(), usersOrder);
+    QVERIFY(order.written());
     SpellChecker checker({language});
     QCOMPARE(checker.engine(), engine);
     QVERIFY(checker.isCorrect(correct));
-    order.remove();
 }
 
 namespace {
@@ -205,12 +220,8 @@ void TestSpellChecker::dictionaryLetGoWhenUnused()
 {
     QFETCH(QByteArray, usersOrder);
     QFETCH(QString, engineFile);
-    QFile order(m_config.filePath(QStringLiteral("enchant.ordering")));
-    if (!usersOrder.isEmpty()) {
-        QVERIFY(order.open(QIODevice::WriteOnly));
-        order.write(usersOrder);
-        order.close();
-    }
+    const UsersOrder order(m_config.path(), usersOrder);
+    QVERIFY(order.written());
     {
         SpellChecker en({QStringLiteral("en-US")});
         en.setReleaseAfter(100);
@@ -234,7 +245,6 @@ void TestSpellChecker::dictionaryLetGoWhenUnused()
         QVERIFY(en.suggestions(QStringLiteral("recieve")).contains(QStringLiteral("receive")));
         QTRY_VERIFY(!en.holdsDictionary());
     }
-    order.remove();
 }
 
 QTEST_GUILESS_MAIN(TestSpellChecker)
